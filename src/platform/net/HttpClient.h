@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace net {
 
@@ -67,7 +68,29 @@ class HttpClient {
 // The error text of a status outside 200-299: "Request failed: <reason> (<status>)"
 // with the lower-case standard reason phrase.
 QString statusErrorText(int status);
-QString reasonPhrase(int status);  // lower-case, "forbidden" for 403
+QString reasonPhrase(int status);  // lower-case, "forbidden" for 403; "unknown status" otherwise
+
+// The bare content type of a Content-Type header value: parameters such as
+// "; charset=utf-8" dropped, trimmed, lower-case ("Application/JSON; charset=utf-8"
+// -> "application/json").
+QString bareContentType(const QString& headerValue);
+
+// Decides whether a reply that did arrive counts as a success, the same way for
+// the real client and the test fake. The status is checked first (outside
+// 200-299 -> statusErrorText), then the content type against `accepted`
+// (compared case-insensitively, parameters ignored; an empty list accepts any).
+// Gives no value on success.
+std::optional<HttpError> classifyReply(int status, const QString& contentType, const QStringList& accepted);
+
+// The texts of a failure with no HTTP reply at all. None contains "forbidden",
+// so a dead network never triggers the re-login.
+QString timedOutErrorText();          // "The request timed out."
+QString cannotConnectErrorText();     // "Could not connect to the server."
+QString connectionLostErrorText();    // "The network connection was lost."
+
+// True when `owner` once pointed at an object that is now gone. A
+// default-constructed weak_ptr means "no owner" and is never gone.
+bool ownerIsGone(const std::weak_ptr<const void>& owner);
 
 // A configured client for one request, as the request factory hands them out:
 // default headers, accepted types and time-out, then one of the verbs.
