@@ -74,6 +74,10 @@ class Scheduler {
 
   // Runs everything due now (posted blocks first, then timers in time order).
   void runDue();
+  // When runDue() next has work: now() when a block is posted, else the
+  // earliest fire date of a timer that may fire in the current mode;
+  // distantFuture() when nothing is scheduled.
+  double nextDueTime() const;
 
   void setDriver(SchedulerDriver* driver);  // not owned; nullptr restores the Qt driver
   SchedulerDriver* driver() const;
@@ -82,6 +86,7 @@ class Scheduler {
   bool hasPending() const;
 
  private:
+  friend class Timer;
   Scheduler();
   struct Impl;
   std::unique_ptr<Impl> d;

@@ -29,6 +29,10 @@ class Value {
   Value(long n);
   Value(long long n);
   Value(double d);
+  Value(float f);  // a single-precision number (the store's float kind); keeps float precision
+  Value(unsigned int n);
+  Value(unsigned long n);
+  Value(unsigned long long n);  // saturates at the largest long long
   Value(const QString& s);
   Value(const char* s);  // UTF-8
   Value(const QDateTime& d);
@@ -46,6 +50,8 @@ class Value {
   bool isDate() const;
   bool isList() const;
   bool isMap() const;
+  bool isIntegral() const;  // a number given or written as an integer (12, not 12.0)
+  bool isFloat() const;     // a single-precision number
 
   // Map and list access; absent when this is not a map / list or nothing is there.
   const Value& operator[](const QString& key) const;
@@ -57,7 +63,10 @@ class Value {
   const List& list() const;                 // empty list when not a list
   const Map& map() const;                   // empty map when not a map
 
-  // Mutation (turns an absent value into a map / list first).
+  // Mutation. A value that is not a map (for set/remove) or a list (for append)
+  // becomes an empty one first. set() with an absent value removes the key;
+  // append() of an absent value does nothing. Copies share their storage until
+  // one of them is changed.
   void set(const QString& key, Value v);
   void remove(const QString& key);
   void append(Value v);
@@ -97,6 +106,7 @@ class Value {
   bool bool_ = false;
   double number_ = 0;
   bool integral_ = false;  // the number was written / given as an integer
+  bool float_ = false;     // a single-precision number
   long long integer_ = 0;
   QString text_;
   QDateTime date_;
