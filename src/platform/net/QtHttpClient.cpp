@@ -139,9 +139,9 @@ void QtHttpClient::send(const HttpRequest& request, SuccessHandler ok, FailureHa
                      for (const auto& pair : reply->rawHeaderPairs()) {
                        response.headers.insert(QString::fromUtf8(pair.first).toLower(), QString::fromUtf8(pair.second));
                      }
-                     response.body = reply->readAll();
+                     if (reply->isOpen()) response.body = reply->readAll();
 
-                     if (ownerIsGone(owner)) return;
+                     if (ownerIsGone(owner)) return;  // its screen is gone: nothing to tell
                      const QNetworkReply::NetworkError error = reply->error();
                      if (*timedOut || isTransportError(error) || response.status == 0) {
                        if (fail) fail(HttpError{transportText(error, *timedOut), response.status, true}, response);
