@@ -50,7 +50,9 @@ class Value {
   bool isDate() const;
   bool isList() const;
   bool isMap() const;
-  bool isIntegral() const;  // a number given or written as an integer (12, not 12.0)
+  // A number given or written as an integer (12, not 0.5). JSON's 12.0 reads
+  // as integral too: Qt's parser keeps no difference, and both read as "12".
+  bool isIntegral() const;
   bool isFloat() const;     // a single-precision number
 
   // Map and list access; absent when this is not a map / list or nothing is there.
