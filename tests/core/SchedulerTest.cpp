@@ -331,4 +331,17 @@ TEST(SchedulerQtDriver, FiresFromTheEventLoopWithoutABurst) {
   s.reset();
 }
 
+TEST(SchedulerQtDriver, StandsAsideWhileATestClockIsInstalled) {
+  Scheduler& s = Scheduler::main();
+  s.reset();
+  s.post([] {});  // arms the Qt driver's wake-up
+  TestClock clock;
+  bool ran = false;
+  s.post([&] { ran = true; });
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);  // only the test clock runs anything
+  clock.runPending();
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace

@@ -65,7 +65,9 @@ class QtDriver : public SchedulerDriver {
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
       armedFor_ = std::numeric_limits<double>::infinity();
-      Scheduler::main().runDue();
+      // A wake-up armed before a test clock took over is stale: under a test
+      // clock only advance() runs anything.
+      if (Scheduler::main().driver() == this) Scheduler::main().runDue();
     });
     return true;
   }

@@ -32,10 +32,12 @@ bool parseScreen(const QString& text, QSize* out) {
   return true;
 }
 
+// The program's folder under the user's data location (~/.local/share/kemora),
+// whatever the running executable is called.
 QString defaultDataDir() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share/kemora");
-  return dir;
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+  return base + QStringLiteral("/kemora");
 }
 
 // One setting from a value given by the environment or an option. An empty
