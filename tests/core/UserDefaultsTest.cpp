@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using platform::UserDefaults;
 using platform::Value;
@@ -46,6 +49,7 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesARelaunch) {
   store.setObject(grades, "grades");
   store.setObject(Value{{"a", Value{{"b", Value(Value::List{Value("x"), Value(2.5)})}}}}, "nested");
   store.setObject(Value(""), "empty");
+  store.setObject(Value(-std::numeric_limits<double>::infinity()), "floor");
   ASSERT_TRUE(store.synchronize());
 
   relaunch();
@@ -64,6 +68,7 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesARelaunch) {
   EXPECT_EQ(store.object("nested")["a"]["b"].at(1).doubleValue(), 2.5);
   EXPECT_TRUE(store.contains("empty"));
   EXPECT_EQ(store.string("empty"), "");
+  EXPECT_EQ(store.doubleValue("floor"), -std::numeric_limits<double>::infinity());
 }
 
 TEST_F(UserDefaultsTest, AFloatReloadsWithSinglePrecision) {
@@ -110,6 +115,13 @@ TEST_F(UserDefaultsTest, WritesStayInMemoryUntilSynchronized) {
   relaunch();
   EXPECT_EQ(store.string("a"), "kept");
   EXPECT_FALSE(store.contains("b"));
+}
+
+TEST_F(UserDefaultsTest, QuittingTheApplicationWritesTheStore) {
+  store.setObject(Value("set without a synchronisation"), "guide");
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  relaunch();
+  EXPECT_EQ(store.string("guide"), "set without a synchronisation");
 }
 
 TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {

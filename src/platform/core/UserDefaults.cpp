@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,10 @@ namespace platform {
 // survive, and a float is read back as a float.
 //
 // Writes stay in memory until synchronize() writes the whole store atomically;
-// callers synchronise after the writes that must survive a relaunch.
+// callers synchronise after the writes that must survive a relaunch. Like the
+// phone platform, which saves its store when the application ends, the store
+// is also written when the application quits normally, so a value set without
+// a synchronisation is not silently lost.
 
 namespace {
 
@@ -114,6 +118,7 @@ Value decode(const Value& v) {
 
 struct UserDefaults::Impl {
   QString path;
+  bool quitHooked = false;
   Value::Map values;
 };
 
@@ -126,6 +131,11 @@ UserDefaults& UserDefaults::standard() {
 }
 
 void UserDefaults::open(const QString& filePath) {
+  if (!d->quitHooked && QCoreApplication::instance()) {
+    d->quitHooked = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [this] { synchronize(); });
+  }
   d->path = filePath;
   d->values.clear();
   QFile file(filePath);
