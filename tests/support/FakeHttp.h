@@ -19,7 +19,8 @@
 // run at once (or after their delay). Success and failure follow the real
 // client exactly (net::classifyReply): status first, then the content type
 // against the request's accepted types. Callbacks whose owner is gone by then
-// do not run.
+// do not run. Remote pictures (net::ImageLoader) come through here as well:
+// GET requests with no accepted types, pending unless a rule answers them.
 #include "platform/net/HttpClient.h"
 
 #include <QRegularExpression>
