@@ -5,6 +5,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <climits>
 #include <memory>
 #include <mutex>
 
@@ -74,7 +75,8 @@ QString ScreenHelpers::getKemoraNo() {
     rest /= 10;
   }
   const int check = int((sum + 1) % 10);
-  // n * 10 + check, written as text so that a huge uid cannot overflow.
+  if (n > LLONG_MIN / 10 && n < LLONG_MAX / 10) return QString::number(n * 10 + check);
+  // A uid too large to multiply: n * 10 + check written as text instead.
   return QString::number(n) + QString::number(check);
 }
 
