@@ -3,11 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/DeviceInfo.h"
 #include "session/BDUMD5Crypt.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 
-#include <QSysInfo>
 #include <algorithm>
 
 namespace {
@@ -105,13 +105,14 @@ int ServerClient::numericCompare(const QString& a, const QString& b) {
 }
 
 platform::Value ServerClient::deviceRecord() {
+  const services::DeviceInfo device;
   const QSize screen = platform::Settings::current().screen;
-  platform::Value record;
-  record.set(QStringLiteral("deviceid"), QString::fromLatin1(QSysInfo::machineUniqueId()));
-  record.set(QStringLiteral("devicename"), QSysInfo::machineHostName());
-  record.set(QStringLiteral("osname"), QSysInfo::productType());
-  record.set(QStringLiteral("osversion"), QSysInfo::productVersion());
-  record.set(QStringLiteral("devicetype"), QSysInfo::currentCpuArchitecture());
+  platform::Value record = platform::Value::Map{};
+  record.set(QStringLiteral("deviceid"), device.deviceId());
+  record.set(QStringLiteral("devicename"), device.deviceName());
+  record.set(QStringLiteral("osname"), device.systemName());
+  record.set(QStringLiteral("osversion"), device.systemVersion());
+  record.set(QStringLiteral("devicetype"), device.model());
   record.set(QStringLiteral("manufactuser"), QStringLiteral("apple"));
   record.set(QStringLiteral("screensize"), QStringLiteral("%1*%2").arg(screen.width()).arg(screen.height()));
   return record;
