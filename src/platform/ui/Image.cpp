@@ -1,0 +1,264 @@
+#include "platform/ui/Image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPixmap>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+struct Image::Data {
+  QImage pixels;
+  qreal scale = 1;
+  QString name;
+  EdgeInsets caps;
+  ResizingMode mode = ResizingMode::Stretch;
+};
+
+namespace {
+
+qreal g_renderScale = 0;
+QHash<QString, Image>& cache() {
+  static QHash<QString, Image> c;
+  return c;
+}
+QStringList& missing() {
+  static QStringList m;
+  return m;
+}
+
+const QImage& emptyPixels() {
+  static const QImage e;
+  return e;
+}
+
+QImage renderSvg(QSvgRenderer& r, qreal scale) {
+  const QSize size = r.defaultSize();
+  if (size.isEmpty()) return QImage();
+  QImage img(QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    r.render(&p, QRectF(QPointF(0, 0), QSizeF(img.size())));
+  }
+  img.setDevicePixelRatio(scale);
+  return img;
+}
+
+bool hasImageSuffix(const QString& name) {
+  const QString s = QFileInfo(name).suffix().toLower();
+  return s == "png" || s == "jpg" || s == "jpeg" || s == "svg" || s == "gif";
+}
+
+}  // namespace
+
+qreal Image::renderScale() {
+  if (g_renderScale > 0) return g_renderScale;
+  if (auto* screen = QGuiApplication::primaryScreen()) return std::max<qreal>(1, screen->devicePixelRatio());
+  return 1;
+}
+
+void Image::setRenderScale(qreal scale) {
+  if (scale == g_renderScale) return;
+  g_renderScale = scale;
+  cache().clear();
+}
+
+QStringList Image::missingNames() { return missing(); }
+void Image::clearMissingNames() { missing().clear(); }
+void Image::clearCache() { cache().clear(); }
+
+namespace {
+// Loads a named image from the resources, or a null image.
+Image load(const QString& name, qreal scale) {
+  QStringList candidates;
+  const QString base = QStringLiteral(":/images/") + name;
+  if (hasImageSuffix(name)) candidates << base;
+  candidates << base + ".svg" << base + "@2x.png" << base + ".png" << base + ".jpg";
+  for (const QString& path : candidates) {
+    if (!QFile::exists(path)) continue;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+      QSvgRenderer r(path);
+      if (!r.isValid()) continue;
+      QImage img = renderSvg(r, scale);
+      if (img.isNull()) continue;
+      return Image::fromQImage(img, scale, name);
+    }
+    QImage img(path);
+    if (img.isNull()) continue;
+    const qreal s = path.contains(QLatin1String("@2x.")) ? 2.0 : 1.0;
+    return Image::fromQImage(img, s, name);
+  }
+  return Image();
+}
+}  // namespace
+
+bool Image::exists(const QString& name) {
+  if (name.isEmpty()) return false;
+  if (cache().contains(name)) return true;
+  return !load(name, 1).isNull();
+}
+
+Image Image::named(const QString& name) {
+  if (name.isEmpty()) return Image();
+  auto it = cache().find(name);
+  if (it != cache().end()) return *it;
+  Image img = load(name, renderScale());
+  if (img.isNull()) {
+    if (!missing().contains(name)) missing() << name;
+    return img;
+  }
+  cache().insert(name, img);
+  return img;
+}
+
+Image Image::fromQImage(const QImage& pixels, qreal scale, const QString& name) {
+  if (pixels.isNull()) return Image();
+  auto d = std::make_shared<Data>();
+  d->pixels = pixels;
+  d->scale = scale > 0 ? scale : 1;
+  d->pixels.setDevicePixelRatio(d->scale);
+  d->name = name;
+  return Image(d);
+}
+
+Image Image::fromData(const QByteArray& data, qreal scale) {
+  if (data.isEmpty()) return Image();
+  if (data.left(512).contains("<svg")) {
+    QSvgRenderer r(data);
+    if (!r.isValid()) return Image();
+    const qreal s = renderScale();
+    return fromQImage(renderSvg(r, s), s);
+  }
+  QImage img;
+  if (!img.loadFromData(data)) return Image();
+  return fromQImage(img, scale);
+}
+
+Image Image::render(const QSizeF& size, bool opaque, qreal scale, const std::function<void(QPainter&)>& draw) {
+  if (size.width() <= 0 || size.height() <= 0) return Image();
+  if (scale <= 0) scale = renderScale();
+  QImage img(QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))),
+             opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  img.fill(opaque ? Qt::black : Qt::transparent);
+  img.setDevicePixelRatio(scale);
+  if (draw) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    draw(p);
+  }
+  return fromQImage(img, scale);
+}
+
+Image Image::linearGradient(const QSizeF& size, const std::vector<QColor>& colors, const QPointF& start,
+                            const QPointF& end, bool opaque, qreal scale) {
+  return render(size, opaque, scale, [&](QPainter& p) {
+    if (colors.empty()) return;
+    if (colors.size() == 1 || start == end) {
+      p.fillRect(QRectF(QPointF(0, 0), size), colors.size() == 1 ? colors.front() : colors.back());
+      return;
+    }
+    QLinearGradient g(start, end);
+    g.setSpread(QGradient::PadSpread);  // the end colours continue beyond both points
+    for (std::size_t i = 0; i < colors.size(); ++i) g.setColorAt(qreal(i) / qreal(colors.size() - 1), colors[i]);
+    p.fillRect(QRectF(QPointF(0, 0), size), g);
+  });
+}
+
+QString Image::name() const { return d_ ? d_->name : QString(); }
+QSizeF Image::size() const {
+  if (!d_) return QSizeF(0, 0);
+  return QSizeF(d_->pixels.width() / d_->scale, d_->pixels.height() / d_->scale);
+}
+qreal Image::scale() const { return d_ ? d_->scale : 1; }
+const QImage& Image::pixels() const { return d_ ? d_->pixels : emptyPixels(); }
+EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
+Image::ResizingMode Image::resizingMode() const { return d_ ? d_->mode : ResizingMode::Stretch; }
+
+Image Image::resizableImage(const EdgeInsets& capInsets, ResizingMode mode) const {
+  if (!d_) return Image();
+  auto d = std::make_shared<Data>(*d_);
+  d->caps = capInsets;
+  d->mode = mode;
+  return Image(d);
+}
+
+Image Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
+  if (!d_) return Image();
+  const QSizeF s = size();
+  const qreal right = leftCapWidth > 0 ? s.width() - leftCapWidth - 1 : 0;
+  const qreal bottom = topCapHeight > 0 ? s.height() - topCapHeight - 1 : 0;
+  return resizableImage(EdgeInsets(topCapHeight, leftCapWidth, std::max<qreal>(0, bottom), std::max<qreal>(0, right)),
+                        ResizingMode::Stretch);
+}
+
+Image Image::scaledToSize(const QSizeF& size) const {
+  const Image self = *this;
+  return render(size, false, 1.0, [&](QPainter& p) { self.draw(p, QRectF(QPointF(0, 0), size)); });
+}
+
+std::vector<Image::Slice> Image::slices(const QRectF& target) const {
+  std::vector<Slice> out;
+  if (!d_) return out;
+  const QSizeF s = size();
+  EdgeInsets c = d_->caps;
+  // Caps wider than the target shrink in proportion.
+  qreal l = c.left, r = c.right, t = c.top, b = c.bottom;
+  if (l + r > target.width() && l + r > 0) {
+    const qreal k = target.width() / (l + r);
+    l *= k;
+    r *= k;
+  }
+  if (t + b > target.height() && t + b > 0) {
+    const qreal k = target.height() / (t + b);
+    t *= k;
+    b *= k;
+  }
+  const qreal sx[4] = {0, c.left, s.width() - c.right, s.width()};
+  const qreal sy[4] = {0, c.top, s.height() - c.bottom, s.height()};
+  const qreal tx[4] = {target.left(), target.left() + l, target.right() - r, target.right()};
+  const qreal ty[4] = {target.top(), target.top() + t, target.bottom() - b, target.bottom()};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const QRectF src(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
+      const QRectF dst(QPointF(tx[col], ty[row]), QPointF(tx[col + 1], ty[row + 1]));
+      if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
+      out.push_back({src, dst});
+    }
+  }
+  return out;
+}
+
+void Image::draw(QPainter& painter, const QRectF& target, qreal opacity) const {
+  if (!d_ || target.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (opacity < 1) painter.setOpacity(painter.opacity() * opacity);
+  const qreal k = d_->scale;
+  auto px = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+  if (d_->caps.isZero()) {
+    painter.drawImage(target, d_->pixels, QRectF(d_->pixels.rect()));
+  } else {
+    for (const Slice& s : slices(target)) {
+      if (d_->mode == ResizingMode::Tile) {
+        QPixmap piece = QPixmap::fromImage(d_->pixels.copy(px(s.source).toAlignedRect()));
+        piece.setDevicePixelRatio(k);
+        painter.drawTiledPixmap(s.target, piece);
+      } else {
+        painter.drawImage(s.target, d_->pixels, px(s.source));
+      }
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace ui

@@ -1,0 +1,20 @@
+#pragma once
+// Renders a view and its subtree to an image offscreen (presented values, at
+// a scale of pixels per point), for tests that need pixels and for the
+// screenshot tour. Pending layout runs first.
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace ui {
+
+class View;
+
+QImage snapshot(View& view, qreal scale = 1.0, bool opaqueWhite = false);
+inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, bool opaqueWhite = false) {
+  return snapshot(*view, scale, opaqueWhite);
+}
+// Writes a PNG; creates the folder. False when it cannot be written.
+bool saveSnapshot(View& view, const QString& path, qreal scale = 2.0);
+
+}  // namespace ui

@@ -1,0 +1,692 @@
+#include "platform/ui/View.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Window.h"
+
+#include <QPainterPath>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+Animator& animator() { return Animator::shared(); }
+}  // namespace
+
+View::View(const QRectF& frame) {
+  size_ = frame.size();
+  center_ = frame.topLeft() + QPointF(anchor_.x() * size_.width(), anchor_.y() * size_.height());
+}
+
+View::~View() {
+  // Subviews that outlive us (held elsewhere) no longer have a superview.
+  for (auto& v : subviews_) v->superview_.reset();
+  for (auto& r : recognizers_) r->detach();
+}
+
+std::shared_ptr<View> View::create(const QRectF& frame) { return std::make_shared<View>(frame); }
+
+// ---- Geometry ----
+
+QRectF View::frame() const {
+  const QRectF local(-anchor_.x() * size_.width(), -anchor_.y() * size_.height(), size_.width(), size_.height());
+  if (transform_.isIdentity()) return local.translated(center_);
+  return transform_.mapRect(local).translated(center_);
+}
+
+void View::setFrame(const QRectF& frame) {
+  const QRectF f = frame;
+  const QPointF c = f.topLeft() + QPointF(anchor_.x() * f.width(), anchor_.y() * f.height());
+  if (c == center_ && f.size() == size_) return;
+  const bool sized = f.size() != size_;
+  if (animator().isRecording()) {
+    animator().record(this, Animator::Property::Center, presentedCenter(), c);
+    if (sized) animator().record(this, Animator::Property::Size, presentedBounds().size(), f.size());
+  }
+  geometryWillChange();
+  center_ = c;
+  size_ = f.size();
+  geometryDidChange(sized);
+}
+
+QRectF View::bounds() const { return QRectF(boundsOrigin_, size_); }
+
+void View::setBounds(const QRectF& bounds) {
+  const bool sized = bounds.size() != size_;
+  if (!sized && bounds.topLeft() == boundsOrigin_) return;
+  if (animator().isRecording()) {
+    if (sized) animator().record(this, Animator::Property::Size, presentedBounds().size(), bounds.size());
+    if (bounds.topLeft() != boundsOrigin_)
+      animator().record(this, Animator::Property::BoundsOrigin, presentedBounds().topLeft(), bounds.topLeft());
+  }
+  geometryWillChange();
+  boundsOrigin_ = bounds.topLeft();
+  size_ = bounds.size();
+  geometryDidChange(sized);
+}
+
+void View::setBoundsOrigin(const QPointF& origin) { setBounds(QRectF(origin, size_)); }
+
+void View::setCenter(const QPointF& center) {
+  if (center == center_) return;
+  if (animator().isRecording()) animator().record(this, Animator::Property::Center, presentedCenter(), center);
+  geometryWillChange();
+  center_ = center;
+  geometryDidChange(false);
+}
+
+void View::setAnchorPoint(const QPointF& anchor) {
+  if (anchor == anchor_) return;
+  geometryWillChange();
+  anchor_ = anchor;
+  geometryDidChange(false);
+}
+
+void View::setTransform(const QTransform& transform) {
+  if (transform == transform_) return;
+  if (animator().isRecording())
+    animator().record(this, Animator::Property::Transform, QVariant::fromValue(presentedTransform()),
+                      QVariant::fromValue(transform));
+  geometryWillChange();
+  transform_ = transform;
+  geometryDidChange(false);
+}
+
+void View::setLeft(qreal x) { setDiy_x(x); }
+void View::setTop(qreal y) { setDiy_y(y); }
+void View::setRight(qreal right) {
+  QRectF f = frame();
+  f.moveLeft(right - f.width());
+  setFrame(f);
+}
+void View::setBottom(qreal bottom) {
+  QRectF f = frame();
+  f.moveTop(bottom - f.height());
+  setFrame(f);
+}
+void View::setDiy_x(qreal x) {
+  QRectF f = frame();
+  f.moveLeft(x);
+  setFrame(f);
+}
+void View::setDiy_y(qreal y) {
+  QRectF f = frame();
+  f.moveTop(y);
+  setFrame(f);
+}
+void View::setDiy_width(qreal w) {
+  QRectF f = frame();
+  f.setWidth(w);
+  setFrame(f);
+}
+void View::setDiy_height(qreal h) {
+  QRectF f = frame();
+  f.setHeight(h);
+  setFrame(f);
+}
+
+// ---- Appearance ----
+
+void View::setBackgroundColor(const QColor& color) {
+  const QColor c = color.isValid() ? color : QColor(Qt::transparent);
+  if (c == backgroundColor_) return;
+  if (animator().isRecording())
+    animator().record(this, Animator::Property::BackgroundColor, presentedBackgroundColor(), c);
+  backgroundColor_ = c;
+  setNeedsDisplay();
+}
+
+void View::setAlpha(qreal alpha) {
+  alpha = std::clamp<qreal>(alpha, 0, 1);
+  if (alpha == alpha_) return;
+  if (animator().isRecording()) animator().record(this, Animator::Property::Alpha, presentedAlpha(), alpha);
+  geometryWillChange();
+  alpha_ = alpha;
+  geometryDidChange(false);
+}
+
+void View::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  geometryWillChange();
+  hidden_ = hidden;
+  geometryDidChange(false);
+}
+
+void View::setUserInteractionEnabled(bool enabled) { userInteraction_ = enabled; }
+
+void View::setClipsToBounds(bool clips) {
+  if (clips == clips_) return;
+  geometryWillChange();
+  clips_ = clips;
+  geometryDidChange(false);
+}
+
+void View::setCornerRadius(qreal radius) {
+  cornerRadius_ = radius;
+  setNeedsDisplay();
+}
+void View::setBorderWidth(qreal width) {
+  borderWidth_ = width;
+  setNeedsDisplay();
+}
+void View::setBorderColor(const QColor& color) {
+  borderColor_ = color;
+  setNeedsDisplay();
+}
+void View::setContentMode(ContentMode mode) {
+  contentMode_ = mode;
+  setNeedsDisplay();
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+  if (tag_ == tag) return shared_from_this();
+  for (const auto& v : subviews_)
+    if (auto found = v->viewWithTag(tag)) return found;
+  return nullptr;
+}
+
+// ---- Presented values ----
+
+QPointF View::presentedCenter() const {
+  QPointF c = center_;
+  if (auto v = animator().presented(this, Animator::Property::Center)) c = v->toPointF();
+  return animator().keyCenter(this, c);
+}
+
+QRectF View::presentedBounds() const {
+  QSizeF s = size_;
+  QPointF o = boundsOrigin_;
+  if (auto v = animator().presented(this, Animator::Property::Size)) s = v->toSizeF();
+  if (auto v = animator().presented(this, Animator::Property::BoundsOrigin)) o = v->toPointF();
+  return QRectF(o, s);
+}
+
+qreal View::presentedAlpha() const {
+  qreal a = alpha_;
+  if (auto v = animator().presented(this, Animator::Property::Alpha)) a = v->toDouble();
+  return animator().keyAlpha(this, a);
+}
+
+QTransform View::presentedTransform() const {
+  QTransform t = transform_;
+  if (auto v = animator().presented(this, Animator::Property::Transform)) t = v->value<QTransform>();
+  return animator().keyTransform(this, t);
+}
+
+QColor View::presentedBackgroundColor() const {
+  if (auto v = animator().presented(this, Animator::Property::BackgroundColor)) return v->value<QColor>();
+  return backgroundColor_;
+}
+
+QRectF View::presentedFrame() const {
+  const QRectF b = presentedBounds();
+  const QRectF local(-anchor_.x() * b.width(), -anchor_.y() * b.height(), b.width(), b.height());
+  return presentedTransform().mapRect(local).translated(presentedCenter());
+}
+
+// ---- The tree ----
+
+Window* View::window() const {
+  const View* v = this;
+  while (auto s = v->superview_.lock()) v = s.get();
+  return v->hostWindow_;
+}
+
+std::shared_ptr<View> View::rootAncestor() {
+  std::shared_ptr<View> v = shared_from_this();
+  while (auto s = v->superview()) v = s;
+  return v;
+}
+
+std::size_t View::indexOfSubview(const View* view) const {
+  for (std::size_t i = 0; i < subviews_.size(); ++i)
+    if (subviews_[i].get() == view) return i;
+  return subviews_.size();
+}
+
+void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
+  if (!view || view.get() == this || isDescendantOfView(view.get())) return;  // no cycles
+  std::shared_ptr<View> keep = view;
+  Window* oldWindow = view->window();
+  if (auto old = view->superview()) {
+    if (old.get() == this) {
+      const std::size_t at = indexOfSubview(view.get());
+      subviews_.erase(subviews_.begin() + at);
+      if (index > at) --index;
+      subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+      view->setNeedsDisplay();
+      return;
+    }
+    view->removeFromSuperview();
+  }
+  view->willMoveToSuperview(this);
+  subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+  view->superview_ = weak_from_this();
+  view->didMoveToSuperview();
+  didAddSubview(view.get());
+  setNeedsLayout();
+  view->setNeedsLayout();
+  view->geometryDidChange(false);
+  if (view->window() != oldWindow) view->notifyMovedToWindow();
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) { insertAt(view, subviews_.size()); }
+
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) { insertAt(view, index); }
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+  const std::size_t at = sibling ? indexOfSubview(sibling.get()) : subviews_.size();
+  insertAt(view, at);
+}
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+  const std::size_t at = sibling ? indexOfSubview(sibling.get()) : subviews_.size();
+  insertAt(view, at >= subviews_.size() ? subviews_.size() : at + 1);
+}
+
+void View::removeFromSuperview() {
+  auto parent = superview();
+  if (!parent) return;
+  std::shared_ptr<View> keep = shared_from_this();
+  Window* oldWindow = window();
+  geometryWillChange();
+  parent->willRemoveSubview(this);
+  willMoveToSuperview(nullptr);
+  const std::size_t at = parent->indexOfSubview(this);
+  if (at < parent->subviews_.size()) parent->subviews_.erase(parent->subviews_.begin() + at);
+  superview_.reset();
+  didMoveToSuperview();
+  if (oldWindow) {
+    notifyMovedToWindow();
+    oldWindow->layoutAndSync();  // hide native widgets that left the window
+  }
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+  if (view && view->superview().get() == this) insertAt(view, subviews_.size());
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+  if (view && view->superview().get() == this) insertAt(view, 0);
+}
+
+bool View::isDescendantOfView(const View* view) const {
+  if (!view) return false;
+  const View* v = this;
+  while (v) {
+    if (v == view) return true;
+    auto s = v->superview_.lock();
+    v = s.get();
+  }
+  return false;
+}
+
+void View::setHostWindow(Window* window) { hostWindow_ = window; }
+
+void View::notifyMovedToWindow() {
+  didMoveToWindow();
+  for (const auto& v : std::vector<std::shared_ptr<View>>(subviews_)) v->notifyMovedToWindow();
+}
+
+// ---- Layout ----
+
+void View::setNeedsLayout() {
+  if (inLayout_) return;
+  needsLayout_ = true;
+  if (Window* w = window()) w->scheduleSync();
+}
+
+void View::layoutIfNeeded() {
+  if (needsLayout_) {
+    needsLayout_ = false;
+    inLayout_ = true;
+    applyConstraintsToSubviews();
+    layoutSubviews();
+    inLayout_ = false;
+  }
+  for (const auto& v : std::vector<std::shared_ptr<View>>(subviews_)) v->layoutIfNeeded();
+}
+
+void View::sizeToFit() {
+  const QSizeF s = sizeThatFits(size_);
+  QRectF f = frame();
+  f.setSize(s);
+  setFrame(f);
+}
+
+void View::addConstraint(const LayoutConstraint& constraint) {
+  auto item = constraint.item.lock();
+  if (!item) return;
+  item->constraints_.push_back(constraint);
+  if (auto parent = item->superview()) parent->setNeedsLayout();
+  item->needsLayout_ = true;
+}
+
+void View::addConstraints(const std::vector<LayoutConstraint>& constraints) {
+  for (const auto& c : constraints) addConstraint(c);
+}
+
+void View::removeAllConstraints() {
+  constraints_.clear();
+  if (auto parent = superview()) parent->setNeedsLayout();
+}
+
+namespace {
+
+// The value of an attribute of `of`, in the coordinates of `space` (the
+// superview of the constrained item).
+std::optional<qreal> attributeValue(const View* of, LayoutAttribute attr, const View* space) {
+  QRectF r;
+  if (of == space) {
+    r = QRectF(QPointF(0, 0), of->size());
+  } else if (of->superview().get() == space) {
+    r = of->frame();
+  } else {
+    r = of->convertRectToView(of->bounds(), space);
+  }
+  switch (attr) {
+    case LayoutAttribute::Leading: return r.left();
+    case LayoutAttribute::Trailing: return r.right();
+    case LayoutAttribute::Top: return r.top();
+    case LayoutAttribute::Bottom: return r.bottom();
+    case LayoutAttribute::Width: return r.width();
+    case LayoutAttribute::Height: return r.height();
+    case LayoutAttribute::CenterX: return r.center().x();
+    case LayoutAttribute::CenterY: return r.center().y();
+    case LayoutAttribute::NotAnAttribute: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Solves one axis from whichever of start, end, size and centre are given;
+// what is missing keeps its current value.
+void solveAxis(std::optional<qreal> start, std::optional<qreal> end, std::optional<qreal> size,
+               std::optional<qreal> center, qreal& pos, qreal& len) {
+  if (size) len = *size;
+  if (start && end) {
+    pos = *start;
+    len = *end - *start;
+  } else if (start && center) {
+    pos = *start;
+    len = 2 * (*center - *start);
+  } else if (end && center) {
+    len = 2 * (*end - *center);
+    pos = *end - len;
+  } else if (start) {
+    pos = *start;
+  } else if (end) {
+    pos = *end - len;
+  } else if (center) {
+    pos = *center - len / 2;
+  }
+}
+
+}  // namespace
+
+void View::applyConstraintsToSubviews() {
+  for (const auto& child : std::vector<std::shared_ptr<View>>(subviews_)) {
+    if (child->constraints_.empty()) continue;
+    std::optional<qreal> leading, trailing, width, centerX, top, bottom, height, centerY;
+    for (const auto& c : child->constraints_) {
+      qreal value = c.constant;
+      if (auto to = c.toItem.lock()) {
+        auto v = attributeValue(to.get(), c.toAttribute, this);
+        if (!v) continue;
+        value = *v * c.multiplier + c.constant;
+      }
+      switch (c.attribute) {
+        case LayoutAttribute::Leading: leading = value; break;
+        case LayoutAttribute::Trailing: trailing = value; break;
+        case LayoutAttribute::Width: width = value; break;
+        case LayoutAttribute::CenterX: centerX = value; break;
+        case LayoutAttribute::Top: top = value; break;
+        case LayoutAttribute::Bottom: bottom = value; break;
+        case LayoutAttribute::Height: height = value; break;
+        case LayoutAttribute::CenterY: centerY = value; break;
+        case LayoutAttribute::NotAnAttribute: break;
+      }
+    }
+    QRectF f = child->frame();
+    qreal x = f.x(), w = f.width(), y = f.y(), h = f.height();
+    solveAxis(leading, trailing, width, centerX, x, w);
+    solveAxis(top, bottom, height, centerY, y, h);
+    child->setFrame(QRectF(x, y, std::max<qreal>(0, w), std::max<qreal>(0, h)));
+  }
+}
+
+// ---- Drawing ----
+
+void View::setNeedsDisplay() {
+  Window* w = window();
+  if (!w) return;
+  w->invalidate(presentedRectInRoot());
+}
+
+namespace {
+// The area a subtree paints, in root coordinates (clipping views bound their subtrees).
+void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out) {
+  if (v->isHidden()) return;
+  const QRectF b = v->presentedBounds();
+  out |= toRoot.mapRect(b);
+  if (v->clipsToBounds()) return;
+  for (const auto& s : v->subviews()) unionSubtree(s.get(), s->presentedTransformToSuperview() * toRoot, out);
+}
+}  // namespace
+
+QRectF View::presentedSubtreeRectInRoot() const {
+  QTransform m;
+  const View* v = this;
+  while (auto s = v->superview_.lock()) {
+    m = m * v->presentedTransformToSuperview();
+    v = s.get();
+  }
+  m = m * v->presentedTransformToSuperview();
+  QRectF out;
+  unionSubtree(this, m, out);
+  return out;
+}
+
+void View::geometryWillChange() {
+  if (Window* w = window()) w->invalidate(presentedSubtreeRectInRoot());
+}
+
+void View::geometryDidChange(bool sizeChanged) {
+  if (sizeChanged) needsLayout_ = true;
+  if (auto parent = superview()) {
+    for (const auto& s : parent->subviews_) {
+      if (!s->constraints_.empty()) {
+        parent->setNeedsLayout();
+        break;
+      }
+    }
+  }
+  if (Window* w = window()) {
+    w->invalidate(presentedSubtreeRectInRoot());
+    w->scheduleSync();
+  }
+}
+
+void View::drawLayer(QPainter& painter, const QRectF& bounds) {
+  const QColor bg = presentedBackgroundColor();
+  if (bg.alpha() == 0) return;
+  if (cornerRadius_ > 0) {
+    QPainterPath path;
+    path.addRoundedRect(bounds, cornerRadius_, cornerRadius_);
+    painter.fillPath(path, bg);
+  } else {
+    painter.fillRect(bounds, bg);
+  }
+}
+
+void View::render(QPainter& painter) {
+  const qreal a = presentedAlpha();
+  if (hidden_ || a < 0.01) return;
+  painter.save();
+  painter.setTransform(presentedTransformToSuperview(), true);
+  painter.setOpacity(painter.opacity() * a);
+  renderContent(painter);
+  painter.restore();
+}
+
+void View::renderInBounds(QPainter& painter) {
+  painter.save();
+  painter.setOpacity(painter.opacity() * presentedAlpha());
+  renderContent(painter);
+  painter.restore();
+}
+
+void View::renderContent(QPainter& painter) {
+  const QRectF b = presentedBounds();
+  drawLayer(painter, b);
+  painter.save();
+  if (clips_) {
+    if (cornerRadius_ > 0) {
+      QPainterPath path;
+      path.addRoundedRect(b, cornerRadius_, cornerRadius_);
+      painter.setClipPath(path, Qt::IntersectClip);
+    } else {
+      painter.setClipRect(b, Qt::IntersectClip);
+    }
+  }
+  painter.save();
+  draw(painter, b);
+  painter.restore();
+  for (const auto& v : subviews_) v->render(painter);
+  painter.restore();
+  if (borderWidth_ > 0 && borderColor_.alpha() > 0) {
+    // The border lies inside the bounds, above the content.
+    const qreal half = borderWidth_ / 2;
+    const QRectF r = b.adjusted(half, half, -half, -half);
+    painter.save();
+    painter.setPen(QPen(borderColor_, borderWidth_));
+    painter.setBrush(Qt::NoBrush);
+    if (cornerRadius_ > 0)
+      painter.drawRoundedRect(r, std::max<qreal>(0, cornerRadius_ - half), std::max<qreal>(0, cornerRadius_ - half));
+    else
+      painter.drawRect(r);
+    painter.restore();
+  }
+}
+
+// ---- Coordinates ----
+
+namespace {
+QTransform layerToSuperview(const QPointF& center, const QRectF& bounds, const QPointF& anchor, const QTransform& t) {
+  const QPointF a(bounds.x() + anchor.x() * bounds.width(), bounds.y() + anchor.y() * bounds.height());
+  return QTransform::fromTranslate(-a.x(), -a.y()) * t * QTransform::fromTranslate(center.x(), center.y());
+}
+}  // namespace
+
+QTransform View::transformToSuperview() const { return layerToSuperview(center_, bounds(), anchor_, transform_); }
+
+QTransform View::presentedTransformToSuperview() const {
+  return layerToSuperview(presentedCenter(), presentedBounds(), anchor_, presentedTransform());
+}
+
+QTransform View::transformToRoot() const {
+  QTransform m;
+  const View* v = this;
+  while (auto s = v->superview_.lock()) {
+    m = m * v->transformToSuperview();
+    v = s.get();
+  }
+  // The top view's own placement (a window's view sits at (0, 0)).
+  return m * v->transformToSuperview();
+}
+
+QRectF View::presentedRectInRoot() const {
+  QTransform m;
+  const View* v = this;
+  while (auto s = v->superview_.lock()) {
+    m = m * v->presentedTransformToSuperview();
+    v = s.get();
+  }
+  m = m * v->presentedTransformToSuperview();
+  return m.mapRect(presentedBounds());
+}
+
+QPointF View::convertPointToView(const QPointF& point, const View* view) const {
+  const QPointF inRoot = transformToRoot().map(point);
+  if (!view) return inRoot;
+  return view->transformToRoot().inverted().map(inRoot);
+}
+
+QPointF View::convertPointFromView(const QPointF& point, const View* view) const {
+  const QPointF inRoot = view ? view->transformToRoot().map(point) : point;
+  return transformToRoot().inverted().map(inRoot);
+}
+
+QRectF View::convertRectToView(const QRectF& rect, const View* view) const {
+  QTransform m = transformToRoot();
+  if (view) m = m * view->transformToRoot().inverted();
+  return m.mapRect(rect);
+}
+
+QRectF View::convertRectFromView(const QRectF& rect, const View* view) const {
+  QTransform m = view ? view->transformToRoot() : QTransform();
+  m = m * transformToRoot().inverted();
+  return m.mapRect(rect);
+}
+
+// ---- Hit-testing ----
+
+bool View::pointInside(const QPointF& p) const {
+  const QRectF b = bounds();
+  return p.x() >= b.left() && p.x() < b.right() && p.y() >= b.top() && p.y() < b.bottom();
+}
+
+std::shared_ptr<View> View::hitTest(const QPointF& point) {
+  if (hidden_ || !userInteraction_ || alpha_ < 0.01) return nullptr;
+  if (!pointInside(point)) return nullptr;
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    const auto& child = *it;
+    bool invertible = true;
+    const QTransform inv = child->transformToSuperview().inverted(&invertible);
+    if (!invertible) continue;
+    if (auto hit = child->hitTest(inv.map(point))) return hit;
+  }
+  return shared_from_this();
+}
+
+Responder* View::nextResponder() const {
+  if (auto c = controller_.lock()) return c.get();
+  return superview_.lock().get();
+}
+
+bool View::isVisibleInTree() const {
+  const View* v = this;
+  while (v) {
+    if (v->hidden_ || v->alpha_ < 0.01) return false;
+    auto s = v->superview_.lock();
+    v = s.get();
+  }
+  return true;
+}
+
+// ---- Gesture recognizers ----
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  if (!recognizer) return;
+  if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer);
+  recognizers_.push_back(recognizer);
+  recognizer->attach(shared_from_this());
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+  if (it == recognizers_.end()) return;
+  (*it)->detach();
+  recognizers_.erase(it);
+}
+
+// ---- Explicit animations ----
+
+void View::addAnimation(const QString& key, const KeyAnimation& animation) {
+  animator().addKeyAnimation(this, key, animation);
+}
+void View::removeAnimation(const QString& key) { animator().removeKeyAnimation(this, key); }
+void View::removeAllAnimations() { animator().removeAll(this); }
+QStringList View::animationKeys() const { return animator().keys(this); }
+bool View::hasAnimations() const { return animator().hasAnimations(this); }
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+// The application window: one Qt widget of the phone screen's size in points
+// that paints a view tree and turns mouse presses, moves and releases into
+// touches. Its own view (view()) covers the screen; the root view sits at the
+// bottom of it and overlays (presentations, HUDs, guides) go above.
+//
+// Painting is on demand: a view that changes asks for its area to be
+// repainted and Qt coalesces the requests into one paint per frame; nothing
+// repaints while nothing changes. Native widgets of the tree's views are kept
+// over their views' frames, clipped by their clipping ancestors.
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class Window : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Window(QWidget* parent = nullptr);
+  ~Window() override;
+
+  static QRectF screenBounds();    // (0, 0, screen size in points)
+  static QSizeF mainScreenSize();
+  // The window most recently made key (null before any).
+  static Window* keyWindow();
+  void makeKeyAndVisible();
+  void makeKey();
+
+  std::shared_ptr<View> view() const { return view_; }
+  void setRootView(const std::shared_ptr<View>& root);
+  std::shared_ptr<View> rootView() const { return root_.lock(); }
+  void addOverlay(const std::shared_ptr<View>& overlay);  // on top of everything
+
+  TouchDispatcher& touches() { return dispatcher_; }
+
+  // Repaint requests, in window (point) coordinates.
+  void invalidate(const QRectF& rect);
+  void invalidateAll();
+  // Runs pending layout and puts native widgets over their views. Runs by
+  // itself before each paint and after tree changes.
+  void layoutAndSync();
+  // Asks for layoutAndSync() on the next turn of the loop (coalesced).
+  void scheduleSync();
+  int paintCount() const { return paintCount_; }
+  bool hasPendingRepaint() const { return pendingRepaint_; }
+  // Renders the whole window (as snapshot() renders a view).
+  QImage grab(qreal scale = 1.0);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void syncNativeWidgets();
+  std::shared_ptr<View> view_;
+  std::weak_ptr<View> root_;
+  TouchDispatcher dispatcher_;
+  std::vector<QPointer<QWidget>> natives_;
+  int paintCount_ = 0;
+  bool pendingRepaint_ = false;
+  bool syncPosted_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace ui
