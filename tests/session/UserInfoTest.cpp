@@ -128,6 +128,7 @@ TEST_F(UserInfoTest, RatesReloadWithSinglePrecision) {
   info.setAccuracyRate(0.733333);
   info.setActivityRate(0.1);
   EXPECT_EQ(info.accuracyRate(), 0.733333);  // in memory the double stays
+  EXPECT_EQ(store().doubleValue("accuracyRate"), double(0.733333f));  // the store holds a float
   info.saveData();
 
   UserInfo& after = relaunch();
