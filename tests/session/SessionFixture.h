@@ -46,6 +46,8 @@ class SessionFixture : public ::testing::Test {
 
   platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
   platform::TestClock& clock() { return *clock_; }
+  // For tests on Qt's own loop (a real HTTP client): time is real again.
+  void dropTestClock() { clock_.reset(); }
 
  private:
   QTemporaryDir dir_;
