@@ -16,9 +16,10 @@ TEST(HanziInitial, RowsTheSortReliesOn) {
 }
 
 TEST(HanziInitial, OutsideTheTableIsHash) {
-  const char16_t outside[] = {0x9FA6, 0x9FFF, 0xFFFF, 0x3400, 0x4DB5, 0x4DFF, 0x4DFF,
-                              0xD83D /* surrogate half */, 0xDE00, u'A', u'z', u'3', u' ', 0};
-  for (char16_t unit : outside) EXPECT_EQ(hanziInitial(unit), '#') << std::hex << unsigned(unit);
+  // Everything from U+9FA6 up (surrogate halves included), CJK extension A
+  // (U+3400 to U+4DFF), and everything below U+4E00.
+  for (unsigned unit = 0x9FA6; unit <= 0xFFFF; ++unit) ASSERT_EQ(hanziInitial(char16_t(unit)), '#') << std::hex << unit;
+  for (unsigned unit = 0; unit < 0x4E00; ++unit) ASSERT_EQ(hanziInitial(char16_t(unit)), '#') << std::hex << unit;
 }
 
 TEST(HanziInitial, TableHoldsOneLetterPerCharacterAndTwentyThreeLetters) {
