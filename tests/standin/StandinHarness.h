@@ -1,0 +1,135 @@
+#pragma once
+// Drives an in-process stand-in over loopback HTTP with Qt's own network
+// client, and signs requests on its own (independently of the stand-in's
+// signing code), so that tests see what any client would see.
+#include "StandinServer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace standin_test {
+
+inline const QByteArray kKey = "0123456789abcdef0123456789abcdef";
+
+struct HttpResult {
+  int status = 0;
+  QByteArray contentType;
+  QByteArray body;
+  QMap<QByteArray, QByteArray> headers;  // lower-case names
+  QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
+  QJsonArray array() const { return QJsonDocument::fromJson(body).array(); }
+  bool isJson() const { return contentType == "application/json"; }
+};
+
+inline QString md5(const QString& s) {
+  return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// "bbpnqjoeeyzu_<HEX>_<ts>" over the given canonical text, which the tests
+// write out by hand in the documented key order.
+inline QString signatureFor(const QString& canonical, const QString& ts) {
+  const QByteArray mac = QMessageAuthenticationCode::hash(canonical.toUtf8(), kKey, QCryptographicHash::Md5);
+  return "bbpnqjoeeyzu_" + QString::fromLatin1(mac.toHex()).toUpper() + "_" + ts;
+}
+
+inline QString nowTs() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+
+class Harness {
+ public:
+  Harness() {
+    server = std::make_unique<standin::StandinServer>(standin::StandinServer::Options{{}, kKey, {}});
+    server->setLog([this](const QString& line) { log << line; });
+    auto p = server->start(0, 0);
+    if (!p) {
+      ADD_FAILURE() << server->errorString().toStdString();
+      return;
+    }
+    ports = *p;
+  }
+
+  QString api(const QString& path) const { return QString("http://127.0.0.1:%1/kemoraapi/v1%2").arg(ports.api).arg(path); }
+  QString web(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(ports.api).arg(path); }
+  QString image(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(ports.images).arg(path); }
+
+  HttpResult send(const QByteArray& method, const QString& url, const QByteArray& body = {},
+                  const QString& token = {}, QList<QPair<QByteArray, QByteArray>> extraHeaders = {}) {
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!token.isNull()) req.setRawHeader("Authorization", ("Token " + token).toUtf8());
+    for (const auto& h : extraHeaders) req.setRawHeader(h.first, h.second);
+    QNetworkReply* reply = nam.sendCustomRequest(req, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer guard;  // a hung server fails the test instead of hanging it
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(20000);
+    loop.exec();
+    HttpResult r;
+    EXPECT_TRUE(reply->isFinished()) << "no reply from " << url.toStdString();
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    for (const auto& h : reply->rawHeaderPairs()) r.headers.insert(h.first.toLower(), h.second);
+    r.body = reply->readAll();
+    reply->deleteLater();
+    return r;
+  }
+  HttpResult get(const QString& url, const QString& token = {}) { return send("GET", url, {}, token); }
+  HttpResult postJson(const QString& url, const QJsonObject& o, const QString& token = {}) {
+    return send("POST", url, QJsonDocument(o).toJson(QJsonDocument::Compact), token);
+  }
+  HttpResult putJson(const QString& url, const QJsonObject& o, const QString& token = {}) {
+    return send("PUT", url, QJsonDocument(o).toJson(QJsonDocument::Compact), token);
+  }
+
+  // GET /auth/verifymobile, signed; the SMS code comes back in the debug header.
+  HttpResult requestCode(const QString& mobile, const QString& c) {
+    const QString ts = nowTs();
+    const QString sig = signatureFor("appid=bbpnqjoeeyzub=vc=" + c + "mobile=" + mobile + "ts=" + ts, ts);
+    return get(api("/auth/verifymobile?mobile=" + mobile + "&c=" + c + "&signature=" + sig));
+  }
+
+  // A signed sign-in or registration body: the set plus "signature" and "device".
+  static QJsonObject signedBody(const QString& tag, const QString& username, const QString& passwordMd5,
+                                const QString& verifycode = {}) {
+    const QString ts = nowTs();
+    QString canonical = "a=" + tag + "appid=bbpnqjoeeyzupassword=" + passwordMd5 + "ts=" + ts + "username=" + username;
+    QJsonObject o{{"a", tag}, {"appid", "bbpnqjoeeyzu"}, {"ts", ts}, {"username", username}, {"password", passwordMd5}};
+    if (!verifycode.isNull()) {
+      canonical += "verifycode=" + verifycode;
+      o.insert("verifycode", verifycode);
+    }
+    o.insert("signature", signatureFor(canonical, ts));
+    o.insert("device", QJsonObject{{"deviceid", "test-device"}, {"osname", "Linux"}, {"screensize", "375*667"}});
+    return o;
+  }
+
+  QString login(const QString& username, const QString& password) {
+    HttpResult r = postJson(api("/auth"), signedBody("l", username, md5(password)));
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return r.object().value("token").toString();
+  }
+
+  static QString dmesSignature(const QString& unitId) {
+    const QString ts = nowTs();
+    return signatureFor("a=dmesappid=bbpnqjoeeyzuid=" + unitId + "ts=" + ts, ts);
+  }
+
+  std::unique_ptr<standin::StandinServer> server;
+  standin::StandinServer::Ports ports;
+  QNetworkAccessManager nam;
+  QStringList log;
+};
+
+}  // namespace standin_test
