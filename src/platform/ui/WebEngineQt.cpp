@@ -1,0 +1,412 @@
+#include "platform/ui/WebEngineQt.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDir>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QSet>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <cmath>
+#include <set>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kMathJaxFolder = "/usr/share/javascript/mathjax/";
+
+// Addresses the screens loaded themselves (origins and local files).
+struct Allowed {
+  QMutex mutex;
+  QSet<QString> origins;  // "scheme://host:port"
+  QSet<QString> files;    // absolute paths
+};
+
+Allowed& allowed() {
+  static Allowed a;
+  return a;
+}
+
+QString originOf(const QUrl& url) {
+  const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+  return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+         QString::number(url.port(defaultPort));
+}
+
+void allowAddress(const QUrl& url) {
+  Allowed& a = allowed();
+  QMutexLocker lock(&a.mutex);
+  if (url.isLocalFile()) {
+    a.files.insert(QDir::cleanPath(url.toLocalFile()));
+  } else if (!url.host().isEmpty()) {
+    a.origins.insert(originOf(url));
+  }
+}
+
+class Guard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl url = info.requestUrl();
+    if (WebEngineQt::isAllowedAddress(url)) return;
+    // The address without its query: a query may carry a token.
+    platform::log(QStringLiteral("web view: blocked %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+    info.block(true);
+  }
+};
+
+struct Shared {
+  QWebEngineProfile* profile = nullptr;
+  std::set<WebEngineQt*> live;
+  bool down = false;
+  bool hooked = false;
+};
+
+Shared& shared() {
+  static Shared s;
+  return s;
+}
+
+void shutDownRoutine() { WebEngineQt::shutDown(); }
+
+QWebEngineProfile* sharedProfile() {
+  Shared& s = shared();
+  if (s.down) return nullptr;
+  if (!s.profile) {
+    if (!QCoreApplication::instance()) return nullptr;
+    // Off the record: nothing of the pages is kept on disk.
+    s.profile = new QWebEngineProfile(QCoreApplication::instance());
+    s.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    s.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    s.profile->setUrlRequestInterceptor(new Guard(s.profile));
+    QWebEngineSettings* st = s.profile->settings();
+    st->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    st->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    st->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    st->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    st->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    st->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    st->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    if (!s.hooked) {
+      s.hooked = true;
+      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { WebEngineQt::shutDown(); });
+      qAddPostRoutine(shutDownRoutine);
+    }
+  }
+  return s.profile;
+}
+
+WebNavigationType navigationType(int qtType) {
+  switch (qtType) {
+    case QWebEnginePage::NavigationTypeLinkClicked: return WebNavigationType::LinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return WebNavigationType::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return WebNavigationType::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return WebNavigationType::Reload;
+    default: return WebNavigationType::Other;
+  }
+}
+
+class GuardedPage : public QWebEnginePage {
+ public:
+  GuardedPage(QWebEngineProfile* profile, WebEngineQt* engine) : QWebEnginePage(profile), engine_(engine) {}
+  void detach() { engine_ = nullptr; }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    return engine_ ? engine_->acceptNavigation(url, int(type), isMainFrame) : false;
+  }
+  // Pages open no windows of their own.
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+ private:
+  WebEngineQt* engine_;
+};
+
+class WidgetFilter : public QObject {
+ public:
+  WidgetFilter(WebEngineQt* engine, QObject* parent) : QObject(parent), engine_(engine) {}
+  void detach() { engine_ = nullptr; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return engine_ ? engine_->filterWidgetEvent(watched, event) : false;
+  }
+
+ private:
+  WebEngineQt* engine_;
+};
+
+bool insideScrollView(const View* v) {
+  for (auto p = v->superview(); p; p = p->superview())
+    if (std::dynamic_pointer_cast<ScrollView>(p)) return true;
+  return false;
+}
+
+}  // namespace
+
+WebEngineQt::WebEngineQt(WebEngineHost& host) : host_(host), alive_(std::make_shared<int>(0)) {}
+
+WebEngineQt::~WebEngineQt() {
+  alive_.reset();
+  releaseQtObjects();
+  shared().live.erase(this);
+}
+
+QUrl WebEngineQt::defaultBaseUrl() { return QUrl(QStringLiteral("file:///kemora/page.html")); }
+
+bool WebEngineQt::isAllowedAddress(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about") ||
+      scheme == QLatin1String("qrc"))
+    return true;
+  Allowed& a = allowed();
+  if (scheme == QLatin1String("file")) {
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    if (path.startsWith(QLatin1String(kMathJaxFolder))) return true;
+    QMutexLocker lock(&a.mutex);
+    return a.files.contains(path);
+  }
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ws")) return false;
+  const QString host = url.host().toLower();
+  if (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"))
+    return true;
+  const platform::Settings& s = platform::Settings::current();
+  const QString origin = originOf(url);
+  for (const QString& service : {s.apiHost, s.webHost, s.imageHost}) {
+    const QUrl su(service);
+    if (su.isValid() && !su.host().isEmpty() && originOf(su) == origin) return true;
+  }
+  QMutexLocker lock(&a.mutex);
+  return a.origins.contains(origin);
+}
+
+void WebEngineQt::shutDown() {
+  Shared& s = shared();
+  if (s.down) return;
+  s.down = true;
+  for (WebEngineQt* e : std::set<WebEngineQt*>(s.live)) e->releaseQtObjects();
+  s.live.clear();
+  delete s.profile;
+  s.profile = nullptr;
+}
+
+void WebEngineQt::releaseQtObjects() {
+  if (filter_) {
+    static_cast<WidgetFilter*>(filter_.data())->detach();
+  }
+  if (view_) {
+    QWebEngineView* v = view_.data();
+    view_.clear();
+    delete v;  // the widget first: it shows the page
+  }
+  if (page_) {
+    auto* p = static_cast<GuardedPage*>(page_.data());
+    page_.clear();
+    p->detach();
+    QObject::disconnect(p, nullptr, nullptr, nullptr);
+    delete p;
+  }
+  loading_ = false;
+}
+
+bool WebEngineQt::ensurePage() {
+  if (page_) return true;
+  QWebEngineProfile* profile = sharedProfile();
+  if (!profile) return false;
+  auto* page = new GuardedPage(profile, this);
+  page->setBackgroundColor(transparent_ ? QColor(Qt::transparent) : QColor(Qt::white));
+  std::weak_ptr<int> alive = alive_;
+  QObject::connect(page, &QWebEnginePage::loadStarted, page, [this, alive] {
+    if (!alive.expired()) pageLoadStarted();
+  });
+  QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, alive](bool ok) {
+    if (!alive.expired()) pageLoadFinished(ok);
+  });
+  page_ = page;
+  shared().live.insert(this);
+  return true;
+}
+
+void WebEngineQt::pageLoadStarted() {
+  loading_ = true;
+  host_.engineDidStartLoad();
+}
+
+void WebEngineQt::pageLoadFinished(bool ok) {
+  loading_ = false;
+  ownNavigation_ = false;
+  if (ok) {
+    refreshMetrics();
+    host_.engineDidFinishLoad();
+  } else {
+    host_.engineDidFailLoad(QStringLiteral("网页加载失败"));
+  }
+}
+
+void WebEngineQt::loadHtml(const QString& html, const QUrl& baseUrl) {
+  if (!ensurePage()) {
+    std::weak_ptr<int> alive = alive_;
+    platform::Scheduler::main().post([this, alive] {
+      if (!alive.expired()) host_.engineDidFailLoad(QStringLiteral("网页加载失败"));
+    });
+    return;
+  }
+  ownNavigation_ = true;
+  loading_ = true;
+  page_->setHtml(html, baseUrl.isEmpty() ? defaultBaseUrl() : baseUrl);
+}
+
+void WebEngineQt::loadUrl(const QUrl& url) {
+  if (!ensurePage() || !url.isValid()) {
+    std::weak_ptr<int> alive = alive_;
+    platform::Scheduler::main().post([this, alive] {
+      if (!alive.expired()) host_.engineDidFailLoad(QStringLiteral("网页加载失败"));
+    });
+    return;
+  }
+  allowAddress(url);
+  ownNavigation_ = true;
+  loading_ = true;
+  page_->load(url);
+}
+
+void WebEngineQt::stopLoading() {
+  if (page_) page_->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebEngineQt::evaluate(const QString& script, std::function<void(const platform::Value&)> done) {
+  std::weak_ptr<int> alive = alive_;
+  if (!ensurePage()) {
+    if (done) {
+      platform::Scheduler::main().post([alive, done = std::move(done)] {
+        if (!alive.expired()) done(platform::Value());
+      });
+    }
+    return;
+  }
+  // The result comes back on a later turn of Qt's loop; a page that is
+  // deleted first may still call back (with nothing): the token says so.
+  page_->runJavaScript(script, [alive, done = std::move(done)](const QVariant& result) {
+    if (alive.expired() || !done) return;
+    done(result.isValid() ? platform::Value::fromVariant(result) : platform::Value());
+  });
+}
+
+void WebEngineQt::setTransparent(bool transparent) {
+  transparent_ = transparent;
+  if (page_) page_->setBackgroundColor(transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+}
+
+void WebEngineQt::refreshMetrics() {
+  if (!page_) return;
+  std::weak_ptr<int> alive = alive_;
+  page_->runJavaScript(
+      QStringLiteral("[window.scrollX, window.scrollY, window.innerWidth, window.innerHeight,"
+                     " document.documentElement.scrollWidth, document.documentElement.scrollHeight]"),
+      [this, alive](const QVariant& v) {
+        if (alive.expired()) return;
+        const QVariantList l = v.toList();
+        if (l.size() != 6) return;
+        metrics_ = PageMetrics{l[0].toDouble(), l[1].toDouble(), l[2].toDouble(),
+                               l[3].toDouble(), l[4].toDouble(), l[5].toDouble()};
+      });
+}
+
+bool WebEngineQt::acceptNavigation(const QUrl& url, int qtNavigationType, bool isMainFrame) {
+  if (!isMainFrame || qtNavigationType == QWebEnginePage::NavigationTypeRedirect) return true;
+  if (ownNavigation_) {
+    ownNavigation_ = false;
+    return true;
+  }
+  return host_.engineShouldStartLoad(url, navigationType(qtNavigationType));
+}
+
+QWidget* WebEngineQt::nativeWidget() {
+  if (view_) return view_.data();
+  if (!ensurePage()) return nullptr;
+  auto* view = new QWebEngineView();
+  view->setPage(page_.data());
+  view->setContextMenuPolicy(Qt::NoContextMenu);
+  view->setFocusPolicy(Qt::NoFocus);
+  auto* filter = new WidgetFilter(this, view);
+  view->installEventFilter(filter);
+  for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(filter);
+  view->hide();  // the window shows it over the node
+  filter_ = filter;
+  view_ = view;
+  return view;
+}
+
+bool WebEngineQt::filterWidgetEvent(QObject* watched, QEvent* event) {
+  // Chromium's input widget is a child made later: watch it too.
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+    auto* ce = static_cast<QChildEvent*>(event);
+    if (ce->child() && ce->child()->isWidgetType() && filter_) ce->child()->installEventFilter(filter_.data());
+    return false;
+  }
+  View* node = host_.engineView();
+  Window* win = node ? node->window() : nullptr;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!win || !widget) return false;
+  switch (event->type()) {
+    case QEvent::Wheel: {
+      auto* e = static_cast<QWheelEvent*>(event);
+      QPointF delta = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * ScrollView::kWheelNotch
+                                               : QPointF(e->pixelDelta());
+      const PageMetrics& m = metrics_;
+      bool pageMoves;
+      if (std::abs(delta.y()) >= std::abs(delta.x())) {
+        pageMoves = m.contentHeight > m.viewHeight + 1 &&
+                    (delta.y() > 0 ? m.scrollY > 0.5 : m.scrollY + m.viewHeight < m.contentHeight - 0.5);
+      } else {
+        pageMoves = m.contentWidth > m.viewWidth + 1 &&
+                    (delta.x() > 0 ? m.scrollX > 0.5 : m.scrollX + m.viewWidth < m.contentWidth - 0.5);
+      }
+      if (pageMoves) {
+        refreshMetrics();
+        return false;
+      }
+      const QPointF at = widget->mapTo(win, e->position());
+      ScrollView::deliverWheel(*win->view(), at, delta);
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QPointF at = widget->mapTo(win, e->position());
+      if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        if (e->button() != Qt::LeftButton) return false;
+        // A view laid over the page (a transparent button) takes its taps;
+        // inside a scroll view the drag belongs to the scroll view.
+        auto hit = win->touches().hitTest(at);
+        forwarding_ = !hit || !hit->isDescendantOfView(node) || insideScrollView(node);
+      }
+      if (!forwarding_) return false;
+      const QEvent::Type type = event->type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : event->type();
+      QMouseEvent copy(type, at, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+      if (type == QEvent::MouseButtonRelease) forwarding_ = false;
+      QCoreApplication::sendEvent(win, &copy);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,80 @@
+#pragma once
+// The program's web engine: Chromium through QtWebEngine. All pages share one
+// off-the-record profile, made on first use. A page is made on the first load
+// or script, the widget (a QWebEngineView the window keeps over the node) only
+// when the node is in a window. Pages and widgets are deleted with their web
+// view, and all of them, with the profile, before the application object
+// goes (on aboutToQuit and at the application's post-routine), as QtWebEngine
+// requires.
+//
+// What pages may fetch is guarded: data and in-page content, Debian's MathJax
+// under file:///usr/share/javascript/mathjax/, the local services (the hosts
+// in the settings and loopback addresses), and the addresses the screens load
+// themselves. Anything else is blocked.
+#include "platform/ui/WebEngine.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <memory>
+
+class QWebEnginePage;
+class QWebEngineView;
+class QObject;
+
+namespace ui {
+
+class WebEngineQt : public WebEngine {
+ public:
+  explicit WebEngineQt(WebEngineHost& host);
+  ~WebEngineQt() override;
+  Kind kind() const override { return Kind::Qt; }
+
+  void loadHtml(const QString& html, const QUrl& baseUrl) override;
+  void loadUrl(const QUrl& url) override;
+  void stopLoading() override;
+  bool isLoading() const override { return loading_; }
+  void evaluate(const QString& script, std::function<void(const platform::Value&)> done) override;
+  void setTransparent(bool transparent) override;
+  void viewportChanged() override {}
+  QWidget* nativeWidget() override;
+
+  // The base address given to an HTML text loaded without one: a local file
+  // address, so that the page may load the local MathJax script.
+  static QUrl defaultBaseUrl();
+  // Whether a page may fetch an address (the guard's rule).
+  static bool isAllowedAddress(const QUrl& url);
+  // Deletes every page, widget and the shared profile (quitting). Later loads fail.
+  static void shutDown();
+
+  // The page's own scroll state, refreshed after loads and wheel turns: the
+  // widget passes the wheel on to an enclosing scroll view when the page
+  // cannot move that way itself.
+  struct PageMetrics {
+    double scrollX = 0, scrollY = 0, viewWidth = 0, viewHeight = 0, contentWidth = 0, contentHeight = 0;
+  };
+  const PageMetrics& metrics() const { return metrics_; }
+
+  // Used by the page and the widget's event filter (not for screens).
+  bool acceptNavigation(const QUrl& url, int qtNavigationType, bool isMainFrame);
+  bool filterWidgetEvent(QObject* watched, class QEvent* event);
+  void releaseQtObjects();
+
+ private:
+  bool ensurePage();
+  void refreshMetrics();
+  void pageLoadStarted();
+  void pageLoadFinished(bool ok);
+
+  WebEngineHost& host_;
+  QPointer<QWebEnginePage> page_;
+  QPointer<QWebEngineView> view_;
+  QPointer<QObject> filter_;
+  bool loading_ = false;
+  bool ownNavigation_ = false;
+  bool transparent_ = false;
+  bool forwarding_ = false;  // a press went to the window: its moves and release follow
+  PageMetrics metrics_;
+  std::shared_ptr<int> alive_;
+};
+
+}  // namespace ui

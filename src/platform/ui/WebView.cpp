@@ -1,0 +1,105 @@
+#include "platform/ui/WebView.h"
+
+#include "platform/ui/WebEngineQt.h"
+#include "platform/ui/WebEngineTest.h"
+
+namespace ui {
+
+namespace {
+WebView::Engine& defaultEngineSlot() {
+  static WebView::Engine engine = WebView::Engine::Qt;
+  return engine;
+}
+}  // namespace
+
+void WebView::setDefaultEngine(Engine engine) { defaultEngineSlot() = engine; }
+WebView::Engine WebView::defaultEngine() { return defaultEngineSlot(); }
+
+WebView::WebView(const QRectF& frame) : WebView(frame, defaultEngine()) {}
+
+WebView::WebView(const QRectF& frame, Engine engine) : View(frame) {
+  WebEngineHost& host = *this;
+  if (engine == Engine::Qt) {
+    engine_ = std::make_unique<WebEngineQt>(host);
+  } else {
+    engine_ = std::make_unique<WebEngineTest>(host);
+  }
+}
+
+WebView::~WebView() {
+  // The engine goes first: it must not report to a half-destroyed view.
+  engine_.reset();
+}
+
+std::shared_ptr<WebView> WebView::create(const QRectF& frame) { return std::make_shared<WebView>(frame); }
+
+bool WebView::isTransparent() const { return !isOpaque() || backgroundColor().alpha() < 255; }
+
+void WebView::refreshLook() { engine_->setTransparent(isTransparent()); }
+
+void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
+  html_ = html;
+  url_ = baseUrl;
+  finished_ = false;
+  refreshLook();
+  engine_->loadHtml(html, baseUrl);
+}
+
+void WebView::loadRequest(const QUrl& url) {
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock(); d && !d->webViewShouldStartLoad(*this, url, WebNavigationType::Other)) return;
+  html_.clear();
+  url_ = url;
+  finished_ = false;
+  refreshLook();
+  engine_->loadUrl(url);
+}
+
+void WebView::stopLoading() { engine_->stopLoading(); }
+
+bool WebView::isLoading() const { return engine_->isLoading(); }
+
+void WebView::evaluateJavaScript(const QString& script, std::function<void(const platform::Value&)> done) {
+  engine_->evaluate(script, std::move(done));
+}
+
+void WebView::engineDidStartLoad() {
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad() {
+  auto keep = weak_from_this().lock();
+  finished_ = true;
+  ++loadCount_;
+  if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::engineDidFailLoad(const QString& error) {
+  auto keep = weak_from_this().lock();
+  finished_ = false;
+  if (auto d = delegate_.lock()) d->webViewDidFailLoad(*this, error);
+}
+
+bool WebView::engineShouldStartLoad(const QUrl& url, WebNavigationType type) {
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate_.lock()) return d->webViewShouldStartLoad(*this, url, type);
+  return true;
+}
+
+QWidget* WebView::nativeWidget() const {
+  if (!window()) return nullptr;
+  return const_cast<WebEngine&>(*engine_).nativeWidget();
+}
+
+void WebView::didMoveToWindow() {
+  View::didMoveToWindow();
+  refreshLook();
+}
+
+void WebView::layoutSubviews() {
+  View::layoutSubviews();
+  engine_->viewportChanged();
+}
+
+}  // namespace ui

@@ -1,0 +1,116 @@
+#pragma once
+// A web view: shows an HTML text or a web address. The engine behind it is
+// chosen process-wide (setDefaultEngine): the Qt engine (QtWebEngine, shown
+// as a native widget over the node) in the program, the test engine in tests
+// (loads at once, measures text; see WebEngineTest).
+//
+// Loads finish (or fail) on a later turn of the main loop and are reported to
+// the delegate; scripts run asynchronously and answer through a callback
+// (screens chain on it: resize to "document.body.scrollWidth" x
+// "document.body.scrollHeight", then show). A page with no base address may
+// load Debian's MathJax (file:///usr/share/javascript/mathjax/...) and
+// pictures from the local services; nothing else from outside is fetched.
+//
+// In a window the page never takes the wheel or a drag that an enclosing
+// scroll view needs, and a view laid over the page (a transparent button)
+// gets its taps.
+#include "platform/core/Value.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebEngine.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+class WebView;
+
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  // Every load of an address, and every navigation the page starts (links).
+  virtual bool webViewShouldStartLoad(WebView& webView, const QUrl& url, WebNavigationType type) { return true; }
+  virtual void webViewDidStartLoad(WebView& webView) {}
+  virtual void webViewDidFinishLoad(WebView& webView) {}
+  virtual void webViewDidFailLoad(WebView& webView, const QString& error) {}
+};
+
+class WebView : public View, private WebEngineHost {
+ public:
+  using Engine = WebEngine::Kind;
+  // Process-wide: the engine new web views get (Qt by default; test programs
+  // set Test).
+  static void setDefaultEngine(Engine engine);
+  static Engine defaultEngine();
+
+  explicit WebView(const QRectF& frame = QRectF());
+  WebView(const QRectF& frame, Engine engine);
+  ~WebView() override;
+  static std::shared_ptr<WebView> create(const QRectF& frame = QRectF());
+  QString className() const override { return QStringLiteral("WebView"); }
+
+  // ---- Loading ----
+  // An HTML text; an empty base address means none (the page may still load
+  // the local MathJax and the local pictures).
+  void loadHTMLString(const QString& html, const QUrl& baseUrl = QUrl());
+  // An address (asks the delegate's navigation policy first).
+  void loadRequest(const QUrl& url);
+  void stopLoading();
+  bool isLoading() const;
+  // Runs a script in the page; `done` gets the result (absent for undefined
+  // or an error) on a later loop turn, and never after this view is gone.
+  void evaluateJavaScript(const QString& script, std::function<void(const platform::Value&)> done = {});
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+  // What was asked to load last, and whether it has finished loading.
+  QString html() const { return html_; }
+  QUrl url() const { return url_; }
+  bool hasFinishedLoad() const { return finished_; }
+  int loadCount() const { return loadCount_; }
+
+  // ---- Look ----
+  // A clear background colour or opaque = false makes the page transparent
+  // (pushed to the engine at each load; call refreshLook() after a change).
+  void refreshLook();
+  bool isTransparent() const;
+  // The phone's web views bounce and show scroll bars; here pages never
+  // show scroll bars and never bounce. The flags are kept as data.
+  bool bounces() const { return bounces_; }
+  void setBounces(bool on) { bounces_ = on; }
+  bool showsScrollIndicators() const { return indicators_; }
+  void setShowsScrollIndicators(bool on) { indicators_ = on; }
+  bool scalesPageToFit() const { return scalesToFit_; }
+  void setScalesPageToFit(bool on) { scalesToFit_ = on; }
+
+  WebEngine& engine() { return *engine_; }
+  const WebEngine& engine() const { return *engine_; }
+
+  QWidget* nativeWidget() const override;
+  void didMoveToWindow() override;
+  void layoutSubviews() override;
+
+ private:
+  // WebEngineHost
+  void engineDidStartLoad() override;
+  void engineDidFinishLoad() override;
+  void engineDidFailLoad(const QString& error) override;
+  bool engineShouldStartLoad(const QUrl& url, WebNavigationType type) override;
+  QSizeF engineViewportSize() const override { return size(); }
+  View* engineView() override { return this; }
+
+  std::unique_ptr<WebEngine> engine_;
+  std::weak_ptr<WebViewDelegate> delegate_;
+  QString html_;
+  QUrl url_;
+  bool finished_ = false;
+  int loadCount_ = 0;
+  bool bounces_ = true;
+  bool indicators_ = true;
+  bool scalesToFit_ = false;
+};
+
+}  // namespace ui
