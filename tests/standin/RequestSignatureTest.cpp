@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <gtest/gtest.h>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 using namespace standin;
 
@@ -14,6 +17,16 @@ struct OrderCase {
   const char* smaller;
   const char* larger;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.smaller << " < " << c.larger; }
+
+std::string caseName(const ::testing::TestParamInfo<OrderCase>& info) {
+  std::string name = std::string(info.param.smaller) + "_before_" + info.param.larger;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
 
 class NumericOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -28,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, NumericOrder,
                                            OrderCase{"a", "appid"}, OrderCase{"appid", "id"},
                                            OrderCase{"id", "ts"}, OrderCase{"Z", "a"},  // case-sensitive
                                            OrderCase{"x9y", "x10a"}, OrderCase{"b", "c"},
-                                           OrderCase{"mobile", "ts"}, OrderCase{"a1b2", "a1b10"}));
+                                           OrderCase{"mobile", "ts"}, OrderCase{"a1b2", "a1b10"}),
+                         caseName);
 
 TEST(CanonicalString, JoinsSortedPairsWithoutSeparators) {
   // The documented example of an answering session's set.
