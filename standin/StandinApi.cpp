@@ -39,10 +39,12 @@ Reply notFound(const QString& msg, const QString& detail) { return Reply::error(
 Reply conflict(int code, const QString& msg, const QString& detail) { return Reply::error(409, code, msg, detail); }
 Reply badSignature(const QString& detail) { return Reply::error(400, 400, "请求签名无效，请检查设备时间后重试", detail); }
 
-// A body that is not a JSON object is refused; an empty body reads as {}.
+// A body that is not a JSON object is refused; an empty body (or a bare
+// "null", which a client may write for "no parameters") reads as {}.
 std::optional<Reply> parseJsonBody(const Request& r, QJsonObject* out) {
   *out = {};
-  if (r.body.trimmed().isEmpty()) return std::nullopt;
+  const QByteArray trimmed = r.body.trimmed();
+  if (trimmed.isEmpty() || trimmed == "null") return std::nullopt;
   QJsonParseError pe;
   const QJsonDocument doc = QJsonDocument::fromJson(r.body, &pe);
   if (pe.error != QJsonParseError::NoError) return badRequest("malformed JSON body: " + pe.errorString());

@@ -198,8 +198,9 @@ TEST_F(StudyRoadHttp, StartsAreSignedAndSessionsPrivate) {
   EXPECT_EQ(h.send("POST", h.api("/users/dmes?unitid=101"), {}, token).status, 400);
   EXPECT_EQ(h.send("POST", h.api("/users/dmes?unitid=999&signature=" + Harness::dmesSignature("999")), {}, token).status, 404);
 
-  HttpResult start = h.send("POST", h.api("/users/dmes?unitid=201&signature=" + Harness::dmesSignature("201")), {}, token);
-  ASSERT_EQ(start.status, 200);
+  // A client may write "null" for no parameters.
+  HttpResult start = h.send("POST", h.api("/users/dmes?unitid=201&signature=" + Harness::dmesSignature("201")), "null", token);
+  ASSERT_EQ(start.status, 200) << start.body.toStdString();
   const qint64 dmeid = start.object().value("id").toInteger();
   const qint64 seg = start.object().value("segments").toArray().at(0).toObject().value("id").toInteger();
   // Answers that are no option of the question, and wrong types.
