@@ -223,4 +223,66 @@ TEST_F(StudyRoadHttp, StartsAreSignedAndSessionsPrivate) {
   EXPECT_EQ(h.get(h.api("/users/ranks/board"), other).status, 409);
 }
 
+TEST_F(StudyRoadHttp, EverySuccessIsJsonAndPagingRefusesNonsense) {
+  const QString paths[] = {"/users/dmes/entries", "/users/dmes/history", "/users/bulletscreens", "/users/messages",
+                           "/users/jobs/v2", "/users/servers", "/grades", "/users/remind?ver=50142&ts=1&g=g1",
+                           "/users/" + uid, "/users/" + uid + "/learning"};
+  for (const QString& p : paths) {
+    HttpResult r = h.get(h.api(p), token);
+    EXPECT_EQ(r.status, 200) << p.toStdString();
+    EXPECT_TRUE(r.isJson()) << p.toStdString() << " " << r.contentType.toStdString();
+  }
+  EXPECT_EQ(h.get(h.api("/users/dmes/history/more?lastid=abc&n=20"), token).status, 400);
+  EXPECT_EQ(h.get(h.api("/users/dmes/history/more?lastid=1&n=-3"), token).status, 400);
+  EXPECT_EQ(h.get(h.api("/users/dmes/history/more?lastid=424242&n=20"), token).status, 404);
+  // n bounds the page.
+  const QJsonArray first = h.get(h.api("/users/dmes/history"), token).array();
+  ASSERT_FALSE(first.isEmpty());
+  const qint64 newest = first.at(0).toObject().value("id").toInteger();
+  EXPECT_EQ(h.get(h.api(QString("/users/dmes/history/more?lastid=%1&n=5").arg(newest)), token).array().size(), 5);
+  EXPECT_EQ(h.get(h.api(QString("/users/dmes/history/more?lastid=%1&n=5").arg(newest)), token).array().at(0).toObject().value("id").toInteger(),
+            first.at(1).toObject().value("id").toInteger());
+}
+
+TEST_F(StudyRoadHttp, TasksFollowFinishedSessions) {
+  HttpResult code = h.requestCode("13922223333", "1");
+  HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", "13922223333", md5("pw"),
+                                                                   QString::fromLatin1(code.headers.value("x-debug-code"))));
+  const QString fresh = reg.object().value("token").toString();
+  ASSERT_FALSE(fresh.isEmpty());
+  auto taskStatus = [&](int id) {
+    for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), fresh).object().value("jobgroups").toArray()) {
+      for (const QJsonValue& j : g.toObject().value("jobs").toArray()) {
+        if (j.toObject().value("id").toInt() == id) return j.toObject().value("status").toInt();
+      }
+    }
+    return -1;
+  };
+  EXPECT_EQ(taskStatus(1), 1);  // waiting to be claimed: the first-run guide claims it
+  EXPECT_EQ(taskStatus(2), 0);
+
+  HttpResult start = h.send("POST", h.api("/users/dmes?unitid=301&signature=" + Harness::dmesSignature("301")), {}, fresh);
+  ASSERT_EQ(start.status, 200);
+  const qint64 dmeid = start.object().value("id").toInteger();
+  QJsonObject segment = start.object().value("segments").toArray().at(0).toObject();
+  while (!segment.isEmpty()) {
+    HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
+                             {{"userAnswers", QString::number(rightOption(segment.value("exercise").toObject()))}}, fresh);
+    ASSERT_EQ(r.status, 200);
+    segment = r.object().value("nextSegment").toObject();
+  }
+  const QJsonObject result = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, fresh).object();
+  // Three right answers: three stars' worth, a chest of coins, and the first level-up.
+  EXPECT_EQ(result.value("chests").toObject().value("points").toInt(), 20);
+  EXPECT_EQ(result.value("bonus").toObject().value("lastLevel").toInt(), 1);
+  EXPECT_EQ(result.value("bonus").toObject().value("level").toInt(), 2);
+  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 5);
+  EXPECT_EQ(h.get(h.api("/users/dmes/entries"), fresh).object().value("bestScore").toInt(), 3);
+
+  EXPECT_EQ(taskStatus(2), 1);
+  EXPECT_GE(h.get(h.api("/users/remind?ver=50142&ts=1&g=g1"), fresh).object().value("jobRewards").toInt(), 2);
+  EXPECT_EQ(h.get(h.api("/users/jobs/2/rewards"), fresh).status, 200);
+  EXPECT_EQ(taskStatus(2), 2);
+}
+
 }  // namespace
