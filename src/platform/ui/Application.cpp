@@ -1,0 +1,131 @@
+#include "platform/ui/Application.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AppearanceQueue.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QWindow>
+
+namespace ui {
+
+namespace {
+Application* gShared = nullptr;
+}
+
+Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate)
+    : Application(argc, argv, std::move(delegate), Options()) {}
+
+Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate, Options options)
+    : delegate_(std::move(delegate)), options_(options) {
+  if (!QCoreApplication::instance()) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  }
+  gShared = this;
+  qApp->installEventFilter(this);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
+}
+
+Application::~Application() {
+  if (qApp) qApp->removeEventFilter(this);
+  // Screens, views and web pages go before the Qt application does.
+  delegate_.reset();
+  AppearanceQueue::shared().reset();
+  if (gShared == this) gShared = nullptr;
+  ownedApp_.reset();
+}
+
+Application* Application::shared() { return gShared; }
+
+QString Application::storePath() const { return platform::Settings::current().dataDir + "/defaults.json"; }
+
+void Application::launch() {
+  if (state_ != State::NotRunning) return;
+  if (options_.configureFromArguments)
+    platform::Settings::current() = platform::Settings::fromEnvironmentAndArguments(QCoreApplication::arguments());
+  if (options_.openStore) {
+    const QString dir = platform::Settings::current().dataDir;
+    if (!dir.isEmpty()) {
+      QDir().mkpath(dir);
+      // The folder holds the session record: the student's alone.
+      QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    platform::UserDefaults::standard().open(storePath());
+  }
+  state_ = State::Inactive;
+  launching_ = true;
+  if (delegate_) delegate_->didFinishLaunching(*this);
+  launching_ = false;
+  // Launch ends active, whatever the window did meanwhile (the phone
+  // platform's order: didFinishLaunching, then didBecomeActive).
+  becomeActive();
+}
+
+int Application::exec() {
+  launch();
+  return QApplication::exec();
+}
+
+int Application::main(int argc, char** argv,
+                      const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
+  // The QApplication must exist before the delegate makes anything of Qt.
+  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static int argcKeep = 0;
+  argcKeep = argc;
+  auto app = std::make_unique<QApplication>(argcKeep, argv);
+  int result = 0;
+  {
+    Application application(argcKeep, argv, makeDelegate ? makeDelegate() : nullptr);
+    result = application.exec();
+  }
+  app.reset();
+  return result;
+}
+
+void Application::becomeActive() {
+  if (state_ == State::Active || state_ == State::NotRunning || state_ == State::Terminated) return;
+  const bool fromBackground = state_ == State::Background;
+  if (fromBackground && delegate_) delegate_->willEnterForeground(*this);
+  state_ = State::Active;
+  if (delegate_) delegate_->didBecomeActive(*this);
+}
+
+void Application::enterBackground() {
+  if (state_ != State::Active) return;
+  if (delegate_) delegate_->willResignActive(*this);
+  state_ = State::Background;
+  if (delegate_) delegate_->didEnterBackground(*this);
+}
+
+void Application::terminate() {
+  if (state_ == State::Terminated || state_ == State::NotRunning) return;
+  state_ = State::Terminated;
+  if (delegate_) delegate_->willTerminate(*this);
+}
+
+void Application::registeredForRemoteNotifications(const QByteArray& deviceToken) {
+  if (delegate_) delegate_->didRegisterForRemoteNotificationsWithDeviceToken(*this, deviceToken);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange) return false;
+  if (launching_ || state_ == State::NotRunning) return false;
+  auto* window = qobject_cast<Window*>(watched);
+  if (!window || window != Window::keyWindow()) return false;
+  // Read the state after Qt has applied the change.
+  const bool minimized = window->windowState() & Qt::WindowMinimized;
+  if (type == QEvent::Hide || minimized)
+    enterBackground();
+  else if (window->isVisible())
+    becomeActive();
+  return false;
+}
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#include "platform/ui/RootViewController.h"
+
+#include "platform/ui/ControllerTransitions.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QObject>
+#include <map>
+
+namespace ui {
+
+namespace {
+std::map<const Window*, std::shared_ptr<ViewController>>& roots() {
+  static auto* map = new std::map<const Window*, std::shared_ptr<ViewController>>();
+  return *map;
+}
+}  // namespace
+
+void setRootViewController(Window& window, const std::shared_ptr<ViewController>& controller) {
+  auto& map = roots();
+  auto it = map.find(&window);
+  std::shared_ptr<ViewController> old = it == map.end() ? nullptr : it->second;
+  if (old == controller) return;
+  if (it == map.end()) {
+    // Forget the controller with the window (the window is a QObject).
+    QObject::connect(&window, &QObject::destroyed, [w = &window] {
+      auto& m = roots();
+      auto found = m.find(w);
+      if (found == m.end()) return;
+      auto keep = found->second;
+      m.erase(found);
+      // The screens go with the window; nothing of theirs should run later.
+      if (keep && keep->isOnScreen()) {
+        keep->beginAppearanceTransition(false, false);
+        keep->endAppearanceTransition();
+      }
+    });
+  }
+  map[&window] = controller;
+  AppearanceQueue::shared().flush();
+  std::vector<AppearanceQueue::Step> steps;
+  if (old) steps.push_back(transitions::begin(old, false, false));
+  if (controller) {
+    auto view = controller->view();
+    view->setFrame(QRectF(QPointF(0, 0), window.view()->size()));
+    window.setRootView(view);
+    steps.push_back(transitions::begin(controller, true, false));
+  }
+  if (old) {
+    steps.push_back(transitions::call([old, controller] {
+      if (auto v = old->viewIfLoaded(); v && (!controller || v != controller->viewIfLoaded())) v->removeFromSuperview();
+    }));
+    steps.push_back(transitions::end(old));
+  }
+  if (controller) steps.push_back(transitions::end(controller));
+  AppearanceQueue::shared().runNow(std::move(steps));
+}
+
+std::shared_ptr<ViewController> rootViewController(const Window& window) {
+  auto& map = roots();
+  auto it = map.find(&window);
+  return it == map.end() ? nullptr : it->second;
+}
+
+}  // namespace ui

@@ -1,0 +1,438 @@
+#include "ScreenDriver.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AppearanceQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RootViewController.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+int gArgc = 1;
+char gArg0[] = "kemora-test";
+char* gArgv[] = {gArg0, nullptr};
+
+QString rectText(const QRectF& r) {
+  return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+void collect(const std::shared_ptr<ui::View>& v, std::vector<std::shared_ptr<ui::View>>& out) {
+  out.push_back(v);
+  for (const auto& s : v->subviews()) collect(s, out);
+}
+
+}  // namespace
+
+ScreenDriver::ScreenDriver() {
+  clock_ = std::make_unique<platform::TestClock>();
+  ui::AppearanceQueue::shared().reset();
+  http_ = FakeHttp::install();
+  auto& settings = platform::Settings::current();
+  savedDataDir_ = settings.dataDir;
+  settings.dataDir = dataDir_.path();
+  platform::UserDefaults::standard().open(dataDir_.path() + "/defaults.json");
+  platform::NotificationCenter::shared().reset();
+}
+
+ScreenDriver::~ScreenDriver() {
+  ui::AlertController::closeAll();
+  // Screens first (while the clock and the fake are still there), then
+  // everything that could still call into them.
+  app_.reset();
+  delegate_.reset();
+  ownWindow_.reset();
+  window_ = nullptr;
+  ui::AppearanceQueue::shared().reset();
+  platform::Scheduler::main().reset();
+  FakeHttp::uninstall();
+  http_.reset();
+  platform::NotificationCenter::shared().reset();
+  platform::Settings::current().dataDir = savedDataDir_;
+  clock_.reset();
+}
+
+// ---- Setting up ----
+
+void ScreenDriver::ensureWindow() {
+  if (window_) return;
+  ownWindow_ = std::make_unique<ui::Window>();
+  window_ = ownWindow_.get();
+  window_->makeKeyAndVisible();
+}
+
+ui::Window& ScreenDriver::window() {
+  ensureWindow();
+  return *window_;
+}
+
+void ScreenDriver::show(const std::shared_ptr<ui::ViewController>& root) {
+  ensureWindow();
+  ui::setRootViewController(*window_, root);
+  runPending();
+}
+
+std::shared_ptr<ui::NavigationController> ScreenDriver::showInNavigation(
+    const std::shared_ptr<ui::ViewController>& root) {
+  auto nav = ui::NavigationController::create(root);
+  show(nav);
+  return nav;
+}
+
+ui::Application& ScreenDriver::launch(const std::shared_ptr<ui::ApplicationDelegate>& delegate) {
+  delegate_ = delegate;
+  ui::Application::Options options;
+  options.configureFromArguments = false;  // keep this driver's data folder and hosts
+  app_ = std::make_unique<ui::Application>(gArgc, gArgv, delegate, options);
+  app_->launch();
+  if (auto* key = ui::Window::keyWindow()) window_ = key;
+  runPending();
+  return *app_;
+}
+
+// ---- Time ----
+
+void ScreenDriver::advance(double seconds) {
+  clock_->advance(seconds);
+  ui::AppearanceQueue::shared().flush();
+}
+
+void ScreenDriver::runPending() {
+  clock_->runPending();
+  ui::AppearanceQueue::shared().flush();
+  clock_->runPending();
+}
+
+// ---- Finding ----
+
+std::shared_ptr<ui::View> ScreenDriver::root() const { return window_ ? window_->view() : nullptr; }
+
+std::shared_ptr<ui::View> ScreenDriver::viewWithTag(int tag) const {
+  auto r = root();
+  return r ? r->viewWithTag(tag) : nullptr;
+}
+
+QString ScreenDriver::textOf(const ui::View& view) {
+  if (auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text();
+  if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+    if (auto attributed = button->currentAttributedTitle()) return attributed->text;
+    return button->currentTitle();
+  }
+  if (QWidget* w = view.nativeWidget()) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+    if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+  }
+  return QString();
+}
+
+std::vector<std::shared_ptr<ui::View>> ScreenDriver::viewsWithText(const QString& text) const {
+  std::vector<std::shared_ptr<ui::View>> all, out;
+  if (auto r = root()) collect(r, all);
+  for (auto& v : all)
+    if (v->isVisibleInTree() && textOf(*v) == text) out.push_back(v);
+  return out;
+}
+
+std::shared_ptr<ui::View> ScreenDriver::viewWithText(const QString& text) const {
+  auto list = viewsWithText(text);
+  if (list.empty()) return nullptr;
+  // The topmost one: the one a tap at its centre reaches, else the last painted.
+  if (window_) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      auto hit = window_->touches().hitTest((*it)->presentedRectInRoot().center());
+      if (hit && hit->isDescendantOfView(it->get())) return *it;
+    }
+  }
+  return list.back();
+}
+
+bool ScreenDriver::isShowingPart(const QString& part) const {
+  for (const auto& t : visibleTexts())
+    if (t.contains(part)) return true;
+  return false;
+}
+
+QStringList ScreenDriver::visibleTexts() const {
+  std::vector<std::shared_ptr<ui::View>> all;
+  if (auto r = root()) collect(r, all);
+  QStringList out;
+  for (auto& v : all) {
+    if (!v->isVisibleInTree()) continue;
+    QString t = textOf(*v);
+    if (!t.isEmpty()) out << t;
+  }
+  return out;
+}
+
+// ---- Acting ----
+
+::testing::AssertionResult ScreenDriver::tapAt(const QPointF& p) {
+  if (!window_) return ::testing::AssertionFailure() << "no window: show a controller first";
+  window_->touches().tap(p);
+  runPending();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::press(const std::shared_ptr<ui::View>& view) {
+  if (!view) return ::testing::AssertionFailure() << "press: no view (not found?)";
+  if (!window_) return ::testing::AssertionFailure() << "press: no window";
+  if (view->window() != window_)
+    return ::testing::AssertionFailure() << "press: " << describe(*view).toStdString() << " is not in the window";
+  if (!view->isVisibleInTree())
+    return ::testing::AssertionFailure() << "press: " << describe(*view).toStdString()
+                                         << " is hidden or transparent (itself or an ancestor)";
+  const QPointF c = view->presentedRectInRoot().center();
+  auto hit = window_->touches().hitTest(c);
+  if (!hit || !hit->isDescendantOfView(view.get())) {
+    return ::testing::AssertionFailure()
+           << "press: a touch at (" << c.x() << ", " << c.y() << ") on " << describe(*view).toStdString()
+           << " would reach " << (hit ? describe(*hit).toStdString() : std::string("nothing"))
+           << " instead (covered, outside its parent, or not taking touches)";
+  }
+  window_->touches().press(c);
+  dragPoint_ = c;
+  pressing_ = true;
+  return ::testing::AssertionSuccess();
+}
+
+void ScreenDriver::release() {
+  if (!window_ || !pressing_) return;
+  pressing_ = false;
+  window_->touches().release(dragPoint_);
+  runPending();
+}
+
+::testing::AssertionResult ScreenDriver::tap(const std::shared_ptr<ui::View>& view) {
+  auto r = press(view);
+  if (!r) return ::testing::AssertionFailure() << "tap failed: " << r.message();
+  release();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::tapText(const QString& text) {
+  auto v = viewWithText(text);
+  if (!v) {
+    return ::testing::AssertionFailure() << "tap: nothing visible shows \"" << text.toStdString()
+                                         << "\"; showing: " << visibleTexts().join(" | ").toStdString();
+  }
+  return tap(v);
+}
+
+::testing::AssertionResult ScreenDriver::tapTag(int tag) {
+  auto v = viewWithTag(tag);
+  if (!v) return ::testing::AssertionFailure() << "tap: no view with tag " << tag;
+  return tap(v);
+}
+
+std::shared_ptr<ui::View> ScreenDriver::findTextField(const std::shared_ptr<ui::View>& view) const {
+  if (!view) return nullptr;
+  if (view->nativeWidget()) return view;
+  std::vector<std::shared_ptr<ui::View>> all;
+  collect(view, all);
+  for (auto& v : all)
+    if (v->nativeWidget()) return v;
+  return nullptr;
+}
+
+::testing::AssertionResult ScreenDriver::type(const std::shared_ptr<ui::View>& view, const QString& text) {
+  auto field = findTextField(view);
+  if (!field) return ::testing::AssertionFailure() << "type: no text field (not found?)";
+  auto r = tap(field);
+  if (!r) return ::testing::AssertionFailure() << "type: " << r.message();
+  QWidget* w = field->nativeWidget();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    if (!line->isEnabled() || line->isReadOnly())
+      return ::testing::AssertionFailure() << "type: the field is disabled";
+    line->insert(text);  // as typing: textEdited and textChanged, validator applied
+  } else if (auto* edit = qobject_cast<QTextEdit*>(w)) {
+    if (!edit->isEnabled() || edit->isReadOnly()) return ::testing::AssertionFailure() << "type: the view is disabled";
+    edit->insertPlainText(text);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    if (!plain->isEnabled() || plain->isReadOnly())
+      return ::testing::AssertionFailure() << "type: the view is disabled";
+    plain->insertPlainText(text);
+  } else {
+    return ::testing::AssertionFailure() << "type: " << describe(*field).toStdString() << " has no editor";
+  }
+  runPending();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::replaceText(const std::shared_ptr<ui::View>& view, const QString& text) {
+  auto field = findTextField(view);
+  if (!field) return ::testing::AssertionFailure() << "replaceText: no text field (not found?)";
+  QWidget* w = field->nativeWidget();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    auto r = tap(field);
+    if (!r) return r;
+    line->selectAll();
+    line->insert(text);
+  } else if (auto* edit = qobject_cast<QTextEdit*>(w)) {
+    auto r = tap(field);
+    if (!r) return r;
+    edit->selectAll();
+    edit->insertPlainText(text);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    auto r = tap(field);
+    if (!r) return r;
+    plain->selectAll();
+    plain->insertPlainText(text);
+  } else {
+    return ::testing::AssertionFailure() << "replaceText: no editor";
+  }
+  runPending();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::pressReturn(const std::shared_ptr<ui::View>& view) {
+  auto field = findTextField(view);
+  if (!field) return ::testing::AssertionFailure() << "pressReturn: no text field (not found?)";
+  QWidget* w = field->nativeWidget();
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(w, &down);
+  QApplication::sendEvent(w, &up);
+  runPending();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::beginDrag(const std::shared_ptr<ui::View>& view, const QPointF& delta,
+                                                   double seconds, int steps) {
+  auto r = press(view);
+  if (!r) return ::testing::AssertionFailure() << "drag: " << r.message();
+  steps = std::max(1, steps);
+  const QPointF start = dragPoint_;
+  for (int i = 1; i <= steps; ++i) {
+    clock_->advance(seconds / steps);
+    dragPoint_ = start + delta * (double(i) / steps);
+    window_->touches().move(dragPoint_);
+  }
+  ui::AppearanceQueue::shared().flush();
+  return ::testing::AssertionSuccess();
+}
+
+void ScreenDriver::endDrag() { release(); }
+
+::testing::AssertionResult ScreenDriver::drag(const std::shared_ptr<ui::View>& view, const QPointF& delta,
+                                              double seconds, int steps) {
+  auto r = beginDrag(view, delta, seconds, steps);
+  if (!r) return r;
+  endDrag();
+  return ::testing::AssertionSuccess();
+}
+
+// ---- Controllers ----
+
+std::shared_ptr<ui::ViewController> ScreenDriver::rootViewController() const {
+  return window_ ? ui::rootViewController(*window_) : nullptr;
+}
+
+std::shared_ptr<ui::ViewController> ScreenDriver::topViewController() const {
+  auto c = rootViewController();
+  for (int guard = 0; c && guard < 1000; ++guard) {
+    if (auto p = c->presentedViewController()) {
+      c = p;
+      continue;
+    }
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(c)) {
+      if (auto top = nav->topViewController()) {
+        c = top;
+        continue;
+      }
+    }
+    if (auto tab = std::dynamic_pointer_cast<ui::TabBarController>(c)) {
+      if (auto sel = tab->selectedViewController()) {
+        c = sel;
+        continue;
+      }
+    }
+    break;
+  }
+  return c;
+}
+
+std::shared_ptr<ui::NavigationController> ScreenDriver::topNavigationController() const {
+  auto top = topViewController();
+  return top ? top->navigationController() : nullptr;
+}
+
+std::vector<std::shared_ptr<ui::ViewController>> ScreenDriver::presentedControllers() const {
+  std::vector<std::shared_ptr<ui::ViewController>> out;
+  auto c = rootViewController();
+  while (c) {
+    c = c->presentedViewController();
+    if (c) out.push_back(c);
+  }
+  return out;
+}
+
+std::shared_ptr<ui::ViewController> ScreenDriver::topPresented() const {
+  auto list = presentedControllers();
+  return list.empty() ? nullptr : list.back();
+}
+
+std::shared_ptr<ui::AlertController> ScreenDriver::alert() const { return ui::AlertController::topAlert(); }
+
+::testing::AssertionResult ScreenDriver::chooseInAlert(const QString& buttonTitle) {
+  auto a = alert();
+  if (!a) return ::testing::AssertionFailure() << "no alert or action sheet is showing";
+  int index = int(a->buttonTitles().indexOf(buttonTitle));
+  if (index < 0) {
+    return ::testing::AssertionFailure() << "the alert has no button \"" << buttonTitle.toStdString()
+                                         << "\"; it has: " << a->buttonTitles().join(" | ").toStdString();
+  }
+  return tap(a->buttonAtIndex(index));
+}
+
+// ---- Reading ----
+
+QString ScreenDriver::snapshot(const QString& name) {
+  auto r = root();
+  if (!r) return QString();
+  QString dir = qEnvironmentVariable("KEMORA_SCREENS_DIR");
+  if (dir.isEmpty()) {
+    const QString source = qEnvironmentVariable("KEMORA_SOURCE_DIR");
+    dir = (source.isEmpty() ? QDir::currentPath() : source + "/build") + "/screens";
+  }
+  QDir().mkpath(dir);
+  const QString path = dir + "/" + name + ".png";
+  return ui::saveSnapshot(*r, path) ? path : QString();
+}
+
+QString ScreenDriver::describe(const ui::View& view) {
+  QString s = view.className() + " " + rectText(view.presentedRectInRoot());
+  if (view.tag() != 0) s += QStringLiteral(" tag=%1").arg(view.tag());
+  const QString t = textOf(view);
+  if (!t.isEmpty()) s += " \"" + t + "\"";
+  if (view.isHidden()) s += " hidden";
+  if (view.alpha() < 0.01) s += " transparent";
+  if (!view.isUserInteractionEnabled()) s += " no-touch";
+  return s;
+}
+
+QString ScreenDriver::dump() const {
+  QString out;
+  std::function<void(const std::shared_ptr<ui::View>&, int)> walk = [&](const std::shared_ptr<ui::View>& v, int depth) {
+    out += QString(depth * 2, ' ') + describe(*v) + "\n";
+    for (const auto& s : v->subviews()) walk(s, depth + 1);
+  };
+  if (auto r = root()) walk(r, 0);
+  return out;
+}

@@ -1,0 +1,102 @@
+// The application object: launch order, active and background following the
+// window, the store in the data folder, the global delegate.
+#include "ScreenDriver.h"
+#include "test_controller_log.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RootViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingDelegate : public ui::ApplicationDelegate {
+ public:
+  QStringList events;
+  std::unique_ptr<ui::Window> window;
+  std::shared_ptr<lifecycle::Screen> root = lifecycle::Screen::make("root");
+  QByteArray token;
+
+  bool didFinishLaunching(ui::Application& app) override {
+    events << "didFinishLaunching";
+    window = std::make_unique<ui::Window>();
+    ui::setRootViewController(*window, ui::NavigationController::create(root));
+    window->makeKeyAndVisible();
+    platform::UserDefaults::standard().setObject(platform::Value("yes"), "launched");
+    return true;
+  }
+  void didBecomeActive(ui::Application&) override { events << "didBecomeActive"; }
+  void willResignActive(ui::Application&) override { events << "willResignActive"; }
+  void didEnterBackground(ui::Application&) override { events << "didEnterBackground"; }
+  void willEnterForeground(ui::Application&) override { events << "willEnterForeground"; }
+  void willTerminate(ui::Application&) override { events << "willTerminate"; }
+  void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const QByteArray& t) override { token = t; }
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  ScreenDriver screen;
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(AppTest, LaunchFinishesThenBecomesActiveWithTheRootOnScreen) {
+  lifecycle::take();
+  auto& app = screen.launch(delegate);
+  EXPECT_EQ(delegate->events, QStringList({"didFinishLaunching", "didBecomeActive"}));
+  EXPECT_EQ(app.state(), ui::Application::State::Active);
+  EXPECT_EQ(ui::Application::shared(), &app);
+  EXPECT_EQ(ui::Application::shared()->delegateAs<RecordingDelegate>(), delegate);
+  EXPECT_EQ(screen.topViewController(), delegate->root);
+  EXPECT_EQ(lifecycle::takeAppearance(), QStringList({"root.viewDidLoad", "root.willAppear", "root.didAppear"}));
+  // The store lives in the data folder.
+  EXPECT_EQ(app.storePath(), screen.dataDir() + "/defaults.json");
+  EXPECT_EQ(platform::UserDefaults::standard().filePath(), app.storePath());
+}
+
+TEST_F(AppTest, HidingAndShowingTheWindowMovesBetweenBackgroundAndActiveOnce) {
+  auto& app = screen.launch(delegate);
+  delegate->events.clear();
+
+  delegate->window->hide();
+  EXPECT_EQ(delegate->events, QStringList({"willResignActive", "didEnterBackground"}));
+  EXPECT_EQ(app.state(), ui::Application::State::Background);
+  delegate->window->hide();
+  app.enterBackground();
+  EXPECT_EQ(delegate->events.size(), 2) << "no change of state, nothing posted";
+
+  delegate->window->show();
+  EXPECT_EQ(delegate->events,
+            QStringList({"willResignActive", "didEnterBackground", "willEnterForeground", "didBecomeActive"}));
+  delegate->window->show();
+  delegate->window->activateWindow();
+  app.becomeActive();
+  EXPECT_EQ(delegate->events.size(), 4);
+}
+
+TEST_F(AppTest, MinimisingCountsAsGoingToTheBackground) {
+  auto& app = screen.launch(delegate);
+  delegate->events.clear();
+  delegate->window->setWindowState(Qt::WindowMinimized);
+  EXPECT_EQ(app.state(), ui::Application::State::Background);
+  delegate->window->setWindowState(Qt::WindowNoState);
+  delegate->window->show();
+  EXPECT_EQ(app.state(), ui::Application::State::Active);
+  EXPECT_EQ(delegate->events,
+            QStringList({"willResignActive", "didEnterBackground", "willEnterForeground", "didBecomeActive"}));
+}
+
+TEST_F(AppTest, TerminationIsToldOnceAndTheDeviceTokenReachesTheDelegate) {
+  auto& app = screen.launch(delegate);
+  app.registeredForRemoteNotifications(QByteArray(32, '\x07'));
+  EXPECT_EQ(delegate->token, QByteArray(32, '\x07'));
+  delegate->events.clear();
+  app.terminate();
+  app.terminate();
+  EXPECT_EQ(delegate->events, QStringList({"willTerminate"}));
+}
+
+}  // namespace
