@@ -155,6 +155,12 @@ const QList<StandinApi::Route>& StandinApi::routes() {
   return table;
 }
 
+QList<QPair<QString, QString>> StandinApi::routeTable() {
+  QList<QPair<QString, QString>> out;
+  for (const Route& r : routes()) out.append({QString::fromLatin1(r.method), QString::fromLatin1(r.pattern)});
+  return out;
+}
+
 Reply StandinApi::handle(Request r) {
   while (r.path.size() > 1 && r.path.endsWith('/')) r.path.chop(1);
   const QStringList parts = segmentsOf(r.path);

@@ -36,6 +36,9 @@ class StandinApi {
   const Content& content() const { return content_; }
   qint64 demoUid() const { return demoUid_; }
 
+  // Method and path pattern of every route ("*" stands for one path segment).
+  static QList<QPair<QString, QString>> routeTable();
+
   // The level a total of study points reaches, and the points a level needs.
   static int levelForExp(int exp);
   static int expForLevel(int level);
