@@ -1,10 +1,9 @@
-#include "platform/core/NotificationCenter.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
-
 #include <vector>
+
+#include "platform/core/NotificationCenter.h"
 
 using platform::NotificationCenter;
 using platform::Value;

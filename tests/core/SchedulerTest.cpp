@@ -1,14 +1,13 @@
-#include "platform/core/Scheduler.h"
-#include "platform/core/TestClock.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <vector>
+
+#include "platform/core/Scheduler.h"
+#include "platform/core/TestClock.h"
 
 using platform::RunLoopMode;
 using platform::Scheduler;
@@ -25,7 +24,8 @@ class SchedulerTest : public ::testing::Test {
 
   std::shared_ptr<Timer> recordingTimer(double interval, bool repeats,
                                         RunLoopMode mode = RunLoopMode::Default) {
-    return s.scheduleTimer(interval, repeats, [this](Timer&) { firedAt.push_back(s.now()); }, mode);
+    return s.scheduleTimer(
+        interval, repeats, [this](Timer&) { firedAt.push_back(s.now()); }, mode);
   }
   double start() const { return 1000.0; }
 };
@@ -94,7 +94,8 @@ TEST_F(SchedulerTest, ZeroIntervalRepeatingTimerDoesNotHang) {
 TEST_F(SchedulerTest, DefaultModeStandsStillWhileTrackingCommonRuns) {
   auto def = recordingTimer(1.0, true, RunLoopMode::Default);
   int common = 0;
-  auto com = s.scheduleTimer(1.0, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
+  auto com = s.scheduleTimer(
+      1.0, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
   s.setTracking(true);
   clock.advance(5.0);
   EXPECT_TRUE(firedAt.empty());
@@ -205,7 +206,8 @@ TEST_F(SchedulerTest, FireOutOfScheduleKeepsTheSchedule) {
 TEST_F(SchedulerTest, TimerWhoseOwnerIsGoneInvalidatesItselfWithoutFiring) {
   auto owner = std::make_shared<int>(0);
   int count = 0;
-  auto t = s.scheduleTimer(1.0, true, [&](Timer&) { ++count; }, RunLoopMode::Common, owner);
+  auto t = s.scheduleTimer(
+      1.0, true, [&](Timer&) { ++count; }, RunLoopMode::Common, owner);
   clock.advance(2.0);
   EXPECT_EQ(count, 2);
   owner.reset();
@@ -218,7 +220,8 @@ TEST_F(SchedulerTest, TimerWhoseOwnerIsGoneInvalidatesItselfWithoutFiring) {
 TEST_F(SchedulerTest, BlocksOfAGoneOwnerDoNotRun) {
   auto owner = std::make_shared<int>(0);
   int ran = 0;
-  s.after(1.0, [&] { ++ran; }, owner);
+  s.after(
+      1.0, [&] { ++ran; }, owner);
   s.post([&] { ++ran; }, owner);
   owner.reset();
   clock.advance(2.0);
@@ -229,10 +232,13 @@ TEST_F(SchedulerTest, OwnerIsKeptAliveWhileItsCallbackRuns) {
   auto owner = std::make_shared<int>(7);
   std::weak_ptr<int> weak = owner;
   bool alive = false;
-  s.after(1.0, [&] {
-    owner.reset();  // the last outside reference goes away during the callback
-    alive = !weak.expired();
-  }, owner);
+  s.after(
+      1.0,
+      [&] {
+        owner.reset();  // the last outside reference goes away during the callback
+        alive = !weak.expired();
+      },
+      owner);
   clock.advance(1.0);
   EXPECT_TRUE(alive);
   EXPECT_TRUE(weak.expired());
@@ -307,22 +313,25 @@ TEST(SchedulerQtDriver, FiresFromTheEventLoopWithoutABurst) {
   int countAfterLateFiring = -1;
   QEventLoop loop;
   s.after(0.01, [&] { ++oneShot; });
-  auto t = s.scheduleTimer(0.005, true, [&](Timer&) {
-    ++repeating;
-    if (repeating == 2) {
-      // Keep the loop busy for several intervals.
-      QElapsedTimer busy;
-      busy.start();
-      while (busy.elapsed() < 40) {
-      }
-    } else if (repeating == 3) {
-      // A burst of catch-up firings would all happen before this block runs.
-      s.post([&] {
-        countAfterLateFiring = repeating;
-        loop.quit();
-      });
-    }
-  }, RunLoopMode::Common);
+  auto t = s.scheduleTimer(
+      0.005, true,
+      [&](Timer&) {
+        ++repeating;
+        if (repeating == 2) {
+          // Keep the loop busy for several intervals.
+          QElapsedTimer busy;
+          busy.start();
+          while (busy.elapsed() < 40) {
+          }
+        } else if (repeating == 3) {
+          // A burst of catch-up firings would all happen before this block runs.
+          s.post([&] {
+            countAfterLateFiring = repeating;
+            loop.quit();
+          });
+        }
+      },
+      RunLoopMode::Common);
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // a safety net only
   loop.exec();
   t->invalidate();

@@ -1,8 +1,8 @@
-#include "platform/core/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include "platform/core/Settings.h"
 
 using platform::Settings;
 
@@ -30,9 +30,8 @@ class ScopedEnv {
   QByteArray old_;
 };
 
-const char* const kVariables[] = {"KEMORA_API",    "KEMORA_WEB",       "KEMORA_IMAGES",
-                                  "KEMORA_SIGNING_KEY", "KEMORA_IM_KEY", "KEMORA_WEIBO_KEY",
-                                  "KEMORA_DATA",   "KEMORA_SCREEN"};
+const char* const kVariables[] = {"KEMORA_API",    "KEMORA_WEB",       "KEMORA_IMAGES", "KEMORA_SIGNING_KEY",
+                                  "KEMORA_IM_KEY", "KEMORA_WEIBO_KEY", "KEMORA_DATA",   "KEMORA_SCREEN"};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -44,8 +43,10 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value, was] : saved) {
-      if (was) qputenv(name, value);
-      else qunsetenv(name);
+      if (was)
+        qputenv(name, value);
+      else
+        qunsetenv(name);
     }
   }
   std::vector<std::tuple<const char*, QByteArray, bool>> saved;
@@ -102,7 +103,8 @@ TEST_F(SettingsTest, OptionsWinOverTheEnvironment) {
 
 TEST_F(SettingsTest, MalformedOrMissingValuesKeepTheEarlierSetting) {
   ScopedEnv screen("KEMORA_SCREEN", "wide");
-  const Settings s = Settings::fromEnvironmentAndArguments({"kemora", "--unknown", "x", "--screen", "0x10", "--api"});
+  const Settings s =
+      Settings::fromEnvironmentAndArguments({"kemora", "--unknown", "x", "--screen", "0x10", "--api"});
   EXPECT_EQ(s.screen, QSize(375, 667));
   EXPECT_EQ(s.apiHost, "http://127.0.0.1:8080");
 }

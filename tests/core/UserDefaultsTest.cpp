@@ -1,5 +1,3 @@
-#include "platform/core/UserDefaults.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,8 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <limits>
+
+#include "platform/core/UserDefaults.h"
 
 using platform::UserDefaults;
 using platform::Value;
@@ -139,27 +138,24 @@ TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {
   EXPECT_EQ(QFile::permissions(path) & all, ownerOnly);
 }
 
-class UserDefaultsCorruptFile : public UserDefaultsTest,
-                                public ::testing::WithParamInterface<QByteArray> {};
-
-TEST_P(UserDefaultsCorruptFile, GivesAnEmptyStoreThatStillWorks) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(GetParam());
-  f.close();
-  relaunch();
-  EXPECT_TRUE(store.object("token").isAbsent());
-  store.setObject(Value("fresh"), "token");
-  ASSERT_TRUE(store.synchronize());
-  relaunch();
-  EXPECT_EQ(store.string("token"), "fresh");
+TEST_F(UserDefaultsTest, ACorruptFileGivesAnEmptyStoreThatStillWorks) {
+  const QByteArray contents[] = {"", QByteArray("\x00\xff\xfe garbage", 12), R"({"format":)", "[1,2,3]",
+                                 R"({"format":"other","values":{}})"};
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.toStdString());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    relaunch();
+    EXPECT_TRUE(store.object("token").isAbsent());
+    store.setObject(Value("fresh"), "token");
+    ASSERT_TRUE(store.synchronize());
+    relaunch();
+    EXPECT_EQ(store.string("token"), "fresh");
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Contents, UserDefaultsCorruptFile,
-    ::testing::Values(QByteArray(""), QByteArray("\x00\xff\xfe garbage", 12), QByteArray(R"({"format":)"),
-                      QByteArray("[1,2,3]"), QByteArray(R"({"format":"other","values":{}})")));
 
 TEST_F(UserDefaultsTest, UnreadableEntriesAreSkippedTheRestLoads) {
   QDir().mkpath(QFileInfo(path).absolutePath());

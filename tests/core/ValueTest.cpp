@@ -1,9 +1,9 @@
-#include "platform/core/Value.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+
+#include "platform/core/Value.h"
 
 using platform::Value;
 
@@ -16,32 +16,32 @@ struct WrongTypeCase {
   Value value;
 };
 
-class ValueOnWrongType : public ::testing::TestWithParam<WrongTypeCase> {};
-
-TEST_P(ValueOnWrongType, ReadsAsNothingWithoutCrashing) {
-  const Value& v = GetParam().value;
-  EXPECT_TRUE(v["key"].isAbsent());
-  EXPECT_TRUE(v["key"]["deeper"].at(3)["again"].isAbsent());
-  EXPECT_TRUE(v.at(0).isAbsent());
-  EXPECT_TRUE(v.at(-1).isAbsent());
-  EXPECT_FALSE(v.contains("key"));
-  EXPECT_EQ(v.size(), 0);
-  EXPECT_TRUE(v.keys().isEmpty());
-  EXPECT_TRUE(v.list().empty());
-  EXPECT_TRUE(v.map().empty());
-  EXPECT_FALSE(v.date().isValid());
+TEST(Value, WrongTypeReadsAsNothingWithoutCrashing) {
+  const WrongTypeCase cases[] = {
+      {"absent", Value()},
+      {"null", Value::null()},
+      {"bool", Value(true)},
+      {"integer", Value(12)},
+      {"double", Value(0.5)},
+      {"text", Value("abc")},
+      {"emptyList", Value(Value::List{})},
+      {"emptyMap", Value(Value::Map{})},
+  };
+  for (const WrongTypeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value& v = c.value;
+    EXPECT_TRUE(v["key"].isAbsent());
+    EXPECT_TRUE(v["key"]["deeper"].at(3)["again"].isAbsent());
+    EXPECT_TRUE(v.at(0).isAbsent());
+    EXPECT_TRUE(v.at(-1).isAbsent());
+    EXPECT_FALSE(v.contains("key"));
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_TRUE(v.keys().isEmpty());
+    EXPECT_TRUE(v.list().empty());
+    EXPECT_TRUE(v.map().empty());
+    EXPECT_FALSE(v.date().isValid());
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, ValueOnWrongType,
-                         ::testing::Values(WrongTypeCase{"absent", Value()},
-                                           WrongTypeCase{"null", Value::null()},
-                                           WrongTypeCase{"bool", Value(true)},
-                                           WrongTypeCase{"integer", Value(12)},
-                                           WrongTypeCase{"double", Value(0.5)},
-                                           WrongTypeCase{"text", Value("abc")},
-                                           WrongTypeCase{"emptyList", Value(Value::List{})},
-                                           WrongTypeCase{"emptyMap", Value(Value::Map{})}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Value, ScalarReadersOfContainersAndNothingFallBack) {
   for (const Value& v : {Value(), Value::null(), Value(Value::List{Value(1)}), Value{{"a", 1}}}) {
@@ -73,46 +73,56 @@ struct ScalarCase {
   bool truth;
 };
 
-class ValueScalarRules : public ::testing::TestWithParam<ScalarCase> {};
-
-TEST_P(ValueScalarRules, ReadLikeThePhonePlatform) {
-  const ScalarCase& c = GetParam();
-  SCOPED_TRACE(c.value.toJson().toStdString());
-  EXPECT_EQ(c.value.text(), c.text);
-  EXPECT_EQ(c.value.text().isNull(), c.text.isNull());
-  EXPECT_EQ(c.value.integerValue(), c.integer);
-  EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.number);
-  EXPECT_EQ(c.value.boolValue(), c.truth);
+TEST(Value, ScalarsReadLikeThePhonePlatform) {
+  const ScalarCase cases[] = {
+      // numbers
+      {Value(12), "12", 12, 12, true},
+      {Value(0.5), "0.5", 0, 0.5, true},
+      {Value(-3), "-3", -3, -3, true},
+      {Value(-3.9), "-3.9", -3, -3.9, true},
+      {Value(12.0), "12", 12, 12, true},
+      {Value(0), "0", 0, 0, false},
+      {Value(0.1), "0.1", 0, 0.1, true},
+      {Value(1e30), "1e+30", LLONG_MAX, 1e30, true},
+      {Value(-1e30), "-1e+30", LLONG_MIN, -1e30, true},
+      // bools
+      {Value(true), "1", 1, 1, true},
+      {Value(false), "0", 0, 0, false},
+      // texts: the leading integer / decimal and the platform's truth rule
+      {Value("12abc"), "12abc", 12, 12, true},
+      {Value(" 7"), " 7", 7, 7, true},
+      {Value("\n\t-42x"), "\n\t-42x", -42, -42, true},
+      {Value("x"), "x", 0, 0, false},
+      {Value(""), "", 0, 0, false},
+      {Value("3.9"), "3.9", 3, 3.9, true},
+      {Value("0.5x"), "0.5x", 0, 0.5, false},
+      {Value("+5"), "+5", 5, 5, true},
+      {Value("-0"), "-0", 0, 0, false},
+      {Value("007"), "007", 7, 7, true},
+      {Value("0"), "0", 0, 0, false},
+      {Value("- 5"), "- 5", 0, 0, false},
+      {Value("99999999999999999999"), "99999999999999999999", LLONG_MAX, 1e20, true},
+      {Value("-99999999999999999999"), "-99999999999999999999", LLONG_MIN, -1e20, true},
+      {Value("YES"), "YES", 0, 0, true},
+      {Value("yes"), "yes", 0, 0, true},
+      {Value("true"), "true", 0, 0, true},
+      {Value("  T"), "  T", 0, 0, true},
+      {Value("NO"), "NO", 0, 0, false},
+      {Value("false"), "false", 0, 0, false},
+      {Value("1e3"), "1e3", 1, 1000, true},
+      {Value(".5"), ".5", 0, 0.5, false},
+      // nothing
+      {Value(), QString(), 0, 0, false},
+      {Value::null(), QString(), 0, 0, false}};
+  for (const ScalarCase& c : cases) {
+    SCOPED_TRACE(c.value.toJson().toStdString());
+    EXPECT_EQ(c.value.text(), c.text);
+    EXPECT_EQ(c.value.text().isNull(), c.text.isNull());
+    EXPECT_EQ(c.value.integerValue(), c.integer);
+    EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.number);
+    EXPECT_EQ(c.value.boolValue(), c.truth);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ValueScalarRules,
-    ::testing::Values(
-        // numbers
-        ScalarCase{Value(12), "12", 12, 12, true}, ScalarCase{Value(0.5), "0.5", 0, 0.5, true},
-        ScalarCase{Value(-3), "-3", -3, -3, true}, ScalarCase{Value(-3.9), "-3.9", -3, -3.9, true},
-        ScalarCase{Value(12.0), "12", 12, 12, true}, ScalarCase{Value(0), "0", 0, 0, false},
-        ScalarCase{Value(0.1), "0.1", 0, 0.1, true},
-        ScalarCase{Value(1e30), "1e+30", LLONG_MAX, 1e30, true},
-        ScalarCase{Value(-1e30), "-1e+30", LLONG_MIN, -1e30, true},
-        // bools
-        ScalarCase{Value(true), "1", 1, 1, true}, ScalarCase{Value(false), "0", 0, 0, false},
-        // texts: the leading integer / decimal and the platform's truth rule
-        ScalarCase{Value("12abc"), "12abc", 12, 12, true}, ScalarCase{Value(" 7"), " 7", 7, 7, true},
-        ScalarCase{Value("\n\t-42x"), "\n\t-42x", -42, -42, true},
-        ScalarCase{Value("x"), "x", 0, 0, false}, ScalarCase{Value(""), "", 0, 0, false},
-        ScalarCase{Value("3.9"), "3.9", 3, 3.9, true}, ScalarCase{Value("0.5x"), "0.5x", 0, 0.5, false},
-        ScalarCase{Value("+5"), "+5", 5, 5, true}, ScalarCase{Value("-0"), "-0", 0, 0, false},
-        ScalarCase{Value("007"), "007", 7, 7, true}, ScalarCase{Value("0"), "0", 0, 0, false},
-        ScalarCase{Value("- 5"), "- 5", 0, 0, false},
-        ScalarCase{Value("99999999999999999999"), "99999999999999999999", LLONG_MAX, 1e20, true},
-        ScalarCase{Value("-99999999999999999999"), "-99999999999999999999", LLONG_MIN, -1e20, true},
-        ScalarCase{Value("YES"), "YES", 0, 0, true}, ScalarCase{Value("yes"), "yes", 0, 0, true},
-        ScalarCase{Value("true"), "true", 0, 0, true}, ScalarCase{Value("  T"), "  T", 0, 0, true},
-        ScalarCase{Value("NO"), "NO", 0, 0, false}, ScalarCase{Value("false"), "false", 0, 0, false},
-        ScalarCase{Value("1e3"), "1e3", 1, 1000, true}, ScalarCase{Value(".5"), ".5", 0, 0.5, false},
-        // nothing
-        ScalarCase{Value(), QString(), 0, 0, false}, ScalarCase{Value::null(), QString(), 0, 0, false}));
 
 TEST(Value, IntValueSaturatesAtIntRange) {
   EXPECT_EQ(Value("99999999999").intValue(), INT_MAX);
@@ -153,7 +163,8 @@ TEST(ValueJson, KeepsIntegralAndFloatingNumbersApart) {
 }
 
 TEST(ValueJson, LargeIntegersStayExact) {
-  const Value v = Value::fromJson(QByteArray(R"([9007199254740993, 9223372036854775807, -9223372036854775808])"));
+  const Value v =
+      Value::fromJson(QByteArray(R"([9007199254740993, 9223372036854775807, -9223372036854775808])"));
   EXPECT_EQ(v.at(0).integerValue(), 9007199254740993LL);
   EXPECT_EQ(v.at(0).text(), "9007199254740993");
   EXPECT_EQ(v.at(1).integerValue(), LLONG_MAX);
@@ -194,20 +205,21 @@ struct BadJsonCase {
   QByteArray body;
 };
 
-class ValueBadJson : public ::testing::TestWithParam<BadJsonCase> {};
-
-TEST_P(ValueBadJson, IsAbsent) { EXPECT_TRUE(Value::fromJson(GetParam().body).isAbsent()); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, ValueBadJson,
-    ::testing::Values(
-        BadJsonCase{"empty", ""}, BadJsonCase{"blank", "  \n "},
-        BadJsonCase{"html",
-                    "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"},
-        BadJsonCase{"truncated", R"({"a": [1, 2)"}, BadJsonCase{"trailingGarbage", R"({"a": 1} x)"},
-        BadJsonCase{"twoScalars", "1,2"}, BadJsonCase{"bareWord", "undefined"},
-        BadJsonCase{"singleQuotes", "{'a': 1}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST(ValueJson, BadBodiesAreAbsent) {
+  const BadJsonCase cases[] = {
+      {"empty", ""},
+      {"blank", "  \n "},
+      {"html", "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>"},
+      {"truncated", R"({"a": [1, 2)"},
+      {"trailingGarbage", R"({"a": 1} x)"},
+      {"twoScalars", "1,2"},
+      {"bareWord", "undefined"},
+      {"singleQuotes", "{'a': 1}"}};
+  for (const BadJsonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Value::fromJson(c.body).isAbsent());
+  }
+}
 
 TEST(ValueJson, AbsentAndNullWriteAsNull) {
   EXPECT_EQ(Value().toJson(), "null");

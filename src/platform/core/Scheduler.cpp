@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

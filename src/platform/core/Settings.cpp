@@ -84,10 +84,10 @@ Settings Settings::fromEnvironmentAndArguments(const QStringList& arguments) {
   s.dataDir = defaultDataDir();
 
   static const std::pair<const char*, const char*> kEnvironment[] = {
-      {"KEMORA_API", "api"},           {"KEMORA_WEB", "web"},
-      {"KEMORA_IMAGES", "images"},     {"KEMORA_SIGNING_KEY", "signing-key"},
-      {"KEMORA_IM_KEY", "im-key"},     {"KEMORA_WEIBO_KEY", "weibo-key"},
-      {"KEMORA_DATA", "data"},         {"KEMORA_SCREEN", "screen"},
+      {"KEMORA_API", "api"},       {"KEMORA_WEB", "web"},
+      {"KEMORA_IMAGES", "images"}, {"KEMORA_SIGNING_KEY", "signing-key"},
+      {"KEMORA_IM_KEY", "im-key"}, {"KEMORA_WEIBO_KEY", "weibo-key"},
+      {"KEMORA_DATA", "data"},     {"KEMORA_SCREEN", "screen"},
   };
   for (const auto& [variable, name] : kEnvironment) {
     apply(s, QString::fromLatin1(name), qEnvironmentVariable(variable));
@@ -95,9 +95,9 @@ Settings Settings::fromEnvironmentAndArguments(const QStringList& arguments) {
 
   // Options, as "--name value" or "--name=value"; the first argument (the
   // program) and unknown options are ignored.
-  static const QStringList kOptions = {QStringLiteral("api"),  QStringLiteral("web"),
+  static const QStringList kOptions = {QStringLiteral("api"),    QStringLiteral("web"),
                                        QStringLiteral("images"), QStringLiteral("signing-key"),
-                                       QStringLiteral("data"), QStringLiteral("screen")};
+                                       QStringLiteral("data"),   QStringLiteral("screen")};
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
     if (!arg.startsWith(QStringLiteral("--"))) continue;

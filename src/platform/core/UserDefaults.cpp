@@ -1,15 +1,14 @@
 #include "platform/core/UserDefaults.h"
 
-#include "platform/core/Log.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
-
 #include <cmath>
+
+#include "platform/core/Log.h"
 
 namespace platform {
 
@@ -41,14 +40,18 @@ Value encode(const Value& v) {
   };
   switch (v.type()) {
     case Value::Type::Absent:
-    case Value::Type::Null: return Value(Value::List{Value("n")});
-    case Value::Type::Bool: return tagged("b", Value(v.boolValue()));
+    case Value::Type::Null:
+      return Value(Value::List{Value("n")});
+    case Value::Type::Bool:
+      return tagged("b", Value(v.boolValue()));
     case Value::Type::Number:
       if (v.isIntegral()) return tagged("i", Value(QString::number(v.integerValue())));
       if (v.isFloat()) return tagged("f", Value(v.text()));
       return tagged("d", Value(QString::number(v.doubleValue(), 'g', 17)));
-    case Value::Type::Text: return tagged("s", v);
-    case Value::Type::Date: return tagged("t", Value(QString::number(v.date().toMSecsSinceEpoch())));
+    case Value::Type::Text:
+      return tagged("s", v);
+    case Value::Type::Date:
+      return tagged("t", Value(QString::number(v.date().toMSecsSinceEpoch())));
     case Value::Type::List: {
       Value::List l;
       l.reserve(v.list().size());
@@ -133,8 +136,7 @@ UserDefaults& UserDefaults::standard() {
 void UserDefaults::open(const QString& filePath) {
   if (!d->quitHooked && QCoreApplication::instance()) {
     d->quitHooked = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [this] { synchronize(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { synchronize(); });
   }
   d->path = filePath;
   d->values.clear();
@@ -191,8 +193,8 @@ bool UserDefaults::synchronize() {
       log(QStringLiteral("user defaults: cannot create the data folder"));
       return false;
     }
-    QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   Value::Map encoded;

@@ -7,7 +7,6 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QTimeZone>
-
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -159,13 +158,27 @@ void appendJsonString(QByteArray& out, const QString& s) {
   for (const QChar ch : s) {
     const char16_t c = ch.unicode();
     switch (c) {
-      case u'"': out.append("\\\""); break;
-      case u'\\': out.append("\\\\"); break;
-      case u'\b': out.append("\\b"); break;
-      case u'\f': out.append("\\f"); break;
-      case u'\n': out.append("\\n"); break;
-      case u'\r': out.append("\\r"); break;
-      case u'\t': out.append("\\t"); break;
+      case u'"':
+        out.append("\\\"");
+        break;
+      case u'\\':
+        out.append("\\\\");
+        break;
+      case u'\b':
+        out.append("\\b");
+        break;
+      case u'\f':
+        out.append("\\f");
+        break;
+      case u'\n':
+        out.append("\\n");
+        break;
+      case u'\r':
+        out.append("\\r");
+        break;
+      case u'\t':
+        out.append("\\t");
+        break;
       default:
         if (c < 0x20) {
           out.append(QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QLatin1Char('0')).toLatin1());
@@ -179,15 +192,18 @@ void appendJsonString(QByteArray& out, const QString& s) {
 
 Value fromJsonValue(const QJsonValue& j) {
   switch (j.type()) {
-    case QJsonValue::Null: return Value::null();
-    case QJsonValue::Bool: return Value(j.toBool());
+    case QJsonValue::Null:
+      return Value::null();
+    case QJsonValue::Bool:
+      return Value(j.toBool());
     case QJsonValue::Double: {
       // Qt keeps integers written without fraction or exponent as 64-bit integers.
       const QVariant v = j.toVariant();
       if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return Value(v.toLongLong());
       return Value(j.toDouble());
     }
-    case QJsonValue::String: return Value(j.toString());
+    case QJsonValue::String:
+      return Value(j.toString());
     case QJsonValue::Array: {
       Value::List l;
       const QJsonArray a = j.toArray();
@@ -201,7 +217,8 @@ Value fromJsonValue(const QJsonValue& j) {
       for (auto it = o.begin(); it != o.end(); ++it) m.emplace(it.key(), fromJsonValue(it.value()));
       return Value(std::move(m));
     }
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+      break;
   }
   return Value();
 }
@@ -214,8 +231,12 @@ void writeJson(QByteArray& out, const Value& v, bool compact, int indent) {
   };
   switch (v.type()) {
     case Value::Type::Absent:
-    case Value::Type::Null: out.append("null"); return;
-    case Value::Type::Bool: out.append(v.boolValue() ? "true" : "false"); return;
+    case Value::Type::Null:
+      out.append("null");
+      return;
+    case Value::Type::Bool:
+      out.append(v.boolValue() ? "true" : "false");
+      return;
     case Value::Type::Number: {
       if (v.isIntegral()) {
         out.append(QByteArray::number(v.integerValue()));
@@ -229,7 +250,9 @@ void writeJson(QByteArray& out, const Value& v, bool compact, int indent) {
       }
       return;
     }
-    case Value::Type::Text: appendJsonString(out, v.text()); return;
+    case Value::Type::Text:
+      appendJsonString(out, v.text());
+      return;
     case Value::Type::Date:
       appendJsonString(out, v.date().toUTC().toString(Qt::ISODateWithMs));
       return;
@@ -282,8 +305,7 @@ Value::Value(long n) : Value(static_cast<long long>(n)) {}
 Value::Value(long long n)
     : type_(Type::Number), number_(static_cast<double>(n)), integral_(true), integer_(n) {}
 Value::Value(unsigned int n) : Value(static_cast<long long>(n)) {}
-Value::Value(unsigned long n)
-    : Value(static_cast<unsigned long long>(n)) {}
+Value::Value(unsigned long n) : Value(static_cast<unsigned long long>(n)) {}
 Value::Value(unsigned long long n)
     : Value(n > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(n)) {}
 
@@ -347,9 +369,7 @@ const Value& Value::at(qsizetype index) const {
   return (*list_)[static_cast<size_t>(index)];
 }
 
-bool Value::contains(const QString& key) const {
-  return type_ == Type::Map && map_ && map_->count(key) > 0;
-}
+bool Value::contains(const QString& key) const { return type_ == Type::Map && map_ && map_->count(key) > 0; }
 
 qsizetype Value::size() const {
   if (type_ == Type::List && list_) return static_cast<qsizetype>(list_->size());
@@ -365,9 +385,7 @@ QStringList Value::keys() const {
   return out;
 }
 
-const Value::List& Value::list() const {
-  return (type_ == Type::List && list_) ? *list_ : emptyList();
-}
+const Value::List& Value::list() const { return (type_ == Type::List && list_) ? *list_ : emptyList(); }
 
 const Value::Map& Value::map() const { return (type_ == Type::Map && map_) ? *map_ : emptyMap(); }
 
@@ -413,13 +431,16 @@ void Value::append(Value v) {
 
 QString Value::text() const {
   switch (type_) {
-    case Type::Text: return text_;
+    case Type::Text:
+      return text_;
     case Type::Number:
       if (integral_) return QString::number(integer_);
       if (float_) return floatText(static_cast<float>(number_));
       return doubleText(number_);
-    case Type::Bool: return bool_ ? QStringLiteral("1") : QStringLiteral("0");
-    default: return QString();
+    case Type::Bool:
+      return bool_ ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+      return QString();
   }
 }
 
@@ -430,10 +451,14 @@ QString Value::textOr(const QString& fallback) const {
 
 long long Value::integerValue() const {
   switch (type_) {
-    case Type::Number: return integral_ ? integer_ : saturatingTruncate(number_);
-    case Type::Text: return leadingInteger(text_);
-    case Type::Bool: return bool_ ? 1 : 0;
-    default: return 0;
+    case Type::Number:
+      return integral_ ? integer_ : saturatingTruncate(number_);
+    case Type::Text:
+      return leadingInteger(text_);
+    case Type::Bool:
+      return bool_ ? 1 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -446,10 +471,14 @@ int Value::intValue() const {
 
 double Value::doubleValue() const {
   switch (type_) {
-    case Type::Number: return integral_ ? static_cast<double>(integer_) : number_;
-    case Type::Text: return leadingDouble(text_);
-    case Type::Bool: return bool_ ? 1.0 : 0.0;
-    default: return 0;
+    case Type::Number:
+      return integral_ ? static_cast<double>(integer_) : number_;
+    case Type::Text:
+      return leadingDouble(text_);
+    case Type::Bool:
+      return bool_ ? 1.0 : 0.0;
+    default:
+      return 0;
   }
 }
 
@@ -457,10 +486,14 @@ float Value::floatValue() const { return static_cast<float>(doubleValue()); }
 
 bool Value::boolValue() const {
   switch (type_) {
-    case Type::Bool: return bool_;
-    case Type::Number: return integral_ ? integer_ != 0 : (number_ != 0 && !std::isnan(number_));
-    case Type::Text: return leadingBool(text_);
-    default: return false;
+    case Type::Bool:
+      return bool_;
+    case Type::Number:
+      return integral_ ? integer_ != 0 : (number_ != 0 && !std::isnan(number_));
+    case Type::Text:
+      return leadingBool(text_);
+    default:
+      return false;
   }
 }
 
@@ -497,25 +530,35 @@ QByteArray Value::toJson(bool compact) const {
 Value Value::fromVariant(const QVariant& v) {
   if (!v.isValid()) return Value();
   switch (v.typeId()) {
-    case QMetaType::Nullptr: return Value::null();
-    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Nullptr:
+      return Value::null();
+    case QMetaType::Bool:
+      return Value(v.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Long:
-    case QMetaType::LongLong: return Value(v.toLongLong());
+    case QMetaType::LongLong:
+      return Value(v.toLongLong());
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return Value(v.toULongLong());
-    case QMetaType::Float: return Value(v.toFloat());
-    case QMetaType::Double: return Value(v.toDouble());
-    case QMetaType::QString: return Value(v.toString());
-    case QMetaType::QByteArray: return Value(QString::fromUtf8(v.toByteArray()));
-    case QMetaType::QDateTime: return Value(v.toDateTime());
-    case QMetaType::QDate: return Value(v.toDate().startOfDay(Qt::UTC));
+    case QMetaType::ULongLong:
+      return Value(v.toULongLong());
+    case QMetaType::Float:
+      return Value(v.toFloat());
+    case QMetaType::Double:
+      return Value(v.toDouble());
+    case QMetaType::QString:
+      return Value(v.toString());
+    case QMetaType::QByteArray:
+      return Value(QString::fromUtf8(v.toByteArray()));
+    case QMetaType::QDateTime:
+      return Value(v.toDateTime());
+    case QMetaType::QDate:
+      return Value(v.toDate().startOfDay(Qt::UTC));
     case QMetaType::QStringList: {
       List l;
       for (const QString& s : v.toStringList()) l.emplace_back(s);
@@ -544,16 +587,20 @@ Value Value::fromVariant(const QVariant& v) {
       }
       return Value(std::move(m));
     }
-    case QMetaType::QJsonValue: return fromJsonValue(v.toJsonValue());
-    case QMetaType::QJsonObject: return fromJsonValue(QJsonValue(v.toJsonObject()));
-    case QMetaType::QJsonArray: return fromJsonValue(QJsonValue(v.toJsonArray()));
+    case QMetaType::QJsonValue:
+      return fromJsonValue(v.toJsonValue());
+    case QMetaType::QJsonObject:
+      return fromJsonValue(QJsonValue(v.toJsonObject()));
+    case QMetaType::QJsonArray:
+      return fromJsonValue(QJsonValue(v.toJsonArray()));
     case QMetaType::QJsonDocument: {
       const QJsonDocument doc = v.toJsonDocument();
       if (doc.isObject()) return fromJsonValue(doc.object());
       if (doc.isArray()) return fromJsonValue(doc.array());
       return Value();
     }
-    default: break;
+    default:
+      break;
   }
   if (v.canConvert<QString>()) return Value(v.toString());
   return Value();
@@ -561,15 +608,20 @@ Value Value::fromVariant(const QVariant& v) {
 
 QVariant Value::toVariant() const {
   switch (type_) {
-    case Type::Absent: return QVariant();
-    case Type::Null: return QVariant::fromValue(nullptr);
-    case Type::Bool: return QVariant(bool_);
+    case Type::Absent:
+      return QVariant();
+    case Type::Null:
+      return QVariant::fromValue(nullptr);
+    case Type::Bool:
+      return QVariant(bool_);
     case Type::Number:
       if (integral_) return QVariant(static_cast<qlonglong>(integer_));
       if (float_) return QVariant(static_cast<float>(number_));
       return QVariant(number_);
-    case Type::Text: return QVariant(text_);
-    case Type::Date: return QVariant(date_);
+    case Type::Text:
+      return QVariant(text_);
+    case Type::Date:
+      return QVariant(date_);
     case Type::List: {
       QVariantList l;
       for (const Value& e : list()) l.append(e.toVariant());
@@ -588,15 +640,21 @@ bool Value::operator==(const Value& other) const {
   if (type_ != other.type_) return false;
   switch (type_) {
     case Type::Absent:
-    case Type::Null: return true;
-    case Type::Bool: return bool_ == other.bool_;
+    case Type::Null:
+      return true;
+    case Type::Bool:
+      return bool_ == other.bool_;
     case Type::Number:
       if (integral_ && other.integral_) return integer_ == other.integer_;
       return doubleValue() == other.doubleValue();
-    case Type::Text: return text_ == other.text_;
-    case Type::Date: return date_ == other.date_;
-    case Type::List: return list_ == other.list_ || list() == other.list();
-    case Type::Map: return map_ == other.map_ || map() == other.map();
+    case Type::Text:
+      return text_ == other.text_;
+    case Type::Date:
+      return date_ == other.date_;
+    case Type::List:
+      return list_ == other.list_ || list() == other.list();
+    case Type::Map:
+      return map_ == other.map_ || map() == other.map();
   }
   return false;
 }
