@@ -1,0 +1,142 @@
+// One rendered tree: an outlined Chinese caption on a 9-slice panel with a
+// gradient button, checked where it matters.
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
+
+#include <QFontMetricsF>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An outlined label as the screens' widget draws it: a stroke pass with round
+// joins in the outline colour, then the fill on top.
+class OutlinedLabel : public ui::Label {
+ public:
+  QColor outline = Qt::black;
+  qreal strokeWidth = 2;
+  void drawTextInRect(QPainter& p, const QRectF& rect) override {
+    ui::TextDrawStyle stroke;
+    stroke.mode = ui::TextDrawStyle::Mode::Stroke;
+    stroke.lineWidth = strokeWidth;
+    stroke.join = Qt::RoundJoin;
+    stroke.color = outline;
+    drawText(p, rect, stroke);
+    ui::TextDrawStyle fill;
+    fill.mode = ui::TextDrawStyle::Mode::Fill;
+    drawText(p, rect, fill);
+  }
+};
+
+bool near(QColor c, QColor want, int tolerance) {
+  return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+         std::abs(c.blue() - want.blue()) <= tolerance;
+}
+
+TEST(Snapshot, OutlinedCaptionOnNinePatchPanelWithGradientButton) {
+  ASSERT_TRUE(QFontMetricsF(ui::Font::house(20)).inFont(QChar(0x5B66)));  // the house face covers Chinese
+
+  auto root = ui::View::create(QRectF(0, 0, 300, 200));
+  root->setBackgroundColor(QColor(41, 92, 93));
+  auto panel = ui::Button::create(QRectF(0, 0, 300, 200));
+  panel->setAdjustsImageWhenHighlighted(false);
+  panel->setBackgroundImage(ui::Image::named("kuang").resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+  root->addSubview(panel);
+  auto go = ui::Button::create(QRectF(50, 120, 200, 50));
+  go->setBackgroundImage(ui::Image::linearGradient(go->size(), {QColor(255, 0, 0), QColor(0, 0, 255)}, {0, 0},
+                                                   {0, go->size().height()}));
+  root->addSubview(go);
+  auto caption = std::make_shared<OutlinedLabel>();
+  caption->setFrame(QRectF(20, 30, 260, 70));
+  caption->setFont(ui::Font::house(48));
+  caption->setTextColor(Qt::white);
+  caption->setTextAlignment(ui::TextAlignment::Center);
+  caption->setText("学习");
+  caption->outline = QColor(0, 200, 0);
+  caption->strokeWidth = 4;
+  root->addSubview(caption);
+
+  const QImage shot = ui::snapshot(root, 2.0).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(shot.size(), QSize(600, 400));
+  if (!qEnvironmentVariableIsEmpty("KEMORA_SCREENS_DIR"))
+    shot.save(qEnvironmentVariable("KEMORA_SCREENS_DIR") + "/ui-snapshot.png");
+  auto at = [&](qreal x, qreal y) { return shot.pixelColor(int(x * 2), int(y * 2)); };
+
+  // Panel corners keep their drawn size: the stud sits 5 points in, round;
+  // stretching the whole image would have moved it to about (37, 17).
+  const QColor brown(137, 64, 0), teal(45, 92, 93), gold(248, 183, 74);
+  EXPECT_TRUE(near(at(5, 5), brown, 12)) << at(5, 5).name().toStdString();
+  EXPECT_TRUE(near(at(295, 195), brown, 12));
+  EXPECT_TRUE(near(at(37, 17), teal, 12)) << at(37, 17).name().toStdString();
+  EXPECT_TRUE(near(at(150, 3.5), gold, 12));  // the rim along the top edge, stretched
+  EXPECT_TRUE(near(at(1, 100), brown, 12));   // the edge along the left side, stretched
+
+  // The gradient button: red at its top, blue at its bottom.
+  EXPECT_TRUE(near(at(150, 120.5), QColor(255, 0, 0), 12));
+  EXPECT_TRUE(near(at(150, 169.5), QColor(0, 0, 255), 12));
+
+  // The caption: white glyphs with the outline colour around them.
+  QRect white, green;
+  int whiteCount = 0, greenCount = 0;
+  for (int y = 60; y < 200; ++y) {
+    for (int x = 40; x < 560; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (near(c, Qt::white, 20)) {
+        ++whiteCount;
+        white |= QRect(x, y, 1, 1);
+      } else if (near(c, QColor(0, 200, 0), 30)) {
+        ++greenCount;
+        green |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  EXPECT_GT(whiteCount, 500);
+  EXPECT_GT(greenCount, 500);
+  // The outline reaches beyond the fill on every side.
+  EXPECT_LT(green.left(), white.left());
+  EXPECT_GT(green.right(), white.right());
+  EXPECT_LT(green.top(), white.top());
+  EXPECT_GT(green.bottom(), white.bottom());
+  // Centred: the glyphs' middle is near the label's middle.
+  EXPECT_NEAR(white.center().x() / 2.0, 150, 6);
+  EXPECT_NEAR(white.center().y() / 2.0, 65, 8);
+}
+
+TEST(Snapshot, HiddenAndTransparentSubviewsPaintNothing) {
+  auto root = ui::View::create(QRectF(0, 0, 20, 20));
+  auto hidden = ui::View::create(QRectF(0, 0, 10, 10));
+  hidden->setBackgroundColor(Qt::red);
+  hidden->setHidden(true);
+  auto faint = ui::View::create(QRectF(10, 10, 10, 10));
+  faint->setBackgroundColor(Qt::red);
+  faint->setAlpha(0.005);
+  auto half = ui::View::create(QRectF(10, 0, 10, 10));
+  half->setBackgroundColor(Qt::red);
+  half->setAlpha(0.5);
+  root->addSubview(hidden);
+  root->addSubview(faint);
+  root->addSubview(half);
+  const QImage shot = ui::snapshot(root);
+  EXPECT_EQ(qAlpha(shot.pixel(5, 5)), 0);
+  EXPECT_EQ(qAlpha(shot.pixel(15, 15)), 0);
+  EXPECT_NEAR(qAlpha(shot.pixel(15, 5)), 128, 2);
+}
+
+TEST(Snapshot, RoundedClippingAndBorder) {
+  auto avatar = ui::View::create(QRectF(0, 0, 40, 40));
+  avatar->setCornerRadius(20);
+  avatar->setClipsToBounds(true);
+  avatar->setBorderWidth(2);
+  avatar->setBorderColor(QColor(182, 127, 45));
+  auto fill = ui::View::create(QRectF(0, 0, 40, 40));
+  fill->setBackgroundColor(Qt::blue);
+  avatar->addSubview(fill);
+  const QImage shot = ui::snapshot(avatar).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(shot.pixel(1, 1)), 0);                     // clipped corner
+  EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::blue));       // inside
+  EXPECT_TRUE(near(shot.pixelColor(20, 0), QColor(182, 127, 45), 40));  // border on top
+}
+
+}  // namespace
