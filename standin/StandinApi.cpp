@@ -198,6 +198,11 @@ Reply StandinApi::handle(Request r) {
   return notFound("没有这个接口", "no resource at " + r.path);
 }
 
+QString StandinApi::pendingSmsCode(const QString& mobile, const QString& c) const {
+  const SmsCode code = smsCodes_.value(mobile + "|" + c);
+  return code.expiresMs >= nowMs() ? code.code : QString();
+}
+
 QDateTime StandinApi::now() const { return QDateTime::fromMSecsSinceEpoch(nowMs_()); }
 
 void StandinApi::log(const QString& line) const {

@@ -34,6 +34,9 @@ class StandinApi {
   void setLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
 
   const Content& content() const { return content_; }
+  // Tests driving the screens: the SMS code last sent to `mobile` for the
+  // purpose `c` ("1", "2", "4"), empty when none is pending.
+  QString pendingSmsCode(const QString& mobile, const QString& c) const;
   qint64 demoUid() const { return demoUid_; }
 
   // Method and path pattern of every route ("*" stands for one path segment).

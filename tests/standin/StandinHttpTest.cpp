@@ -1,5 +1,6 @@
 // The stand-in over loopback HTTP, seen through Qt's network client: accounts,
 // refusals, the study road and the pictures.
+#include "StandinApi.h"
 #include "StandinHarness.h"
 
 #include <QRegularExpression>
@@ -85,6 +86,8 @@ TEST_F(StandinHttp, SmsCodesTravelInTheDebugHeaderOnly) {
   EXPECT_EQ(r.object().value("code").toInt(-1), 0);
   EXPECT_EQ(r.object().value("valid_seconds").toInt(), 60);
   EXPECT_TRUE(h.log.join("\n").contains(QString::fromLatin1(code)));
+  EXPECT_EQ(h.server->api()->pendingSmsCode("13912345678", "1"), QString::fromLatin1(code));
+  EXPECT_TRUE(h.server->api()->pendingSmsCode("13912345678", "2").isEmpty());
 
   // The screens' codes: a registered number for registration, an unknown one
   // for the reset, an invalid number.
