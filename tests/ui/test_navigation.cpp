@@ -236,6 +236,48 @@ TEST_F(NavigationTest, OverlaysOnTheStacksViewStayAboveEveryPushedScreen) {
   EXPECT_TRUE(b->view()->isDescendantOfView(nav->contentView().get()));
 }
 
+struct SwipeCase {
+  const char* name;
+  bool enabled;
+  int stackSize;
+  qreal startX;
+  bool pops;
+};
+
+class SwipeBackTest : public NavigationTest, public ::testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(SwipeBackTest, ADragFromTheLeftEdgePopsOnlyWhenSwitchedOnAndSomethingIsBelow) {
+  const auto& c = GetParam();
+  auto nav = screen.showInNavigation(Screen::make("R"));
+  for (int i = 1; i < c.stackSize; ++i) nav->pushViewController(Screen::make("S"), false);
+  nav->setInteractivePopGestureEnabled(c.enabled);
+  auto top = nav->topViewController();
+  auto grip = ui::View::create(QRectF(0, 0, 375, 667));  // what the finger lands on
+  top->view()->addSubview(grip);
+  ASSERT_TRUE(screen.press(grip));
+  screen.release();
+  screen.settle();
+  EXPECT_EQ(int(nav->viewControllers().size()), c.stackSize) << "a tap alone never pops";
+  // A drag from x = startX, 120 points to the right.
+  auto strip = ui::View::create(QRectF(c.startX - 1, 300, 2, 2));
+  top->view()->addSubview(strip);
+  ASSERT_TRUE(screen.drag(strip, QPointF(120, 5)));
+  screen.settle();
+  EXPECT_EQ(int(nav->viewControllers().size()), c.pops ? c.stackSize - 1 : c.stackSize) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwipeBackTest,
+                         ::testing::Values(SwipeCase{"from the edge", true, 2, 5, true},
+                                           SwipeCase{"switched off", false, 2, 5, false},
+                                           SwipeCase{"root alone", true, 1, 5, false},
+                                           SwipeCase{"from the middle", true, 2, 150, false}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (auto& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
 // ---- Tabs ----
 
 class TabTest : public NavigationTest {

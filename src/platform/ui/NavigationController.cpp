@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/ControllerTransitions.h"
+#include "platform/ui/EdgeSwipeGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -27,6 +28,18 @@ void NavigationController::loadView() {
   setView(v);
   content_ = View::create(QRectF(QPointF(0, 0), v->size()));
   v->addSubview(content_);
+  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+  auto canPop = [weakSelf] {
+    auto self = weakSelf.lock();
+    return self && self->popGestureEnabled_ && self->childViewControllers().size() >= 2 && !self->presentedViewController();
+  };
+  auto swipe = std::make_shared<EdgeSwipeGestureRecognizer>([weakSelf, canPop](GestureRecognizer&) {
+    if (canPop()) weakSelf.lock()->popViewControllerAnimated(true);
+  });
+  swipe->shouldBegin = canPop;
+  popGesture_ = swipe;
+  popGesture_->setEnabled(popGestureEnabled_);
+  v->addGestureRecognizer(popGesture_);
   if (auto top = topViewController()) {
     auto topView = top->view();
     topView->setFrame(QRectF(QPointF(0, 0), content_->size()));
@@ -71,6 +84,11 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
   auto top = topViewController();
   if (top && top->isViewLoaded() && content_ && top->viewIfLoaded()->superview() == content_) return {top};
   return {};
+}
+
+void NavigationController::setInteractivePopGestureEnabled(bool enabled) {
+  popGestureEnabled_ = enabled;
+  if (popGesture_) popGesture_->setEnabled(enabled);
 }
 
 void NavigationController::finishRunningTransition() {

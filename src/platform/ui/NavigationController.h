@@ -13,8 +13,10 @@
 // A new transition while a slide is running ends that slide first.
 //
 // The stack's own bar is hidden for good: screens draw their own. The
-// interactive swipe-back gesture is represented by its on/off switch only
-// (base screens switch it off); there is no edge swipe on the desktop.
+// swipe-back gesture: a drag from the left edge to the right pops the top
+// screen (animated) while the switch is on and something is below the top;
+// base screens switch it off. The screen does not follow the finger: the pop
+// starts once the drag is recognised.
 //
 // Overlays: the stack's screens live in contentView(); anything added to the
 // navigation controller's own view() afterwards sits above every screen of
@@ -22,6 +24,8 @@
 #include "platform/ui/ViewController.h"
 
 namespace ui {
+
+class GestureRecognizer;
 
 class NavigationController : public ViewController {
  public:
@@ -53,7 +57,7 @@ class NavigationController : public ViewController {
   void setNavigationBarHidden(bool hidden, bool animated = false) {}
 
   bool isInteractivePopGestureEnabled() const { return popGestureEnabled_; }
-  void setInteractivePopGestureEnabled(bool enabled) { popGestureEnabled_ = enabled; }
+  void setInteractivePopGestureEnabled(bool enabled);
 
   // The view that holds the stack's screens (below any overlay).
   std::shared_ptr<View> contentView();
@@ -69,6 +73,7 @@ class NavigationController : public ViewController {
   void transition(const std::shared_ptr<ViewController>& oldTop, Kind kind, bool animated);
 
   std::shared_ptr<View> content_;
+  std::shared_ptr<GestureRecognizer> popGesture_;
   bool popGestureEnabled_ = true;
   std::function<void()> finishRunning_;
 };
