@@ -123,8 +123,8 @@ class ScrollView : public View {
   void endDrag(const QPointF& velocity);  // points per second, window axes
   void cancelDrag();
 
-  // Distance in points a touch must move before a drag starts.
-  static constexpr qreal kDragThreshold = 8;
+  // Distance in points a touch must move (beyond) before a drag starts.
+  static constexpr qreal kDragThreshold = 10;  // a tap may wander this far (see TapGestureRecognizer)
   // Points one notch of a mouse wheel scrolls (Qt reports 120 units a notch).
   static constexpr qreal kWheelNotch = 40;
 
