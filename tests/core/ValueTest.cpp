@@ -221,6 +221,14 @@ TEST(ValueJson, BadBodiesAreAbsent) {
   }
 }
 
+TEST(ValueJson, DeepNestingNeitherCrashesNorOverflows) {
+  EXPECT_TRUE(Value::fromJson(QByteArray(200000, '[')).isAbsent());
+  const QByteArray deep = QByteArray(500, '[') + QByteArray(500, ']');
+  const Value v = Value::fromJson(deep);
+  ASSERT_TRUE(v.isList());
+  EXPECT_EQ(Value::fromJson(v.toJson()), v);
+}
+
 TEST(ValueJson, AbsentAndNullWriteAsNull) {
   EXPECT_EQ(Value().toJson(), "null");
   EXPECT_EQ(Value::null().toJson(), "null");
