@@ -13,6 +13,8 @@
 #include "platform/ui/RootViewController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -134,6 +136,8 @@ QString ScreenDriver::textOf(const ui::View& view) {
     if (auto attributed = button->currentAttributedTitle()) return attributed->text;
     return button->currentTitle();
   }
+  if (auto* field = dynamic_cast<const ui::TextField*>(&view)) return field->text();
+  if (auto* textView = dynamic_cast<const ui::TextView*>(&view)) return textView->text();
   if (QWidget* w = view.nativeWidget()) {
     if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
     if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText();
@@ -243,11 +247,15 @@ void ScreenDriver::release() {
 
 std::shared_ptr<ui::View> ScreenDriver::findTextField(const std::shared_ptr<ui::View>& view) const {
   if (!view) return nullptr;
-  if (view->nativeWidget()) return view;
+  auto isEditor = [](const std::shared_ptr<ui::View>& v) {
+    return std::dynamic_pointer_cast<ui::TextField>(v) || std::dynamic_pointer_cast<ui::TextView>(v) ||
+           v->nativeWidget() != nullptr;
+  };
+  if (isEditor(view)) return view;
   std::vector<std::shared_ptr<ui::View>> all;
   collect(view, all);
   for (auto& v : all)
-    if (v->nativeWidget()) return v;
+    if (isEditor(v)) return v;
   return nullptr;
 }
 
@@ -256,6 +264,17 @@ std::shared_ptr<ui::View> ScreenDriver::findTextField(const std::shared_ptr<ui::
   if (!field) return ::testing::AssertionFailure() << "type: no text field (not found?)";
   auto r = tap(field);
   if (!r) return ::testing::AssertionFailure() << "type: " << r.message();
+  if (auto f = std::dynamic_pointer_cast<ui::TextField>(field)) {
+    if (!f->isEnabled()) return ::testing::AssertionFailure() << "type: the field is disabled";
+    f->typeText(text);  // one character at a time, through the delegate and the keyboard's filter
+    runPending();
+    return ::testing::AssertionSuccess();
+  }
+  if (auto t = std::dynamic_pointer_cast<ui::TextView>(field)) {
+    t->typeText(text);
+    runPending();
+    return ::testing::AssertionSuccess();
+  }
   QWidget* w = field->nativeWidget();
   if (auto* line = qobject_cast<QLineEdit*>(w)) {
     if (!line->isEnabled() || line->isReadOnly())
@@ -278,6 +297,26 @@ std::shared_ptr<ui::View> ScreenDriver::findTextField(const std::shared_ptr<ui::
 ::testing::AssertionResult ScreenDriver::replaceText(const std::shared_ptr<ui::View>& view, const QString& text) {
   auto field = findTextField(view);
   if (!field) return ::testing::AssertionFailure() << "replaceText: no text field (not found?)";
+  if (std::dynamic_pointer_cast<ui::TextField>(field) || std::dynamic_pointer_cast<ui::TextView>(field)) {
+    auto r = tap(field);
+    if (!r) return r;
+    // Deletes as the student would (the delegate sees each change), then types.
+    auto clearAndType = [&text](auto& editor) {
+      while (!editor.text().isEmpty()) {
+        const int before = int(editor.text().size());
+        editor.setCursorPosition(before);
+        editor.deleteBackward();
+        if (int(editor.text().size()) >= before) break;  // the delegate refused
+      }
+      editor.typeText(text);
+    };
+    if (auto f = std::dynamic_pointer_cast<ui::TextField>(field))
+      clearAndType(*f);
+    else if (auto t = std::dynamic_pointer_cast<ui::TextView>(field))
+      clearAndType(*t);
+    runPending();
+    return ::testing::AssertionSuccess();
+  }
   QWidget* w = field->nativeWidget();
   if (auto* line = qobject_cast<QLineEdit*>(w)) {
     auto r = tap(field);
@@ -304,6 +343,16 @@ std::shared_ptr<ui::View> ScreenDriver::findTextField(const std::shared_ptr<ui::
 ::testing::AssertionResult ScreenDriver::pressReturn(const std::shared_ptr<ui::View>& view) {
   auto field = findTextField(view);
   if (!field) return ::testing::AssertionFailure() << "pressReturn: no text field (not found?)";
+  if (auto f = std::dynamic_pointer_cast<ui::TextField>(field)) {
+    f->pressReturn();
+    runPending();
+    return ::testing::AssertionSuccess();
+  }
+  if (auto t = std::dynamic_pointer_cast<ui::TextView>(field)) {
+    t->pressReturn();
+    runPending();
+    return ::testing::AssertionSuccess();
+  }
   QWidget* w = field->nativeWidget();
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));

@@ -8,8 +8,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 using lifecycle::Screen;
@@ -262,6 +265,7 @@ TEST_F(ControllerTest, TheSystemAlertShowsItsMessageOverEverythingAndReportsTheB
   auto panel = screen.alert();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->buttonTitles(), QStringList{"确定"});
+  screen.snapshot("system-alert");
 
   ASSERT_TRUE(screen.tapText("确定"));
   EXPECT_EQ(chosen, 0);
@@ -286,6 +290,7 @@ TEST_P(ActionSheetTest, ReportsTheIndexOfTheEntryTapped) {
   EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
   EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
   EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+  if (GetParam().index == 0) screen.snapshot("action-sheet");
 
   ASSERT_TRUE(screen.tapText(QString::fromUtf8(GetParam().title)));
   EXPECT_EQ(chosen, GetParam().index);
@@ -295,5 +300,68 @@ TEST_P(ActionSheetTest, ReportsTheIndexOfTheEntryTapped) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, ActionSheetTest,
                          ::testing::Values(SheetCase{"拍照", 0}, SheetCase{"从手机相册上传", 1}, SheetCase{"取消", 2}));
+
+}  // namespace
+
+// ---- Typing through the driver ----
+
+namespace {
+
+class FormScreen : public Screen, public ui::TextFieldDelegate {
+ public:
+  FormScreen() : Screen("form") {}
+  std::shared_ptr<ui::TextField> mobile;
+  int returns = 0;
+  void viewDidLoad() override {
+    Screen::viewDidLoad();
+    mobile = ui::TextField::create(QRectF(20, 200, 300, 40));
+    mobile->setKeyboardType(ui::KeyboardType::NumberPad);
+    mobile->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
+    view()->addSubview(mobile);
+  }
+  bool textFieldShouldReturn(ui::TextField& field) override {
+    ++returns;
+    field.resignFirstResponder();
+    return true;
+  }
+};
+
+TEST_F(ControllerTest, TheDriverTypesIntoAFieldAndPressesReturn) {
+  auto form = std::make_shared<FormScreen>();
+  screen.show(form);
+  ASSERT_TRUE(screen.type(form->mobile, "138abc0013"));
+  EXPECT_EQ(form->mobile->text(), "1380013") << "a number pad admits digits only";
+  EXPECT_TRUE(form->mobile->isFirstResponder());
+  EXPECT_TRUE(screen.isShowing("1380013"));
+  ASSERT_TRUE(screen.replaceText(form->mobile, "139"));
+  EXPECT_EQ(form->mobile->text(), "139");
+  ASSERT_TRUE(screen.pressReturn(form->mobile));
+  EXPECT_EQ(form->returns, 1);
+  EXPECT_FALSE(form->mobile->isFirstResponder());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheDriverDragsAScrollViewAndSavesWhatShows) {
+  auto s = Screen::make("S");
+  screen.show(s);
+  auto scroll = ui::ScrollView::create(QRectF(0, 100, 375, 300));
+  scroll->setContentSize(QSizeF(375, 1200));
+  auto label = ui::Label::create(QRectF(20, 20, 300, 30));
+  label->setText("第一行");
+  scroll->addSubview(label);
+  s->view()->addSubview(scroll);
+
+  ASSERT_TRUE(screen.drag(scroll, QPointF(0, -150)));
+  screen.settle();
+  EXPECT_GT(scroll->contentOffset().y(), 100);
+
+  const QString path = screen.snapshot("driver-scrolled");
+  ASSERT_FALSE(path.isEmpty());
+  QImage image(path);
+  EXPECT_FALSE(image.isNull());
+}
 
 }  // namespace
