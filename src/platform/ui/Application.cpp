@@ -74,9 +74,10 @@ int Application::exec() {
 
 int Application::main(int argc, char** argv,
                       const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
-  // The QApplication must exist before the delegate makes anything of Qt.
-  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  static int argcKeep = 0;
+  // The QApplication must exist before the delegate makes anything of Qt,
+  // and it must outlive the application object (which drops the screens).
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static int argcKeep = 0;  // Qt keeps a reference to it for the loop's life
   argcKeep = argc;
   auto app = std::make_unique<QApplication>(argcKeep, argv);
   int result = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ControllerTransitions.h"
 #include "platform/ui/EdgeSwipeGestureRecognizer.h"
@@ -103,7 +104,10 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
   finishRunningTransition();
   AppearanceQueue::shared().flush();
   // A screen lives in one place at a time; pushing it twice is a caller's slip.
-  if (controller->parentViewController() || controller->presentingViewController()) return;
+  if (controller->parentViewController() || controller->presentingViewController()) {
+    platform::log(QStringLiteral("push: %1 is already shown elsewhere; not pushed").arg(controller->className()));
+    return;
+  }
   auto oldTop = topViewController();
   adoptChild(controller);
   transition(oldTop, Kind::Push, animated);

@@ -23,17 +23,15 @@ void setRootViewController(Window& window, const std::shared_ptr<ViewController>
   if (old == controller) return;
   if (it == map.end()) {
     // Forget the controller with the window (the window is a QObject).
+    // The controller goes with the window. It is not told that it disappears:
+    // a window goes away only when the program ends, when screens must not
+    // start anything new.
     QObject::connect(&window, &QObject::destroyed, [w = &window] {
       auto& m = roots();
       auto found = m.find(w);
       if (found == m.end()) return;
       auto keep = found->second;
       m.erase(found);
-      // The screens go with the window; nothing of theirs should run later.
-      if (keep && keep->isOnScreen()) {
-        keep->beginAppearanceTransition(false, false);
-        keep->endAppearanceTransition();
-      }
     });
   }
   map[&window] = controller;

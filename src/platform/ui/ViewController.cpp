@@ -1,5 +1,6 @@
 #include "platform/ui/ViewController.h"
 
+#include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ControllerTransitions.h"
 #include "platform/ui/NavigationController.h"
@@ -109,7 +110,10 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
   if (!controller) return;
-  if (controller->presenting_.lock() || controller->parent_.lock()) return;  // already shown somewhere
+  if (controller->presenting_.lock() || controller->parent_.lock()) {
+    platform::log(QStringLiteral("present: %1 is already shown elsewhere; not presented").arg(controller->className()));
+    return;
+  }
   auto presenter = topOfPresentationChain();
   if (controller == presenter) return;
   // Earlier callbacks (a pop's, say) run first, so this presentation's order is clean.
