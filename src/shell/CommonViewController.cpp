@@ -1,0 +1,29 @@
+#include "shell/CommonViewController.h"
+
+#include "platform/ui/Screen.h"
+#include "shell/BaseBgViewViewController.h"
+
+using ui::d;
+
+void CommonViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  view()->setBackgroundColor(tabRootColor());
+  initBgView();
+  initTitleView();
+}
+
+void CommonViewController::initBgView() {
+  const qreal w = ui::screenWidth();
+  bgButton_ = ui::Button::create(QRectF((w - d(704)) / 2, d(65) + 20, d(704), d(1075)));
+  bgButton_->setAdjustsImageWhenHighlighted(false);
+  bgButton_->setBackgroundImage(BaseBgViewViewController::panelImage(), ui::ControlState::Normal);
+  view()->addSubview(bgButton_);
+}
+
+void CommonViewController::initTitleView() {
+  const qreal w = ui::screenWidth();
+  titleButton_ = ui::Button::create(QRectF((w - d(304)) / 2, d(19) + 20, d(304), d(84)));
+  titleButton_->setAdjustsImageWhenHighlighted(false);
+  titleButton_->setBackgroundImageNamed(QStringLiteral("me_tittle"), ui::ControlState::Normal);
+  view()->addSubview(titleButton_);
+}
