@@ -2,6 +2,7 @@
 
 #include "HttpFront.h"
 #include "StandinApi.h"
+#include "platform/core/Settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,11 @@ constexpr qint64 kMaxPicture = 2 * 1024 * 1024;
 StandinServer::StandinServer(Options options) : options_(std::move(options)) {
   if (options_.contentDir.isEmpty()) options_.contentDir = defaultContentDir();
   if (!options_.nowMs) options_.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  // In-process (tests of the program's screens): the key the program signs with.
+  if (options_.signingKey.isEmpty()) {
+    const QString configured = platform::Settings::current().signingKey;
+    options_.signingKey = (configured.isEmpty() ? platform::Settings::defaultSigningKey() : configured).toUtf8();
+  }
 }
 
 StandinServer::~StandinServer() = default;

@@ -18,7 +18,7 @@ class StandinServer {
  public:
   struct Options {
     QString contentDir;       // empty: the sample content of the source tree
-    QByteArray signingKey;    // the key shared with the application
+    QByteArray signingKey;    // the key shared with the application; empty: the application's setting
     std::function<qint64()> nowMs;  // empty: the wall clock
   };
   struct Ports {

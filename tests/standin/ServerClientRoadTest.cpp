@@ -39,14 +39,15 @@ class ServerClientRoad : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     saved_ = platform::Settings::current();
-    server_ = std::make_unique<standin::StandinServer>(standin::StandinServer::Options{{}, kKey, {}});
+    auto& s = platform::Settings::current();
+    s.signingKey = QString::fromLatin1(kKey);
+    // No key given: the stand-in takes the one the program is configured with.
+    server_ = std::make_unique<standin::StandinServer>(standin::StandinServer::Options{});
     const auto ports = server_->start(0, 0);
     ASSERT_TRUE(ports) << server_->errorString().toStdString();
-    auto& s = platform::Settings::current();
     s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
     s.webHost = s.apiHost;
     s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(kKey);
     s.dataDir = dir_.path();
     platform::UserDefaults::standard().open(dir_.filePath("defaults.json"));
     UserInfo::resetSharedForTesting();
