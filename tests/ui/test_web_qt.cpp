@@ -2,14 +2,23 @@
 // offscreen, with the sandbox off (CTest sets QTWEBENGINE_DISABLE_SANDBOX and
 // the Chromium flags). A question page with TeX loads Debian's MathJax from
 // file:///usr/share/javascript/mathjax/, reports that it has loaded, and
-// answers the height script with a positive number. It waits on a real Qt
+// answers the height script with a positive number. Then, shown in a window
+// inside a scroll view under a transparent button, the page passes the wheel
+// on to the scroll view and the button gets its tap. It waits on a real Qt
 // event loop (at most 20 s per step), not on the test clock.
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 #include "session/ToolUtils.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWebEngineView>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,7 +59,14 @@ platform::Value evaluate(WebView& view, const QString& script) {
 
 TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight) {
   if (!QFile::exists("/usr/share/javascript/mathjax/MathJax.js")) GTEST_SKIP() << "libjs-mathjax is not installed";
+  ui::Window window;
+  auto root = ui::View::create(QRectF(0, 0, 375, 667));
+  window.setRootView(root);
+  auto scroll = ui::ScrollView::create(QRectF(0, 0, 375, 667));
+  scroll->setContentSize(QSizeF(375, 2000));
+  root->addSubview(scroll);
   auto view = std::make_shared<WebView>(QRectF(0, 5, 345, 33), WebView::Engine::Qt);
+  scroll->addSubview(view);
   ASSERT_EQ(view->engine().kind(), ui::WebEngine::Kind::Qt);
   auto waiter = std::make_shared<LoadWaiter>();
   view->setDelegate(waiter);
@@ -68,10 +84,48 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
 
   // The local script was allowed to load (nothing else from outside is).
   EXPECT_EQ(evaluate(*view, "typeof MathJax").text(), "object");
-  EXPECT_GT(evaluate(*view, "document.body.scrollHeight").doubleValue(), 0);
-  EXPECT_GT(evaluate(*view, "document.body.scrollWidth").doubleValue(), 0);
+  const double height = evaluate(*view, "document.body.scrollHeight").doubleValue();
+  const double width = evaluate(*view, "document.body.scrollWidth").doubleValue();
+  EXPECT_GT(height, 0);
+  EXPECT_GT(width, 0);
+  // As the screens do: the page's view takes the page's size.
+  view->setFrame(QRectF(0, 5, width, height));
+
+  // Shown in the window, the page gives the wheel to the scroll view around
+  // it and the tap to the transparent button laid over it (the answering
+  // screen's option areas).
+  auto area = ui::Button::create(view->frame());
+  int taps = 0;
+  area->onTouchUpInside([&] { ++taps; });
+  scroll->addSubview(area);
+  window.makeKeyAndVisible();
+  window.layoutAndSync();
+  {
+    QEventLoop settle;  // the widget measures the page it now shows
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+  }
+  auto* widget = qobject_cast<QWebEngineView*>(view->nativeWidget());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->parentWidget(), &window);
+  QWidget* input = widget->focusProxy() ? widget->focusProxy() : widget;
+  const QPointF at(20, 10);
+  QWheelEvent wheel(at, input->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(input, &wheel);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), ui::ScrollView::kWheelNotch);
+  scroll->setContentOffset(QPointF(0, 0));
+  window.layoutAndSync();
+  QMouseEvent press(QEvent::MouseButtonPress, at, input->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(input, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, input->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(input, &release);
+  EXPECT_EQ(taps, 1);
 
   // Web views and their pages go before the application object.
+  view->removeFromSuperview();
   view.reset();
 }
 

@@ -76,6 +76,16 @@ void TableView::setTableFooterView(const std::shared_ptr<View>& view) {
   }
 }
 
+void TableView::setSeparatorStyle(SeparatorStyle style) {
+  separatorStyle_ = style;
+  for (const auto& [ip, cell] : visible_) cell->setSeparator(style == SeparatorStyle::SingleLine, separatorColor_);
+}
+
+void TableView::setSeparatorColor(const QColor& color) {
+  separatorColor_ = color;
+  for (const auto& [ip, cell] : visible_) cell->setSeparator(separatorStyle_ == SeparatorStyle::SingleLine, color);
+}
+
 // ---- Data ----
 
 int TableView::numberOfRows(int section) const {
@@ -295,6 +305,7 @@ std::shared_ptr<TableViewCell> TableView::produceCell(const IndexPath& ip) {
 
 void TableView::placeCell(TableViewCell& cell, const IndexPath& ip) {
   cell.setFrame(rectForRow(ip));
+  cell.setSeparator(separatorStyle_ == SeparatorStyle::SingleLine, separatorColor_);
   cell.layoutBuiltIns();
 }
 

@@ -109,9 +109,9 @@ class TableView : public ScrollView {
   void setTableFooterView(const std::shared_ptr<View>& view);
 
   SeparatorStyle separatorStyle() const { return separatorStyle_; }
-  void setSeparatorStyle(SeparatorStyle style) { separatorStyle_ = style; }
+  void setSeparatorStyle(SeparatorStyle style);
   QColor separatorColor() const { return separatorColor_; }
-  void setSeparatorColor(const QColor& color) { separatorColor_ = color; }
+  void setSeparatorColor(const QColor& color);
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool on) { allowsSelection_ = on; }
 

@@ -128,6 +128,19 @@ void TableViewCell::updateSelectionLook() {
   arrange();
 }
 
+void TableViewCell::setSeparator(bool visible, const QColor& color) {
+  if (visible == separatorVisible_ && color == separatorColor_) return;
+  separatorVisible_ = visible;
+  separatorColor_ = color;
+  setNeedsDisplay();
+}
+
+void TableViewCell::draw(QPainter& painter, const QRectF&) {
+  if (!separatorVisible_) return;
+  const QSizeF s = size();
+  painter.fillRect(QRectF(kMargin, s.height() - 0.5, std::max<qreal>(0, s.width() - kMargin), 0.5), separatorColor_);
+}
+
 void TableViewCell::prepareForReuse() {
   setSelected(false);
   setHighlighted(false);

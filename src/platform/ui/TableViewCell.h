@@ -49,6 +49,11 @@ class TableViewCell : public View {
   // Whether the selected look shows right now.
   bool showsSelection() const;
 
+  // The thin line under the row (the table sets it from its separator style).
+  void setSeparator(bool visible, const QColor& color);
+  bool showsSeparator() const { return separatorVisible_; }
+  void draw(QPainter& painter, const QRectF& rect) override;
+
   // Called by the table before it hands the cell out again.
   virtual void prepareForReuse();
 
@@ -77,6 +82,8 @@ class TableViewCell : public View {
   SelectionStyle selectionStyle_ = SelectionStyle::Default;
   bool selected_ = false;
   bool highlighted_ = false;
+  bool separatorVisible_ = false;
+  QColor separatorColor_;
 };
 
 }  // namespace ui

@@ -29,6 +29,9 @@ namespace ui {
 namespace {
 
 constexpr const char* kMathJaxFolder = "/usr/share/javascript/mathjax/";
+// A page sized to its body still overflows by the body's margins; only a page
+// longer than its view by more than this scrolls by itself.
+constexpr double kOwnScrollSlack = 24;
 
 // Addresses the screens loaded themselves (origins and local files).
 struct Allowed {
@@ -358,6 +361,11 @@ bool WebEngineQt::filterWidgetEvent(QObject* watched, QEvent* event) {
     if (ce->child() && ce->child()->isWidgetType() && filter_) ce->child()->installEventFilter(filter_.data());
     return false;
   }
+  // A new size changes what the page can scroll.
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+    refreshMetrics();
+    return false;
+  }
   View* node = host_.engineView();
   Window* win = node ? node->window() : nullptr;
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -369,11 +377,13 @@ bool WebEngineQt::filterWidgetEvent(QObject* watched, QEvent* event) {
                                                : QPointF(e->pixelDelta());
       const PageMetrics& m = metrics_;
       bool pageMoves;
-      if (std::abs(delta.y()) >= std::abs(delta.x())) {
-        pageMoves = m.contentHeight > m.viewHeight + 1 &&
+      if (m.viewWidth <= 0 || m.viewHeight <= 0) {
+        pageMoves = false;  // not measured in its widget yet: assume a page sized to its content
+      } else if (std::abs(delta.y()) >= std::abs(delta.x())) {
+        pageMoves = m.contentHeight > m.viewHeight + kOwnScrollSlack &&
                     (delta.y() > 0 ? m.scrollY > 0.5 : m.scrollY + m.viewHeight < m.contentHeight - 0.5);
       } else {
-        pageMoves = m.contentWidth > m.viewWidth + 1 &&
+        pageMoves = m.contentWidth > m.viewWidth + kOwnScrollSlack &&
                     (delta.x() > 0 ? m.scrollX > 0.5 : m.scrollX + m.viewWidth < m.contentWidth - 0.5);
       }
       if (pageMoves) {
