@@ -146,11 +146,44 @@ QString ScreenDriver::textOf(const ui::View& view) {
   return QString();
 }
 
+namespace {
+// True when `v` or something in it paints an opaque area that contains `rect`
+// (window coordinates). A translucent view lets what is under it show through,
+// descendants included.
+bool coversOpaquely(const ui::View& v, const QRectF& rect) {
+  if (v.isHidden() || v.presentedAlpha() < 0.99) return false;
+  if (v.presentedBackgroundColor().alphaF() >= 0.99 && v.presentedRectInRoot().contains(rect)) return true;
+  for (const auto& s : v.subviews())
+    if (coversOpaquely(*s, rect)) return true;
+  return false;
+}
+}  // namespace
+
+bool ScreenDriver::isSeen(const ui::View& view) const {
+  if (!view.isVisibleInTree()) return false;
+  const QRectF rect = view.presentedRectInRoot();
+  // Anything opaque painted later than the view (a sibling above it or above
+  // one of its ancestors) that covers its whole rectangle hides it.
+  const ui::View* child = &view;
+  for (auto parent = view.superview(); parent; child = parent.get(), parent = parent->superview()) {
+    const auto& subs = parent->subviews();
+    bool above = false;
+    for (const auto& s : subs) {
+      if (s.get() == child) {
+        above = true;
+        continue;
+      }
+      if (above && coversOpaquely(*s, rect)) return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::shared_ptr<ui::View>> ScreenDriver::viewsWithText(const QString& text) const {
   std::vector<std::shared_ptr<ui::View>> all, out;
   if (auto r = root()) collect(r, all);
   for (auto& v : all)
-    if (v->isVisibleInTree() && textOf(*v) == text) out.push_back(v);
+    if (textOf(*v) == text && isSeen(*v)) out.push_back(v);
   return out;
 }
 
@@ -178,9 +211,8 @@ QStringList ScreenDriver::visibleTexts() const {
   if (auto r = root()) collect(r, all);
   QStringList out;
   for (auto& v : all) {
-    if (!v->isVisibleInTree()) continue;
     QString t = textOf(*v);
-    if (!t.isEmpty()) out << t;
+    if (!t.isEmpty() && isSeen(*v)) out << t;
   }
   return out;
 }

@@ -79,16 +79,19 @@ class ScreenDriver {
   // The first view with the tag (depth first), or null.
   std::shared_ptr<ui::View> viewWithTag(int tag) const;
   // Views of a class, depth first in subview order; visibleOnly skips views
-  // that are hidden or transparent themselves or through an ancestor.
+  // a student cannot see: hidden or transparent (themselves or through an
+  // ancestor), or covered by an opaque view above them (a presented screen).
   template <class T>
   std::vector<std::shared_ptr<T>> all(bool visibleOnly = true) const {
     std::vector<std::shared_ptr<T>> out;
     auto r = root();
     if (!r) return out;
     for (auto& v : r->descendantsOfType<T>())
-      if (!visibleOnly || v->isVisibleInTree()) out.push_back(v);
+      if (!visibleOnly || isSeen(*v)) out.push_back(v);
     return out;
   }
+  // Visible in the tree and not covered by an opaque view painted above it.
+  bool isSeen(const ui::View& view) const;
   template <class T>
   std::shared_ptr<T> first(bool visibleOnly = true) const {
     auto list = all<T>(visibleOnly);
@@ -99,8 +102,9 @@ class ScreenDriver {
     auto list = all<T>(visibleOnly);
     return list.empty() ? nullptr : list.back();
   }
-  // The topmost visible view that shows the text: a label's text, a button's
-  // current title, a text field's or text view's text. Null when none.
+  // The topmost view a student can see (isSeen) that shows the text: a
+  // label's text, a button's current title, a text field's or text view's
+  // text. Null when none.
   std::shared_ptr<ui::View> viewWithText(const QString& text) const;
   std::vector<std::shared_ptr<ui::View>> viewsWithText(const QString& text) const;
   // True when a visible view shows exactly this text.
@@ -114,7 +118,8 @@ class ScreenDriver {
 
   // ---- Acting ----
   // Taps the centre of the view (press and release through the window's
-  // touch dispatcher), then runs what is due now.
+  // touch dispatcher), then runs what is due now (posted blocks, deferred
+  // appearance callbacks, and FakeHttp answers that have no delay).
   ::testing::AssertionResult tap(const std::shared_ptr<ui::View>& view);
   ::testing::AssertionResult tapText(const QString& text);
   ::testing::AssertionResult tapTag(int tag);

@@ -50,6 +50,7 @@ TEST_F(AppTest, LaunchFinishesThenBecomesActiveWithTheRootOnScreen) {
   EXPECT_EQ(app.state(), ui::Application::State::Active);
   EXPECT_EQ(ui::Application::shared(), &app);
   EXPECT_EQ(ui::Application::shared()->delegateAs<RecordingDelegate>(), delegate);
+  EXPECT_EQ(app.keyWindow(), delegate->window.get());
   EXPECT_EQ(screen.topViewController(), delegate->root);
   EXPECT_EQ(lifecycle::takeAppearance(), QStringList({"root.viewDidLoad", "root.willAppear", "root.didAppear"}));
   // The store lives in the data folder.

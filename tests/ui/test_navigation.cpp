@@ -355,6 +355,7 @@ TEST_F(TabTest, PresentingFromAPushedScreenCoversTheWholeWindowIncludingTheBar) 
 
   auto welcome = Screen::make("W");
   auto stack = ui::NavigationController::create(welcome);
+  welcome->view()->setBackgroundColor(QColor(45, 92, 93));
   bool completed = false;
   pushed->presentViewController(stack, false, [&] { completed = true; });
   EXPECT_TRUE(completed);
@@ -364,7 +365,9 @@ TEST_F(TabTest, PresentingFromAPushedScreenCoversTheWholeWindowIncludingTheBar) 
   EXPECT_EQ(screen.topViewController(), welcome);
   EXPECT_EQ(stack->view()->frame(), QRectF(0, 0, 375, 667));
 
-  // The bar under the presentation cannot be tapped.
+  // The bar under the presentation can be neither seen nor tapped.
+  bar->setTitle("学习");
+  EXPECT_FALSE(screen.isShowing("学习"));
   EXPECT_FALSE(screen.tap(bar));
   EXPECT_EQ(barTaps, 0);
 }

@@ -43,6 +43,8 @@ Application::~Application() {
 
 Application* Application::shared() { return gShared; }
 
+Window* Application::keyWindow() const { return Window::keyWindow(); }
+
 QString Application::storePath() const { return platform::Settings::current().dataDir + "/defaults.json"; }
 
 void Application::launch() {

@@ -66,6 +66,8 @@ class Application : public QObject {
   static int main(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate);
 
   State state() const { return state_; }
+  // The window the delegate made key and visible (null before it did).
+  Window* keyWindow() const;
   QString storePath() const;
 
   // State changes. The desktop events call these; tests may too.
