@@ -3,7 +3,8 @@
 // a Request, hands it to a handler and writes the Reply. Requests larger than
 // the limit are answered 413 and their connection is closed without reading
 // the rest.
-#include "ApiTypes.h"
+#include "Reply.h"
+#include "Request.h"
 
 #include <QAbstractHttpServer>
 #include <functional>

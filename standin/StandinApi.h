@@ -4,7 +4,8 @@
 // SMS codes, answering sessions and their answers, coins, cards and history.
 // Seeded from the sample content, with one built-in demo student. Runs on the
 // main thread; HTTP plumbing is StandinServer's business.
-#include "ApiTypes.h"
+#include "Reply.h"
+#include "Request.h"
 #include "Content.h"
 #include "RequestSignature.h"
 
