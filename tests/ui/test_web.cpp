@@ -2,6 +2,7 @@
 // scripts answer from a measure of the text, scripts answer asynchronously and
 // never after their view is gone, the navigation policy, failures.
 #include "platform/core/TestClock.h"
+#include "platform/ui/WebEngineQt.h"
 #include "platform/ui/WebEngineTest.h"
 #include "platform/ui/WebView.h"
 
@@ -192,5 +193,36 @@ TEST_F(WebTest, AFailedLoadIsReportedSoTheScreenCanGoOn) {
   clock.runPending();
   EXPECT_EQ(screen->calls.back(), "fail");
 }
+
+}  // namespace
+
+namespace {
+
+struct AddressCase {
+  const char* url;
+  bool allowed;
+};
+
+class PageAddresses : public ::testing::TestWithParam<AddressCase> {};
+
+// What a page may fetch: the local MathJax, the local services, data; nothing
+// else from outside.
+TEST_P(PageAddresses, OnlyLocalContentAndTheServicesMayLoad) {
+  const auto& c = GetParam();
+  EXPECT_EQ(ui::WebEngineQt::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, PageAddresses,
+    ::testing::Values(AddressCase{"file:///usr/share/javascript/mathjax/MathJax.js?config=TeX-AMS-MML_HTMLorMML", true},
+                      AddressCase{"file:///usr/share/javascript/mathjax/jax/output/HTML-CSS/jax.js", true},
+                      AddressCase{"file:///usr/share/javascript/mathjax/../../../../etc/passwd", false},
+                      AddressCase{"file:///etc/passwd", false},
+                      AddressCase{"http://127.0.0.1:8000/questions/p.png", true},
+                      AddressCase{"http://localhost:8080/agreement.html", true},
+                      AddressCase{"data:image/png;base64,AAAA", true},
+                      AddressCase{"http://cdn.mathjax.org/mathjax/latest/MathJax.js", false},
+                      AddressCase{"https://example.com/track.gif", false},
+                      AddressCase{"ftp://127.0.0.1/x", false}));
 
 }  // namespace

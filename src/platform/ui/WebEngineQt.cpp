@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <set>
+#include <unistd.h>
 
 namespace ui {
 
@@ -92,6 +93,10 @@ QWebEngineProfile* sharedProfile() {
   if (s.down) return nullptr;
   if (!s.profile) {
     if (!QCoreApplication::instance()) return nullptr;
+    // Chromium will not start its sandbox as root (containers, CI): without
+    // this it aborts the whole program on the first page.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Off the record: nothing of the pages is kept on disk.
     s.profile = new QWebEngineProfile(QCoreApplication::instance());
     s.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
