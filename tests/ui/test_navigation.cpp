@@ -437,6 +437,18 @@ TEST_F(TabTest, TheStudyTabMayPresentFromItsOwnViewWillAppear) {
   EXPECT_EQ(screen.topViewController(), welcome);
 }
 
+TEST_F(TabTest, APresentationMadeBeforeTheWindowShowsComesOnScreenWithIt) {
+  makeTabs();
+  auto w = Screen::make("W");
+  tabs->presentViewController(w, false);
+  EXPECT_EQ(takeAppearance(), list({"W.viewDidLoad"})) << "nothing is on screen yet";
+  screen.show(tabs);
+  EXPECT_EQ(takeAppearance(), list({"T0.viewDidLoad", "W.willAppear", "W.didAppear"}));
+  EXPECT_EQ(w->view()->superview(), screen.root());
+  EXPECT_EQ(screen.root()->subviews().back(), w->view());
+  EXPECT_EQ(screen.topViewController(), w);
+}
+
 TEST_F(TabTest, AnimatedPresentationSlidesUpAndDismissalSlidesDown) {
   makeTabs();
   screen.show(tabs);

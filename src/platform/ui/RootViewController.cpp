@@ -10,6 +10,11 @@
 namespace ui {
 
 namespace {
+std::shared_ptr<ViewController> topOfChain(std::shared_ptr<ViewController> c) {
+  while (c && c->presentedViewController()) c = c->presentedViewController();
+  return c;
+}
+
 std::map<const Window*, std::shared_ptr<ViewController>>& roots() {
   static auto* map = new std::map<const Window*, std::shared_ptr<ViewController>>();
   return *map;
@@ -22,7 +27,6 @@ void setRootViewController(Window& window, const std::shared_ptr<ViewController>
   std::shared_ptr<ViewController> old = it == map.end() ? nullptr : it->second;
   if (old == controller) return;
   if (it == map.end()) {
-    // Forget the controller with the window (the window is a QObject).
     // The controller goes with the window. It is not told that it disappears:
     // a window goes away only when the program ends, when screens must not
     // start anything new.
@@ -36,21 +40,31 @@ void setRootViewController(Window& window, const std::shared_ptr<ViewController>
   }
   map[&window] = controller;
   AppearanceQueue::shared().flush();
+  // What comes on screen is the top of the new root's presentations (a root
+  // may have presented something before it got its window).
+  auto shown = controller;
   std::vector<AppearanceQueue::Step> steps;
-  if (old) steps.push_back(transitions::begin(old, false, false));
+  if (old) steps.push_back(transitions::begin(topOfChain(old), false, false));
   if (controller) {
     auto view = controller->view();
     view->setFrame(QRectF(QPointF(0, 0), window.view()->size()));
     window.setRootView(view);
-    steps.push_back(transitions::begin(controller, true, false));
+    for (auto p = controller->presentedViewController(); p; p = p->presentedViewController()) {
+      auto pv = p->view();
+      if (pv->superview() != window.view()) window.view()->addSubview(pv);
+      shown = p;
+    }
+    steps.push_back(transitions::begin(shown, true, false));
   }
   if (old) {
     steps.push_back(transitions::call([old, controller] {
       if (auto v = old->viewIfLoaded(); v && (!controller || v != controller->viewIfLoaded())) v->removeFromSuperview();
+      for (auto p = old->presentedViewController(); p; p = p->presentedViewController())
+        if (auto pv = p->viewIfLoaded()) pv->removeFromSuperview();
     }));
-    steps.push_back(transitions::end(old));
+    steps.push_back(transitions::end(topOfChain(old)));
   }
-  if (controller) steps.push_back(transitions::end(controller));
+  if (shown) steps.push_back(transitions::end(shown));
   AppearanceQueue::shared().runNow(std::move(steps));
 }
 
