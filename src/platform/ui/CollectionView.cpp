@@ -105,6 +105,11 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::rebuildGeometry() {
+  ++producing_;  // a reload asked for while counting waits for the next turn
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{producing_};
   sections_.clear();
   laidOutWidth_ = size().width();
   auto ds = dataSource_.lock();

@@ -136,6 +136,12 @@ void TableView::reloadData() {
 void TableView::rebuildGeometry() {
   auto ds = dataSource_.lock();
   auto dl = tableDelegate_.lock();
+  // A reload asked for while the counts and heights are read waits too.
+  ++producing_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{producing_};
   sections_.clear();
   qreal y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
   const int count = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
@@ -158,8 +164,6 @@ void TableView::rebuildGeometry() {
     y += sec.footerHeight;
     sec.bottom = y;
     sections_.push_back(std::move(sec));
-    // A delegate may have let go of the table while answering.
-    if (!ds) break;
   }
   if (tableFooterView_) y += tableFooterView_->frame().height();
   setContentSize(QSizeF(size().width(), y));

@@ -85,6 +85,9 @@ class TextField : public Control {
   // Characters the keyboard type admits (all for the default keyboard).
   bool admits(QChar c) const;
 
+  // Runs after every typed change (the EditingChanged event).
+  int onTextChanged(Action action) { return addAction(ControlEvent::EditingChanged, std::move(action)); }
+
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
 
