@@ -1,9 +1,15 @@
 // Images: named images from the resources, missing names, 9-slice geometry,
 // gradients, drawing into bitmaps and scaling.
+#include "FakeHttp.h"
+#include "platform/core/Settings.h"
+#include "platform/core/TestClock.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Snapshot.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using ui::EdgeInsets;
@@ -148,6 +154,77 @@ TEST_F(Images, ImageViewContentModes) {
   shot = ui::snapshot(v);
   EXPECT_EQ(qAlpha(shot.pixel(2, 25)), 0);
   EXPECT_EQ(shot.pixelColor(50, 25), QColor(Qt::red));
+}
+
+class RemoteImages : public ::testing::Test {
+ protected:
+  platform::TestClock clock;
+  std::shared_ptr<FakeHttp> http = FakeHttp::install();
+  QTemporaryDir data;  // a fresh data folder: no disk cache from elsewhere
+  QString savedDataDir = platform::Settings::current().dataDir;
+  void SetUp() override {
+    platform::Settings::current().dataDir = data.path();
+    net::ImageLoader::shared().reset();
+  }
+  void TearDown() override {
+    net::ImageLoader::shared().reset();
+    platform::Settings::current().dataDir = savedDataDir;
+    FakeHttp::uninstall();
+  }
+  static FakeHttp::Reply png(QColor color) {
+    QImage img(8, 6, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    FakeHttp::Reply r;
+    r.contentType = "image/png";
+    r.body = bytes;
+    return r;
+  }
+};
+
+TEST_F(RemoteImages, PlaceholderUntilLoadedThenThePicture) {
+  const Image placeholder = Image::render({4, 4}, true, 1, [](QPainter&) {});
+  auto avatar = ui::ImageView::create(QRectF(0, 0, 40, 40));
+  const QString url = "http://127.0.0.1:8000/avatar/1.png";
+  avatar->setImageUrl(url, placeholder);
+  EXPECT_EQ(avatar->image(), placeholder);
+  clock.runPending();
+  ASSERT_TRUE(http->respond("GET", "/avatar/1.png", png(Qt::red)));
+  clock.runPending();
+  EXPECT_EQ(avatar->image().size(), QSizeF(8, 6));
+  EXPECT_EQ(avatar->image().pixels().pixelColor(1, 1), QColor(Qt::red));
+  // Cached: a second view shows it at once.
+  auto again = ui::ImageView::create();
+  again->setImageUrl(url, placeholder);
+  EXPECT_EQ(again->image().size(), QSizeF(8, 6));
+}
+
+TEST_F(RemoteImages, FailureKeepsThePlaceholderAndTheNewestRequestWins) {
+  auto v = ui::ImageView::create();
+  v->setImageUrl("http://x/a.png");
+  v->setImageUrl("http://x/b.png");
+  clock.runPending();
+  ASSERT_EQ(http->pendingCount(), 2);
+  http->respond("GET", "/a.png", png(Qt::red));
+  clock.runPending();
+  EXPECT_TRUE(v->image().isNull());  // an older answer does not replace a newer request
+  http->respond("GET", "/b.png", FakeHttp::Reply::text("<html>502</html>", "text/html", 502));
+  clock.runPending();
+  EXPECT_TRUE(v->image().isNull());
+  EXPECT_EQ(v->imageUrl(), "http://x/b.png");
+}
+
+TEST_F(RemoteImages, ViewGoneBeforeTheAnswerIsFine) {
+  {
+    auto v = ui::ImageView::create();
+    v->setImageUrl("http://x/c.png");
+    clock.runPending();
+  }
+  http->respond("GET", "/c.png", png(Qt::blue));
+  EXPECT_NO_FATAL_FAILURE(clock.runPending());
 }
 
 }  // namespace
