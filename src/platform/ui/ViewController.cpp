@@ -54,7 +54,10 @@ void ViewController::loadViewIfNeeded() {
 void ViewController::setView(const std::shared_ptr<View>& view) {
   if (view_) view_->setViewController({});
   view_ = view;
-  if (view_) view_->setViewController(std::static_pointer_cast<Responder>(shared_from_this()));
+  // A weak link: the view never keeps its controller alive (and a controller
+  // that is not held by a shared_ptr simply gets no touches).
+  std::weak_ptr<ViewController> self = weak_from_this();
+  if (view_) view_->setViewController(std::weak_ptr<Responder>(self.lock()));
 }
 
 void ViewController::loadView() { setView(View::create(mainScreenBounds())); }

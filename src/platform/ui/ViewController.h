@@ -17,7 +17,9 @@
 // caused them (see AppearanceQueue.h), so a reply handler that pops its screen
 // finishes before the screen below runs its viewWillAppear.
 //
-// Lifetime. A navigation stack owns its screens, a tab controller its stacks,
+// Lifetime. Always create with std::make_shared (the helpers below and the
+// containers rely on shared_from_this(), so not from a constructor either).
+// A navigation stack owns its screens, a tab controller its stacks,
 // a presenter what it presents. Nothing keeps a screen alive for the sake of a
 // callback unless the callback chooses to:
 //
