@@ -1,0 +1,136 @@
+#include "account/GetCodeViewController.h"
+
+#include "account/AccountForm.h"
+#include "account/AccountHints.h"
+#include "account/FixPsdViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "session/ServerClient.h"
+#include "session/ToolUtils.h"
+#include "shell/Alert.h"
+
+using platform::Value;
+using ui::d;
+
+void GetCodeViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
+  platform::NotificationCenter::shared().addObserver(QStringLiteral("AAAAAA"), lifetime(),
+                                                     [weakSelf](const Value& info) {
+                                                       if (auto self = weakSelf.lock())
+                                                         self->applicationDidBecomeActive(info);
+                                                     });
+  titleLab()->setText(QStringLiteral("忘记密码"));
+  leftButton()->setHidden(false);
+  leftButton()->onTouchUpInside([weakSelf] {
+    if (auto self = weakSelf.lock()) self->back();
+  });
+  Alert::initAlertViewWithNsstring(*this, QStringLiteral("验证码已发送至你的手机: %1").arg(mobile_));
+  codeTf_ = Alert::DIYShortTextfieldWithY(*this, 110, QStringLiteral("4位验证码"), 1, 24, 170);
+  initGetCodeView();
+  submitBt_ = AccountForm::kitButton(*view(), 660, d(420), QStringLiteral("提 交"), 36, [weakSelf] {
+    if (auto self = weakSelf.lock()) self->submit();
+  });
+}
+
+void GetCodeViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) {
+  if (codeTf_) codeTf_->resignFirstResponder();
+}
+
+void GetCodeViewController::initGetCodeView() {
+  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
+  getCodeButton_ = ui::Button::create(QRectF(ui::screenWidth() / 2 + 10, 110, 128, 56));
+  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma_gra"), ui::ControlState::Normal);
+  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma_click"), ui::ControlState::Highlighted);
+  getCodeButton_->setTitleFont(ui::Font::house(18));
+  getCodeButton_->onTouchUpInside([weakSelf] {
+    if (auto self = weakSelf.lock()) self->click();
+  });
+  view()->addSubview(getCodeButton_);
+  countdown_.attach(getCodeButton_, lifetime(), [weakSelf] {
+    if (auto self = weakSelf.lock()) self->daojishi();
+  });
+  initClick();
+}
+
+void GetCodeViewController::initClick() { countdown_.start(countdown_.validSecondsValue()); }
+
+void GetCodeViewController::daojishi() { countdown_.tick(); }
+
+void GetCodeViewController::applicationDidBecomeActive(const Value&) { countdown_.refresh(); }
+
+void GetCodeViewController::click() {
+  if (countdown_.isRunning()) return;
+  initClick();
+  // A short pause before the new code is asked for, without holding the
+  // main loop: the countdown ticks on, and the screen takes no input.
+  view()->setUserInteractionEnabled(false);
+  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
+  platform::Scheduler::main().after(
+      kResendPause,
+      [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->view()->setUserInteractionEnabled(true);
+        self->postJsonDataOfvcode(self->mobile_);
+      },
+      lifetime());
+}
+
+void GetCodeViewController::postJsonDataOfvcode(const QString& mobile) {
+  Value params = Value::Map{{QStringLiteral("mobile"), mobile}, {QStringLiteral("c"), QStringLiteral("2")}};
+  const QString signature = ServerClient::getSign(params);
+  const QString url = QStringLiteral("%1%2%3%4?mobile=%5&c=%6&signature=%7")
+                          .arg(platform::Settings::current().apiHost, QStringLiteral("/kemoraapi/v1"),
+                               QStringLiteral("/auth"), QStringLiteral("/verifymobile"),
+                               ToolUtils::encodingUTF8(mobile), QStringLiteral("2"), signature);
+  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
+  // The reply does not touch the countdown.
+  ServerClient::manager()->get(
+      url,
+      [weakSelf](const net::HttpResponse& response) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const QString code = AccountHints::codeText(AccountHints::parse(response));
+        if (code == QLatin1String("0"))
+          Alert::showHintMessageView(*self, "验证码已经发到你手机上，请注意查收");
+        else if (code == QLatin1String("1"))
+          Alert::showHintMessageView(*self, "该手机号码已经被使用过了");
+        else
+          Alert::showHintMessageView(*self, "短信发送失败");
+      },
+      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        platform::log(QStringLiteral("报错数据:%1").arg(error.text));
+        if (AccountHints::isForbidden(error))
+          Alert::reLogin(*self);
+        else if (AccountHints::isTransport(error))
+          Alert::showHintMessageView(*self, AccountHints::networkFailure());
+      },
+      lifetime());
+}
+
+void GetCodeViewController::submit() {
+  const QString code = codeTf_->text();
+  if (code.isEmpty()) {
+    Alert::showHintMessageView(*this, "验证码不能为空");
+    return;
+  }
+  auto nav = navigationController();
+  // A second tap while the next screen slides in pushes nothing more.
+  if (!nav || nav->topViewController().get() != this) return;
+  auto next = std::make_shared<FixPsdViewController>();
+  next->setMobile(mobile_);
+  next->setCode(code);
+  nav->pushViewController(next, true);
+}
+
+void GetCodeViewController::back() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
