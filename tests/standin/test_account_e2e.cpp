@@ -1,0 +1,232 @@
+// The account screens against the stand-in over loopback HTTP, with the
+// program's own HTTP client: a new student registers with an SMS code, signs
+// out, signs in again, changes the password, forgets it, recovers it with a
+// new code and signs in with the new one.
+#include "ScreenDriver.h"
+#include "StandinServer.h"
+#include "account/FixPsdViewController.h"
+#include "account/ForgetPsdViewController.h"
+#include "account/GetCodeViewController.h"
+#include "account/LoginViewController.h"
+#include "account/RegViewController.h"
+#include "account/UpdatePadViewController.h"
+#include "account/ZheZhaoViewController.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/IMClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/WebView.h"
+#include "session/UserInfo.h"
+#include "shell/Alert.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using platform::Value;
+
+// Stands for the settings screen the password change returns to.
+class SettingsStandIn : public ui::ViewController {
+ public:
+  QString className() const override { return QStringLiteral("SetViewController"); }
+};
+
+class AccountRoad : public ::testing::Test {
+ protected:
+  ScreenDriver screen;
+  std::unique_ptr<standin::StandinServer> server;
+  QStringList serverLog;
+  platform::Settings saved = platform::Settings::current();
+
+  void SetUp() override {
+    ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
+    // The stand-in keeps the application's (test) clock, so signatures and
+    // code expiry agree with what the screens send.
+    standin::StandinServer::Options options;
+    options.signingKey = "e2e-account-key-0123456789abcdef";
+    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
+    server = std::make_unique<standin::StandinServer>(options);
+    server->setLog([this](const QString& line) { serverLog << line; });
+    const auto ports = server->start(0, 0);
+    ASSERT_TRUE(ports) << server->errorString().toStdString();
+    auto& s = platform::Settings::current();
+    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
+    s.webHost = s.apiHost;
+    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
+    s.signingKey = QString::fromLatin1(options.signingKey);
+    net::HttpClient::setShared(nullptr);  // the program's own client
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    services::IMClient::shared().registerApp("e2e", "devPush");
+  }
+  void TearDown() override {
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    const QString dataDir = platform::Settings::current().dataDir;
+    platform::Settings::current() = saved;
+    platform::Settings::current().dataDir = dataDir;  // the driver puts its own back
+  }
+
+  // Runs the loop (real sockets, test clock in small steps) until `done`.
+  bool waitFor(const std::function<bool()>& done, const char* what) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+      if (guard.elapsed() > 15000) {
+        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
+        return false;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      screen.advance(0.05);
+    }
+    return true;
+  }
+
+  // The last SMS code the stand-in sent for that purpose ("1" registration, "2" reset).
+  QString lastCode(const QString& c) const {
+    const QRegularExpression re(QString("\\(c=%1\\): (\\d+)$").arg(c));
+    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
+      const auto m = re.match(*it);
+      if (m.hasMatch()) return m.captured(1);
+    }
+    return QString();
+  }
+
+  // The study tab's gate: the pager in a stack of its own, presented.
+  std::shared_ptr<ZheZhaoViewController> presentPager(int* opened) {
+    auto host = std::make_shared<ui::ViewController>();
+    screen.show(host);
+    auto pager = std::make_shared<ZheZhaoViewController>();
+    pager->returnText([opened](const QString& token) {
+      if (!token.isEmpty()) ++*opened;
+    });
+    host->presentViewController(ui::NavigationController::create(pager), false);
+    screen.runPending();
+    return pager;
+  }
+
+  // What the settings screen's logout leaves behind.
+  static void signOut() {
+    platform::UserDefaults::standard().setObject("XYZ", "ABC");
+    UserInfo::shareUserInfo().clearData();
+  }
+
+  void signIn(const QString& mobile, const QString& password) {
+    int opened = 0;
+    presentPager(&opened);
+    ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
+    screen.runPending();
+    auto login = screen.topAs<LoginViewController>();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(screen.replaceText(login->mobileTf(), mobile));
+    ASSERT_TRUE(screen.replaceText(login->passwordTf(), password));
+    ASSERT_TRUE(screen.tap(login->loginBt()));
+    ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the login"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(UserInfo::shareUserInfo().token().text().isEmpty());
+  }
+};
+
+TEST_F(AccountRoad, RegisterSignOutSignInChangeRecoverAndSignInAgain) {
+  const QString mobile = "13911112222";
+  UserInfo& user = UserInfo::shareUserInfo();
+
+  // ---- Registration with the SMS code ----
+  int opened = 0;
+  presentPager(&opened);
+  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kRegisterTag));
+  screen.runPending();
+  auto reg = screen.topAs<RegViewController>();
+  ASSERT_TRUE(reg);
+  ASSERT_TRUE(screen.replaceText(reg->mobileTf(), mobile));
+  ASSERT_TRUE(screen.tap(reg->getCodeButton()));
+  ASSERT_TRUE(waitFor([&] { return reg->timer() != nullptr; }, "the registration code"));
+  const QString regCode = lastCode("1");
+  ASSERT_FALSE(regCode.isEmpty());
+  EXPECT_EQ(reg->valid_seconds(), "60");
+  ASSERT_TRUE(screen.replaceText(reg->codeTf(), regCode));
+  ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "pa ss!"));
+  ASSERT_TRUE(screen.tap(reg->regBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));
+  EXPECT_EQ(opened, 1);
+  const QString uid = user.uid().text();
+  EXPECT_FALSE(uid.isEmpty());
+  EXPECT_EQ(user.accid().text(), "kmim" + uid);
+  EXPECT_FALSE(user.acctoken().text().isEmpty());
+  EXPECT_EQ(user.mobilenumber().text(), mobile);
+  EXPECT_EQ(platform::UserDefaults::standard().string("show"), "2");
+
+  // ---- Out and in again with the password as registered ----
+  signOut();
+  ASSERT_NO_FATAL_FAILURE(signIn(mobile, "pa ss!"));
+  EXPECT_EQ(user.uid().text(), uid);
+  EXPECT_EQ(platform::UserDefaults::standard().string("show"), "1");
+  ASSERT_TRUE(waitFor([&] { return user.grades().isList(); }, "the grade list"));
+
+  // ---- The password change from the settings screen ----
+  auto nav = screen.showInNavigation(std::make_shared<ui::ViewController>());
+  auto settings = std::make_shared<SettingsStandIn>();
+  nav->pushViewController(settings, false);
+  auto change = std::make_shared<UpdatePadViewController>();
+  nav->pushViewController(change, false);
+  screen.runPending();
+  ASSERT_TRUE(screen.replaceText(change->oldTf(), "pa ss!"));
+  ASSERT_TRUE(screen.replaceText(change->newTf(), "n3w pass"));
+  ASSERT_TRUE(screen.replaceText(change->new2Tf(), "n3w pass"));
+  ASSERT_TRUE(screen.tap(change->submitBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.topViewController() == settings; }, "the password change"));
+
+  // ---- Forgotten: recovery with a new code ----
+  signOut();
+  presentPager(&opened);
+  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
+  screen.runPending();
+  auto login = screen.topAs<LoginViewController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(screen.tap(login->forgetPsdLab()));
+  screen.settle();
+  auto forget = screen.topAs<ForgetPsdViewController>();
+  ASSERT_TRUE(forget);
+  ASSERT_TRUE(screen.replaceText(forget->mobileTf(), mobile));
+  ASSERT_TRUE(screen.tap(forget->submitBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.topAs<GetCodeViewController>() != nullptr; }, "the reset code"));
+  screen.settle();
+  auto code = screen.topAs<GetCodeViewController>();
+  const QString resetCode = lastCode("2");
+  ASSERT_FALSE(resetCode.isEmpty());
+  ASSERT_TRUE(screen.replaceText(code->codeTf(), resetCode));
+  ASSERT_TRUE(screen.tap(code->submitBt()));
+  screen.settle();
+  auto fix = screen.topAs<FixPsdViewController>();
+  ASSERT_TRUE(fix);
+  ASSERT_TRUE(screen.replaceText(fix->passwordTf(), "recovered1"));
+  ASSERT_TRUE(screen.tap(fix->submitBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.topViewController() == login; }, "the return to login"));
+  screen.settle();
+  EXPECT_TRUE(user.token().isNothing());
+
+  // ---- The changed password no longer works; the recovered one does ----
+  ASSERT_TRUE(screen.replaceText(login->mobileTf(), mobile));
+  ASSERT_TRUE(screen.replaceText(login->passwordTf(), "n3w pass"));
+  ASSERT_TRUE(screen.tap(login->loginBt()));
+  ASSERT_TRUE(waitFor([&] { return !login->isLoggingIn(); }, "the refused login"));
+  EXPECT_TRUE(screen.isShowing("用户名或密码错误"));
+  EXPECT_TRUE(user.token().isNothing());
+  EXPECT_EQ(screen.topViewController(), login);
+
+  screen.advance(3);
+  ASSERT_TRUE(screen.replaceText(login->passwordTf(), "recovered1"));
+  ASSERT_TRUE(screen.tap(login->loginBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the login with the recovered password"));
+  EXPECT_EQ(user.uid().text(), uid);
+  EXPECT_FALSE(user.token().text().isEmpty());
+}
+
+}  // namespace
