@@ -263,4 +263,36 @@ TEST_F(Animations, DeadViewDropsItsAnimation) {
   EXPECT_EQ(ui::runningAnimationCount(), 0);
 }
 
+TEST_F(Animations, RepeatingPulseRunsUntilRemoved) {
+  // A guide's pulse: alpha to 0.3 and back, over and over.
+  std::optional<bool> finished;
+  ui::animate(
+      0.5, 0, ui::AnimationOption::Repeat | ui::AnimationOption::Autoreverse | ui::AnimationOption::CurveLinear,
+      [&] { view->setAlpha(0.3); }, [&](bool f) { finished = f; });
+  clock.advance(0.25);
+  EXPECT_NEAR(view->presentedAlpha(), 0.65, 1e-9);
+  clock.advance(0.5);  // on the way back
+  EXPECT_NEAR(view->presentedAlpha(), 0.65, 1e-9);
+  clock.advance(60.25);
+  EXPECT_NEAR(view->presentedAlpha(), 1.0, 1e-9);
+  EXPECT_FALSE(finished.has_value());
+  view->removeAllAnimations();
+  clock.runPending();
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_FALSE(*finished);
+  EXPECT_EQ(ui::runningAnimationCount(), 0);
+}
+
+TEST_F(Animations, ViewDestroyedMidAnimationEndsItUnfinished) {
+  std::optional<bool> finished;
+  auto temp = View::create(QRectF(0, 0, 10, 10));
+  ui::animate(1.0, [&] { temp->setAlpha(0); }, [&](bool f) { finished = f; });
+  clock.advance(0.5);
+  temp.reset();
+  EXPECT_EQ(ui::runningAnimationCount(), 0);
+  clock.runPending();
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_FALSE(*finished);
+}
+
 }  // namespace

@@ -204,7 +204,36 @@ Animator& Animator::shared() {
   return a;
 }
 
-Animator::Animator() : d(std::make_unique<Impl>()) {}
+namespace {
+bool g_animatorAlive = false;
+}
+
+Animator::Animator() : d(std::make_unique<Impl>()) { g_animatorAlive = true; }
+Animator::~Animator() { g_animatorAlive = false; }
+
+void Animator::viewDestroyed(View* view) {
+  if (!g_animatorAlive) return;
+  Animator& a = shared();
+  if (!a.d->animated.contains(view)) return;
+  std::vector<int> groups;
+  std::erase_if(a.d->props, [&](const Impl::PropAnim& p) {
+    if (p.view != view) return false;
+    groups.push_back(p.group);
+    return true;
+  });
+  std::vector<Impl::KeyAnim> keys;
+  for (auto it = a.d->keys.begin(); it != a.d->keys.end();) {
+    if (it->view == view) {
+      keys.push_back(std::move(*it));
+      it = a.d->keys.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  a.d->rebuildAnimated();
+  for (int g : groups) a.d->finishGroup(g, false);
+  for (auto& k : keys) a.d->finishKey(k, false);
+}
 
 bool Animator::isRecording() const { return !d->blocks.empty() && d->suppressed == 0; }
 

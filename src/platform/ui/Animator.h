@@ -55,11 +55,15 @@ class Animator {
   qreal keyAlpha(const View* view, qreal base) const;
 
   int runningCount() const;
+  // A view is going away: its animations end (completions with false).
+  // Safe during program exit.
+  static void viewDestroyed(View* view);
   void tick();      // advance: finish what is due, repaint what moves
   void reset();     // tests: drop everything without completions
 
  private:
   Animator();
+  ~Animator();
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -30,6 +30,7 @@ Image adjusted(const Image& img, bool darken) {
 }  // namespace
 
 Button::Button(const QRectF& frame) : Control(frame) {
+  titleLabel_.setDisplayHost(this);  // changes made through titleLabel() repaint the button
   titleLabel_.setFont(Font::system(15));
   titleLabel_.setTextColor(Qt::white);
   titleLabel_.setTextAlignment(TextAlignment::Center);

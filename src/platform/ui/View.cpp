@@ -19,6 +19,7 @@ View::View(const QRectF& frame) {
 }
 
 View::~View() {
+  Animator::viewDestroyed(this);
   // Subviews that outlive us (held elsewhere) no longer have a superview.
   for (auto& v : subviews_) v->superview_.reset();
   for (auto& r : recognizers_) r->detach();
@@ -457,6 +458,10 @@ void View::applyConstraintsToSubviews() {
 // ---- Drawing ----
 
 void View::setNeedsDisplay() {
+  if (displayHost_) {
+    displayHost_->setNeedsDisplay();
+    return;
+  }
   Window* w = window();
   if (!w) return;
   w->invalidate(presentedRectInRoot());

@@ -175,6 +175,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // ---- Drawing ----
   // Asks the window to repaint this view's area.
   void setNeedsDisplay();
+  // A view drawn by another one (a button's title label, not in the tree)
+  // passes its repaint requests to that view.
+  void setDisplayHost(View* host) { displayHost_ = host; }
   // Paints the view's own content, in its bounds coordinates, after the
   // background and before the subviews. The painter is already transformed,
   // clipped (when clipping) and at the view's opacity.
@@ -281,6 +284,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::weak_ptr<Responder> controller_;
   Window* hostWindow_ = nullptr;  // set on the top view of a window's tree
+  View* displayHost_ = nullptr;
 };
 
 }  // namespace ui
