@@ -265,8 +265,20 @@ void WebEngineQt::pageLoadFinished(bool ok) {
   }
 }
 
+void WebEngineQt::viewportChanged() {
+  // In a window the window sizes the widget; outside one the page still
+  // needs the view's size to lay out (and measure) its text.
+  if (!view_ || view_->parentWidget()) return;
+  const QSize size = host_.engineViewportSize().toSize().expandedTo(QSize(1, 1));
+  if (view_->size() != size) view_->resize(size);
+}
+
 void WebEngineQt::loadHtml(const QString& html, const QUrl& baseUrl) {
-  if (!ensurePage()) {
+  if (ensurePage()) {
+    nativeWidget();  // the page lays out at the view's size, even before it is shown
+    viewportChanged();
+  }
+  if (!page_) {
     std::weak_ptr<int> alive = alive_;
     platform::Scheduler::main().post([this, alive] {
       if (!alive.expired()) host_.engineDidFailLoad(QStringLiteral("网页加载失败"));
@@ -279,7 +291,11 @@ void WebEngineQt::loadHtml(const QString& html, const QUrl& baseUrl) {
 }
 
 void WebEngineQt::loadUrl(const QUrl& url) {
-  if (!ensurePage() || !url.isValid()) {
+  if (ensurePage()) {
+    nativeWidget();
+    viewportChanged();
+  }
+  if (!page_ || !url.isValid()) {
     std::weak_ptr<int> alive = alive_;
     platform::Scheduler::main().post([this, alive] {
       if (!alive.expired()) host_.engineDidFailLoad(QStringLiteral("网页加载失败"));
@@ -306,6 +322,7 @@ void WebEngineQt::evaluate(const QString& script, std::function<void(const platf
     }
     return;
   }
+  viewportChanged();
   // The result comes back on a later turn of Qt's loop; a page that is
   // deleted first may still call back (with nothing): the token says so.
   page_->runJavaScript(script, [alive, done = std::move(done)](const QVariant& result) {

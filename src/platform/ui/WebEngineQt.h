@@ -1,8 +1,9 @@
 #pragma once
 // The program's web engine: Chromium through QtWebEngine. All pages share one
-// off-the-record profile, made on first use. A page is made on the first load
-// or script, the widget (a QWebEngineView the window keeps over the node) only
-// when the node is in a window. Pages and widgets are deleted with their web
+// off-the-record profile, made on first use. A page and its widget (a
+// QWebEngineView the window keeps over the node) are made on the first load
+// or script; outside a window the widget stays hidden at the node's size, so
+// that the page lays out (and measures) at the width it will be shown at. Pages and widgets are deleted with their web
 // view, and all of them, with the profile, before the application object
 // goes (on aboutToQuit and at the application's post-routine), as QtWebEngine
 // requires.
@@ -35,7 +36,7 @@ class WebEngineQt : public WebEngine {
   bool isLoading() const override { return loading_; }
   void evaluate(const QString& script, std::function<void(const platform::Value&)> done) override;
   void setTransparent(bool transparent) override;
-  void viewportChanged() override {}
+  void viewportChanged() override;
   QWidget* nativeWidget() override;
 
   // The base address given to an HTML text loaded without one: a local file
