@@ -209,6 +209,31 @@ TEST_F(Login, AForbiddenGradeListRunsTheReLogin) {
   EXPECT_TRUE(user().token().isNothing());
 }
 
+TEST_F(Login, ATapOnTheBackgroundTakesTheKeyboardFromBothFields) {
+  auto login = std::make_shared<LoginViewController>();
+  screen.showInNavigation(login);
+  for (const auto& field : {login->mobileTf(), login->passwordTf()}) {
+    ASSERT_TRUE(screen.tap(field));
+    EXPECT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(screen.tapAt(QPointF(20, 620)));
+    EXPECT_FALSE(field->isFirstResponder());
+  }
+}
+
+TEST_F(Login, ChangeDisablesTheGivenButtonAndGivesTheLastOneBack) {
+  auto login = std::make_shared<LoginViewController>();
+  screen.showInNavigation(login);
+  auto a = KmButton::create();
+  auto b = KmButton::create();
+  login->change(a);
+  EXPECT_FALSE(a->isEnabled());
+  login->change(a);
+  EXPECT_FALSE(a->isEnabled());
+  login->change(b);
+  EXPECT_TRUE(a->isEnabled());
+  EXPECT_FALSE(b->isEnabled());
+}
+
 // ---- The pager ----
 
 TEST_F(Login, PagerLaysOutThreePagesAndFollowsTheScrolling) {
