@@ -194,6 +194,21 @@ TEST_F(WebTest, AFailedLoadIsReportedSoTheScreenCanGoOn) {
   EXPECT_EQ(screen->calls.back(), "fail");
 }
 
+TEST_F(WebTest, AContentHeaderSitsAboveThePageAndCountsInItsHeight) {
+  auto v = makeView(300, 400);
+  auto header = ui::View::create(QRectF(0, 0, 300, 200));
+  v->setContentHeader(header);
+  v->loadHTMLString("<body style='font-size:12px;'>intro</body>");
+  clock.runPending();
+  EXPECT_EQ(header->superview(), v);
+  EXPECT_EQ(header->frame(), QRectF(0, 0, 300, 200));
+  EXPECT_TRUE(v->clipsToBounds());
+  EXPECT_DOUBLE_EQ(answer(*v, "document.body.scrollHeight").doubleValue(), 200 + 16);
+  v->setContentHeader(nullptr);
+  EXPECT_EQ(header->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(answer(*v, "document.body.scrollHeight").doubleValue(), 16);
+}
+
 }  // namespace
 
 namespace {

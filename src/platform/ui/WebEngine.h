@@ -9,6 +9,7 @@
 // has been destroyed.
 #include "platform/core/Value.h"
 
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,8 @@ class WebEngineHost {
   virtual QSizeF engineViewportSize() const = 0;
   // The web view node (for the window it is in and the views around it).
   virtual View* engineView() = 0;
+  // The page scrolled itself (its own scroll position, in page pixels).
+  virtual void engineDidScroll(const QPointF& position) {}
 };
 
 class WebEngine {
@@ -55,6 +58,9 @@ class WebEngine {
   // Look and feel, pushed by the web view when they change.
   virtual void setTransparent(bool transparent) = 0;
   virtual void viewportChanged() = 0;
+  // Room kept free at the top of the page's content (for a header view that
+  // scrolls with the page); applied to every page loaded from now on.
+  virtual void setTopInset(double points) = 0;
 
   // The native widget shown over the web view's node in a window (Qt engine);
   // nullptr for an engine that draws nothing. Created on demand, owned by the

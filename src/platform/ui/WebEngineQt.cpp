@@ -244,6 +244,9 @@ bool WebEngineQt::ensurePage() {
   QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, alive](bool ok) {
     if (!alive.expired()) pageLoadFinished(ok);
   });
+  QObject::connect(page, &QWebEnginePage::scrollPositionChanged, page, [this, alive](const QPointF& p) {
+    if (!alive.expired()) host_.engineDidScroll(p);
+  });
   page_ = page;
   shared().live.insert(this);
   return true;
@@ -258,6 +261,7 @@ void WebEngineQt::pageLoadFinished(bool ok) {
   loading_ = false;
   ownNavigation_ = false;
   if (ok) {
+    applyTopInset();
     refreshMetrics();
     host_.engineDidFinishLoad();
   } else {
@@ -334,6 +338,17 @@ void WebEngineQt::evaluate(const QString& script, std::function<void(const platf
 void WebEngineQt::setTransparent(bool transparent) {
   transparent_ = transparent;
   if (page_) page_->setBackgroundColor(transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+}
+
+void WebEngineQt::setTopInset(double points) {
+  topInset_ = points;
+  if (page_ && !loading_) applyTopInset();
+}
+
+void WebEngineQt::applyTopInset() {
+  if (!page_ || topInset_ <= 0) return;
+  // Scripts run in order: the room is there before any size script asks.
+  page_->runJavaScript(QStringLiteral("document.body.style.paddingTop = '%1px'").arg(topInset_));
 }
 
 void WebEngineQt::refreshMetrics() {

@@ -37,6 +37,7 @@ class WebEngineQt : public WebEngine {
   void evaluate(const QString& script, std::function<void(const platform::Value&)> done) override;
   void setTransparent(bool transparent) override;
   void viewportChanged() override;
+  void setTopInset(double points) override;
   QWidget* nativeWidget() override;
 
   // The base address given to an HTML text loaded without one: a local file
@@ -63,6 +64,7 @@ class WebEngineQt : public WebEngine {
  private:
   bool ensurePage();
   void refreshMetrics();
+  void applyTopInset();
   void pageLoadStarted();
   void pageLoadFinished(bool ok);
 
@@ -73,6 +75,7 @@ class WebEngineQt : public WebEngine {
   bool loading_ = false;
   bool ownNavigation_ = false;
   bool transparent_ = false;
+  double topInset_ = 0;
   bool forwarding_ = false;  // a press went to the window: its moves and release follow
   PageMetrics metrics_;
   std::shared_ptr<int> alive_;

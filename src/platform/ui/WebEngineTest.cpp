@@ -148,7 +148,7 @@ void WebEngineTest::evaluate(const QString& script, std::function<void(const pla
     result = platform::Value(std::max(0.0, std::floor(viewport.width())));
   } else if (s == QLatin1String("document.body.scrollHeight") || s == QLatin1String("document.body.offsetHeight") ||
              s == QLatin1String("document.documentElement.scrollHeight")) {
-    result = platform::Value(measureHeight(html_, viewport.width()));
+    result = platform::Value(measureHeight(html_, viewport.width()) + topInset_);
   } else if (s == QLatin1String("document.title")) {
     result = platform::Value(titleOf(html_));
   } else if (s == QLatin1String("document.body.innerText")) {

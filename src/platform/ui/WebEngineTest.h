@@ -25,6 +25,7 @@ class WebEngineTest : public WebEngine {
   void evaluate(const QString& script, std::function<void(const platform::Value&)> done) override;
   void setTransparent(bool transparent) override { transparent_ = transparent; }
   void viewportChanged() override {}
+  void setTopInset(double points) override { topInset_ = points; }
 
   // What the page holds and what was run in it (tests read these).
   QString html() const { return html_; }
@@ -56,6 +57,7 @@ class WebEngineTest : public WebEngine {
   QStringList scripts_;
   bool loading_ = false;
   bool transparent_ = false;
+  double topInset_ = 0;
   int generation_ = 0;  // a newer load supersedes the one in flight
   std::shared_ptr<int> alive_;
 };

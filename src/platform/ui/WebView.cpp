@@ -87,6 +87,22 @@ bool WebView::engineShouldStartLoad(const QUrl& url, WebNavigationType type) {
   return true;
 }
 
+void WebView::setContentHeader(const std::shared_ptr<View>& header) {
+  if (header_ && header_ != header) header_->removeFromSuperview();
+  header_ = header;
+  if (header) {
+    setClipsToBounds(true);  // the header scrolls out at the top, as page content does
+    header->setFrame(QRectF(QPointF(header->frame().x(), -pageScroll_.y()), header->frame().size()));
+    addSubview(header);
+  }
+  engine_->setTopInset(header ? header->frame().height() : 0);
+}
+
+void WebView::engineDidScroll(const QPointF& position) {
+  pageScroll_ = position;
+  if (header_) header_->setFrame(QRectF(QPointF(header_->frame().x(), -position.y()), header_->frame().size()));
+}
+
 QWidget* WebView::nativeWidget() const {
   if (!window()) return nullptr;
   return const_cast<WebEngine&>(*engine_).nativeWidget();

@@ -86,6 +86,15 @@ class WebView : public View, private WebEngineHost {
   bool scalesPageToFit() const { return scalesToFit_; }
   void setScalesPageToFit(bool on) { scalesToFit_ = on; }
 
+  // A view at the top of the page's content that scrolls with the page (the
+  // goods page's banner and name over its introduction): the page's own
+  // content starts under it. The view is placed in this web view at the
+  // page's scroll position; a transparent page shows it through. Null removes it.
+  void setContentHeader(const std::shared_ptr<View>& header);
+  std::shared_ptr<View> contentHeader() const { return header_; }
+  // The page's own scroll position (0 until it scrolls by itself).
+  QPointF pageScrollPosition() const { return pageScroll_; }
+
   WebEngine& engine() { return *engine_; }
   const WebEngine& engine() const { return *engine_; }
 
@@ -101,6 +110,7 @@ class WebView : public View, private WebEngineHost {
   bool engineShouldStartLoad(const QUrl& url, WebNavigationType type) override;
   QSizeF engineViewportSize() const override { return size(); }
   View* engineView() override { return this; }
+  void engineDidScroll(const QPointF& position) override;
 
   std::unique_ptr<WebEngine> engine_;
   std::weak_ptr<WebViewDelegate> delegate_;
@@ -111,6 +121,8 @@ class WebView : public View, private WebEngineHost {
   bool bounces_ = true;
   bool indicators_ = true;
   bool scalesToFit_ = false;
+  std::shared_ptr<View> header_;
+  QPointF pageScroll_;
 };
 
 }  // namespace ui
