@@ -1,19 +1,30 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/core/Scheduler.h"
+#include "platform/core/TestClock.h"
 #include "platform/ui/WebEngineQt.h"
 #include "platform/ui/WebEngineTest.h"
+
+#include <optional>
 
 namespace ui {
 
 namespace {
-WebView::Engine& defaultEngineSlot() {
-  static WebView::Engine engine = WebView::Engine::Qt;
+std::optional<WebView::Engine>& defaultEngineSlot() {
+  static std::optional<WebView::Engine> engine;
   return engine;
 }
 }  // namespace
 
 void WebView::setDefaultEngine(Engine engine) { defaultEngineSlot() = engine; }
-WebView::Engine WebView::defaultEngine() { return defaultEngineSlot(); }
+
+WebView::Engine WebView::defaultEngine() {
+  if (defaultEngineSlot()) return *defaultEngineSlot();
+  // Time under a test clock stands still between steps, so Chromium's loads
+  // would never be seen to finish: tests get the test engine unless they ask.
+  if (dynamic_cast<platform::TestClock*>(platform::Scheduler::main().driver())) return Engine::Test;
+  return Engine::Qt;
+}
 
 WebView::WebView(const QRectF& frame) : WebView(frame, defaultEngine()) {}
 

@@ -40,8 +40,8 @@ class WebViewDelegate {
 class WebView : public View, private WebEngineHost {
  public:
   using Engine = WebEngine::Kind;
-  // Process-wide: the engine new web views get (Qt by default; test programs
-  // set Test).
+  // Process-wide: the engine new web views get. Unless set, Qt, or Test while
+  // a TestClock drives the main scheduler (screen tests).
   static void setDefaultEngine(Engine engine);
   static Engine defaultEngine();
 
