@@ -75,6 +75,8 @@ TEST_F(AlertViewTest, TwoButtonsWithTitleFollowTheRenderedText) {
   const auto& subs = alert->subviews();
   EXPECT_GT(std::find(subs.begin(), subs.end(), alert->webView()), std::find(subs.begin(), subs.end(), alert->panelView()));
 
+  EXPECT_FALSE(screen().snapshot("shell-dialog-two-buttons").isEmpty());
+
   ASSERT_TRUE(screen().tap(alert->rightButton()));
   ASSERT_TRUE(screen().tap(alert->leftButton()));
   ASSERT_TRUE(screen().tap(alert->rightButton()));

@@ -61,6 +61,7 @@ TEST_F(ExplainTest, ThreeSectionsFollowEachOtherDownTheScrollView) {
   EXPECT_NEAR(page->scrollView()->contentSize().height(), labels[5]->frame().bottom(), 0.01);
   EXPECT_TRUE(sameRect(page->scrollView()->frame(), QRectF(0, d(40), d(704), d(1100) - d(80))));
   EXPECT_EQ(page->webView(), nullptr);
+  EXPECT_FALSE(screen().snapshot("shell-explain-three-sections").isEmpty());
 }
 
 TEST_F(ExplainTest, ASectionShowsOnlyAfterTheTextBeforeIt) {
