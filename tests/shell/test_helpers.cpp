@@ -13,6 +13,7 @@
 #include "shell/Alert.h"
 #include "shell/BaseViewController.h"
 #include "shell/KMLabelb67f2d.h"
+#include "shell/KMlabel.h"
 
 #include <QNetworkCookie>
 
@@ -383,4 +384,72 @@ TEST_F(ReLoginTest, AScreenInNoStackPopsNothing) {
   page->view();
   Alert::reLogin(*page);
   EXPECT_EQ(platform::UserDefaults::standard().string("ABC"), "ABC");
+}
+
+TEST_F(FormFieldTest, BottomFieldIgnoresItsTopAndEndsTwentyPointsAboveTheScreensEdge) {
+  auto page = std::make_shared<BaseViewController>();
+  screen().show(page);
+  auto field = Alert::DIYTextfieldWithY(*page, 100, "说点什么", 0, false);
+  auto shortField = Alert::DIYTextfieldWithY(*page, 100, "请输入手机号", 0, true);
+  auto code = Alert::DIYShortTextfieldWithY(*page, 300, "验证码", 1, 20.f, 200.f);
+  page->view()->layoutIfNeeded();
+  EXPECT_TRUE(sameRect(field->superview()->frame(), QRectF(d(32), 667 - d(90) - 20, d(550), d(90))));
+  EXPECT_TRUE(sameRect(field->frame(), QRectF(20, 0, d(550) - 60, d(90))));
+  EXPECT_NEAR(shortField->superview()->frame().x(), 50, 0.01);
+  auto codeBox = std::dynamic_pointer_cast<ui::Button>(code->superview());
+  ASSERT_TRUE(codeBox);
+  EXPECT_EQ(codeBox->currentBackgroundImageName(), "bg02_register");
+  EXPECT_TRUE(sameRect(codeBox->frame(), QRectF(20, 300, 375 - 220, 667 * 52.0 / 568.0)));
+  EXPECT_EQ(code->textAlignment(), ui::TextAlignment::Center);
+}
+
+TEST_F(FormFieldTest, SubmitButtonCaptionAndExplanationLine) {
+  auto page = std::make_shared<BaseViewController>();
+  screen().show(page);
+  auto submit = Alert::DIYSubmitButtonWithY(*page, 400, "提 交", 40, 40);
+  EXPECT_EQ(submit->currentBackgroundImageName(), "kit_1");
+  EXPECT_EQ(submit->backgroundImage(ui::ControlState::Highlighted).name(), "kit_click_1");
+  ASSERT_TRUE(submit->attributedTitle(ui::ControlState::Normal));
+  const ui::TextAttributes a = submit->attributedTitle(ui::ControlState::Normal)->attributesAt(0);
+  ASSERT_TRUE(a.strokeColor);
+  EXPECT_EQ(a.strokeColor->rgb(), QColor(164, 105, 42).rgb());
+  EXPECT_EQ(submit->titleFont().families().value(0), ui::Font::houseFamily());
+
+  Alert::initAlertViewWithNsstring(*page, "请输入手机收到的验证码");
+  auto lines = page->view()->subviewsOfType<KMlabel>();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(sameRect(lines[0]->frame(), QRectF(d(50), d(160), d(690), d(60))));
+  EXPECT_EQ(lines[0]->strokeColor(), QColor(14, 43, 46));
+  EXPECT_EQ(lines[0]->textAlignment(), ui::TextAlignment::Left);
+
+  auto black = Alert::addBlackView(*page);
+  EXPECT_EQ(black->superview(), page->view());
+  EXPECT_TRUE(sameRect(black->frame(), QRectF(0, 0, 375, 667)));
+  Alert::releaseView(black);
+  EXPECT_EQ(black->superview(), nullptr);
+}
+
+TEST_F(FormFieldTest, SmallBuilders) {
+  auto nameless = Alert::zishiyingLabelWithX(5, 6, "", 14);
+  EXPECT_EQ(nameless->text(), "没有名字");
+  EXPECT_LE(nameless->frame().width(), 100);
+  EXPECT_EQ(nameless->frame().topLeft(), QPointF(5, 6));
+
+  auto badge = Alert::DIYButtonWithFrame(QRectF(0, 0, 20, 20), "3", 12);
+  EXPECT_EQ(badge->titleFont(), ui::Font::helveticaBold(12));
+  EXPECT_TRUE(badge->attributedTitle(ui::ControlState::Normal));
+  EXPECT_FALSE(badge->adjustsImageWhenHighlighted());
+
+  user().setGender("1");
+  auto avatar = Alert::DIYTouxiangImageWithFrame(QRectF(0, 0, 46, 46));
+  EXPECT_EQ(avatar->imageName(), "female_icon");
+  EXPECT_EQ(avatar->cornerRadius(), 23);
+  EXPECT_TRUE(avatar->clipsToBounds());
+
+  auto table = Alert::DIYSimpleTableView();
+  EXPECT_FALSE(table->bounces());
+  EXPECT_EQ(table->separatorStyle(), ui::TableView::SeparatorStyle::None);
+
+  const ui::Image scaled = Alert::scale(ui::Image::named("lv_bg"), QSizeF(140, 140));
+  EXPECT_EQ(scaled.size(), QSizeF(140, 140));
 }
