@@ -86,9 +86,12 @@ TEST_F(TextTest, OneFieldHoldsTheKeyboardAndABackgroundTapTakesIt) {
   EXPECT_FALSE(password->isFirstResponder());
   EXPECT_EQ(TextField::currentEditor(), nullptr);
   EXPECT_EQ(screen->calls, (std::vector<std::string>{"didBegin", "didEnd", "didBegin", "didEnd"}));
-  // A disabled field does not take the keyboard.
+  // A disabled field does not take the keyboard, and gives it up when disabled.
   elsewhere->setEnabled(false);
   EXPECT_FALSE(elsewhere->becomeFirstResponder());
+  user->becomeFirstResponder();
+  user->setEnabled(false);
+  EXPECT_FALSE(user->isFirstResponder());
 }
 
 TEST_F(TextTest, EveryTypedChangePostsTheNotificationButTextSetFromCodeDoesNot) {
@@ -208,6 +211,8 @@ TEST_F(TextTest, TheNativeLineEditMirrorsTheFieldBothWays) {
   // Text set from code shows in the widget.
   field->setText("456");
   EXPECT_EQ(line->text(), "456");
+  field->setEnabled(false);
+  EXPECT_FALSE(line->isEnabled());
   field->removeFromSuperview();
   window.layoutAndSync();
   EXPECT_EQ(line->parentWidget(), nullptr);  // the window gave it back

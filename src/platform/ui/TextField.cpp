@@ -173,6 +173,12 @@ QString TextField::filtered(const QString& s) const {
   return out;
 }
 
+void TextField::stateDidChange() {
+  Control::stateDidChange();
+  if (!isEnabled() && editing_) resignFirstResponder();
+  if (widget_ && widget_->isEnabled() != isEnabled()) widget_->setEnabled(isEnabled());
+}
+
 // ---- Editing ----
 
 std::shared_ptr<View> TextField::currentEditor() { return editorSlot().lock(); }

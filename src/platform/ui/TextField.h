@@ -141,6 +141,10 @@ class TextField : public Control {
   void widgetComposition(const QString& committedText, int cursor, const QString& preedit);
   void widgetFocusChanged(bool focused);
 
+ protected:
+  // Enabled changed: the native widget follows; a disabled field gives up the keyboard.
+  void stateDidChange() override;
+
  private:
   bool replaceRange(int start, int length, const QString& replacement, bool askDelegate);
   void textDidChange();
