@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using ui::View;
 
@@ -217,6 +218,22 @@ TEST(View, SubviewsOutliveTheirParentWithoutDanglingLinks) {
   }
   EXPECT_EQ(child->superview(), nullptr);
   EXPECT_EQ(child->window(), nullptr);
+}
+
+TEST(View, NonFiniteGeometryBecomesZero) {
+  const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+  const qreal inf = std::numeric_limits<qreal>::infinity();
+  auto v = View::create(QRectF(10, 20, 100, 50));
+  v->setDiy_width(nan);  // e.g. a width divided by a count of zero
+  EXPECT_EQ(v->frame(), QRectF(10, 20, 0, 50));
+  v->setFrame(QRectF(inf, 5, 30, 40));
+  EXPECT_EQ(v->frame(), QRectF(0, 5, 30, 40));
+  v->setTransform(ui::makeScale(nan, 1));
+  EXPECT_TRUE(v->transform().isIdentity());
+  v->setAlpha(nan);
+  EXPECT_EQ(v->alpha(), 1);
+  v->setAlpha(7);
+  EXPECT_EQ(v->alpha(), 1);
 }
 
 }  // namespace

@@ -6,14 +6,23 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 Animator& animator() { return Animator::shared(); }
+
+// Layout arithmetic on odd server values can give NaN or infinity; a view
+// keeps finite geometry (0 instead) so painting and hit-testing stay sound.
+qreal finite(qreal v) { return std::isfinite(v) ? v : 0; }
+QPointF finite(const QPointF& p) { return QPointF(finite(p.x()), finite(p.y())); }
+QSizeF finite(const QSizeF& s) { return QSizeF(finite(s.width()), finite(s.height())); }
+QRectF finite(const QRectF& r) { return QRectF(finite(r.topLeft()), finite(r.size())); }
 }  // namespace
 
-View::View(const QRectF& frame) {
+View::View(const QRectF& rawFrame) {
+  const QRectF frame = finite(rawFrame);
   size_ = frame.size();
   center_ = frame.topLeft() + QPointF(anchor_.x() * size_.width(), anchor_.y() * size_.height());
 }
@@ -36,7 +45,7 @@ QRectF View::frame() const {
 }
 
 void View::setFrame(const QRectF& frame) {
-  const QRectF f = frame;
+  const QRectF f = finite(frame);
   const QPointF c = f.topLeft() + QPointF(anchor_.x() * f.width(), anchor_.y() * f.height());
   if (c == center_ && f.size() == size_) return;
   const bool sized = f.size() != size_;
@@ -52,7 +61,8 @@ void View::setFrame(const QRectF& frame) {
 
 QRectF View::bounds() const { return QRectF(boundsOrigin_, size_); }
 
-void View::setBounds(const QRectF& bounds) {
+void View::setBounds(const QRectF& rawBounds) {
+  const QRectF bounds = finite(rawBounds);
   const bool sized = bounds.size() != size_;
   if (!sized && bounds.topLeft() == boundsOrigin_) return;
   if (animator().isRecording()) {
@@ -68,7 +78,8 @@ void View::setBounds(const QRectF& bounds) {
 
 void View::setBoundsOrigin(const QPointF& origin) { setBounds(QRectF(origin, size_)); }
 
-void View::setCenter(const QPointF& center) {
+void View::setCenter(const QPointF& rawCenter) {
+  const QPointF center = finite(rawCenter);
   if (center == center_) return;
   if (animator().isRecording()) animator().record(this, Animator::Property::Center, presentedCenter(), center);
   geometryWillChange();
@@ -79,11 +90,16 @@ void View::setCenter(const QPointF& center) {
 void View::setAnchorPoint(const QPointF& anchor) {
   if (anchor == anchor_) return;
   geometryWillChange();
-  anchor_ = anchor;
+  anchor_ = finite(anchor);
   geometryDidChange(false);
 }
 
-void View::setTransform(const QTransform& transform) {
+void View::setTransform(const QTransform& rawTransform) {
+  const QTransform transform =
+      std::isfinite(rawTransform.m11() + rawTransform.m12() + rawTransform.m21() + rawTransform.m22() +
+                    rawTransform.dx() + rawTransform.dy())
+          ? rawTransform
+          : QTransform();
   if (transform == transform_) return;
   if (animator().isRecording())
     animator().record(this, Animator::Property::Transform, QVariant::fromValue(presentedTransform()),
@@ -138,6 +154,7 @@ void View::setBackgroundColor(const QColor& color) {
 }
 
 void View::setAlpha(qreal alpha) {
+  if (std::isnan(alpha)) return;
   alpha = std::clamp<qreal>(alpha, 0, 1);
   if (alpha == alpha_) return;
   if (animator().isRecording()) animator().record(this, Animator::Property::Alpha, presentedAlpha(), alpha);
