@@ -139,4 +139,30 @@ TEST(Snapshot, RoundedClippingAndBorder) {
   EXPECT_TRUE(near(shot.pixelColor(20, 0), QColor(182, 127, 45), 40));  // border on top
 }
 
+TEST(Snapshot, TranslucentViewFadesAsOnePicture) {
+  // Two overlapping opaque squares in a half-transparent parent: where they
+  // overlap only the upper one shows, at half strength.
+  auto root = ui::View::create(QRectF(0, 0, 40, 20));
+  root->setBackgroundColor(Qt::white);
+  auto group = ui::View::create(QRectF(0, 0, 40, 20));
+  group->setAlpha(0.5);
+  auto lower = ui::View::create(QRectF(0, 0, 25, 20));
+  lower->setBackgroundColor(QColor(255, 0, 0));
+  auto upper = ui::View::create(QRectF(15, 0, 25, 20));
+  upper->setBackgroundColor(QColor(0, 0, 255));
+  group->addSubview(lower);
+  group->addSubview(upper);
+  root->addSubview(group);
+  for (qreal scale : {1.0, 2.0}) {
+    const QImage shot = ui::snapshot(root, scale).convertToFormat(QImage::Format_ARGB32);
+    const QColor overlap = shot.pixelColor(int(20 * scale), int(10 * scale));
+    EXPECT_NEAR(overlap.red(), 127, 3) << scale;  // white half-covered by blue, no red
+    EXPECT_NEAR(overlap.blue(), 255, 3);
+    EXPECT_NEAR(overlap.green(), 127, 3);
+    const QColor left = shot.pixelColor(int(5 * scale), int(10 * scale));
+    EXPECT_NEAR(left.red(), 255, 3);
+    EXPECT_NEAR(left.green(), 127, 3);
+  }
+}
+
 }  // namespace

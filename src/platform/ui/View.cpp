@@ -12,6 +12,7 @@ namespace ui {
 
 namespace {
 Animator& animator() { return Animator::shared(); }
+void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out);
 
 // Layout arithmetic on odd server values can give NaN or infinity; a view
 // keeps finite geometry (0 instead) so painting and hit-testing stay sound.
@@ -504,7 +505,7 @@ QRectF View::presentedSubtreeRectInRoot() const {
   }
   m = m * v->presentedTransformToSuperview();
   QRectF out;
-  unionSubtree(this, m, out);
+  ui::unionSubtree(this, m, out);
   return out;
 }
 
@@ -545,15 +546,45 @@ void View::render(QPainter& painter) {
   if (hidden_ || a < 0.01) return;
   painter.save();
   painter.setTransform(presentedTransformToSuperview(), true);
+  renderWithOpacity(painter, a);
+  painter.restore();
+}
+
+void View::renderWithOpacity(QPainter& painter, qreal a) {
+  if (a >= 0.999 || subviews_.empty()) {
+    painter.setOpacity(painter.opacity() * a);
+    renderContent(painter);
+    return;
+  }
+  // A translucent view with subviews fades as one picture (overlapping
+  // subviews do not show through each other): paint it into a layer first.
+  QRectF local;
+  unionSubtree(this, QTransform(), local);
+  const QTransform toDevice = painter.deviceTransform();
+  QPaintDevice* device = painter.device();
+  const qreal dpr = device ? device->devicePixelRatio() : 1.0;
+  QRect area = toDevice.mapRect(local).toAlignedRect();
+  if (device) area &= QRect(0, 0, int(device->width() * dpr), int(device->height() * dpr));
+  if (area.isEmpty()) return;
+  QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHints(painter.renderHints());
+    lp.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+    renderContent(lp);
+  }
+  layer.setDevicePixelRatio(dpr);
+  painter.save();
+  painter.setWorldTransform(QTransform());
   painter.setOpacity(painter.opacity() * a);
-  renderContent(painter);
+  painter.drawImage(QPointF(area.x() / dpr, area.y() / dpr), layer);
   painter.restore();
 }
 
 void View::renderInBounds(QPainter& painter) {
   painter.save();
-  painter.setOpacity(painter.opacity() * presentedAlpha());
-  renderContent(painter);
+  renderWithOpacity(painter, presentedAlpha());
   painter.restore();
 }
 

@@ -258,6 +258,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void insertAt(const std::shared_ptr<View>& view, std::size_t index);
   std::size_t indexOfSubview(const View* view) const;
   void renderContent(QPainter& painter);
+  void renderWithOpacity(QPainter& painter, qreal alpha);
 
   QPointF center_;
   QSizeF size_;
