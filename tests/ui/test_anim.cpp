@@ -64,6 +64,13 @@ TEST_F(Animations, DelayHoldsTheOldValue) {
   EXPECT_EQ(view->presentedAlpha(), 1);
   clock.advance(0.15);
   EXPECT_NEAR(view->presentedAlpha(), 0.5, 1e-9);
+  // The form without options: ease in and out after the delay.
+  bool done = false;
+  ui::animate(0.2, 0.3, [&] { view->setCenter(QPointF(0, 0)); }, [&](bool) { done = true; });
+  clock.advance(0.4);
+  EXPECT_NEAR(view->presentedCenter().x(), 25, 1e-6);
+  clock.advance(0.1);
+  EXPECT_TRUE(done);
 }
 
 TEST_F(Animations, TransformAndBackgroundColourInterpolate) {

@@ -27,6 +27,8 @@ using AnimationOptions = unsigned;
 
 void animate(double duration, const std::function<void()>& changes,
              std::function<void(bool finished)> completion = {});
+void animate(double duration, double delay, const std::function<void()>& changes,
+             std::function<void(bool finished)> completion);
 void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
              std::function<void(bool finished)> completion = {});
 // Runs changes with no animation even inside an animation block.

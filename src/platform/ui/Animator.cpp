@@ -514,6 +514,11 @@ void animate(double duration, const std::function<void()>& changes, std::functio
   animate(duration, 0, AnimationOption::None, changes, std::move(completion));
 }
 
+void animate(double duration, double delay, const std::function<void()>& changes,
+             std::function<void(bool)> completion) {
+  animate(duration, delay, AnimationOption::None, changes, std::move(completion));
+}
+
 void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
              std::function<void(bool)> completion) {
   auto& a = Animator::shared();
