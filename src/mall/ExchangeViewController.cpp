@@ -19,10 +19,13 @@ void ExchangeViewController::viewDidLoad() {
   bgButton_->setBackgroundImage(BaseBgViewViewController::panelImage(), ui::ControlState::Normal);
   view()->addSubview(bgButton_);
 
-  titleLab_ = KMlabel::initWithFrame(QRectF(0, d(19) + 20, w, d(84)), ui::white(), d(44), true, false, false, 1,
+  // The title sits on the panel's top edge, on a band of the page colour.
+  titleLab_ = KMlabel::initWithFrame(QRectF((w - d(220)) / 2, d(19) + 20, d(220), d(84)), ui::white(), d(44), true,
+                                     false, false, 1,
                                      QStringLiteral("兑换"));
   titleLab_->setColor(ui::palette::brown());
   titleLab_->setFontFloat(3);
+  titleLab_->setBackgroundColor(ui::palette::tabRootTeal());
   view()->addSubview(titleLab_);
 
   auto empty = ui::Label::create(QRectF(20, bgButton_->diy_height() / 2 - 40, bgButton_->diy_width() - 40, 80));

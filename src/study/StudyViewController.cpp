@@ -20,10 +20,13 @@ void StudyViewController::viewDidLoad() {
   bgButton_->setBackgroundImage(BaseBgViewViewController::panelImage(), ui::ControlState::Normal);
   view()->addSubview(bgButton_);
 
-  titleLab_ = KMlabel::initWithFrame(QRectF(0, d(19) + 20, w, d(84)), ui::white(), d(44), true, false, false, 1,
+  // The title sits on the panel's top edge, on a band of the page colour.
+  titleLab_ = KMlabel::initWithFrame(QRectF((w - d(220)) / 2, d(19) + 20, d(220), d(84)), ui::white(), d(44), true,
+                                     false, false, 1,
                                      QStringLiteral("学习"));
   titleLab_->setColor(ui::palette::brown());
   titleLab_->setFontFloat(3);
+  titleLab_->setBackgroundColor(ui::palette::tabRootTeal());
   view()->addSubview(titleLab_);
 
   auto empty = ui::Label::create(QRectF(20, bgButton_->diy_height() / 2 - 40, bgButton_->diy_width() - 40, 80));
@@ -49,6 +52,12 @@ void StudyViewController::setZoneName(const QString& name) {
 
 void StudyViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  if (lookingAround_) {
+    // Back from the sign-in screen without signing in: the tabs stay open
+    // until the study tab comes on screen again.
+    lookingAround_ = false;
+    return;
+  }
   UserInfo& user = UserInfo::shareUserInfo();
   auto& store = platform::UserDefaults::standard();
   if (user.token().textOr(QString()).isEmpty()) {
@@ -78,9 +87,12 @@ void StudyViewController::presentSignIn(bool withNotice) {
   later->setTitle(QStringLiteral("先看看"));
   later->setTitleFont(ui::Font::house(d(30)));
   later->setTitleColor(ui::palette::gold());
-  std::weak_ptr<ui::ViewController> weakScreen = screen;
-  later->onTouchUpInside([weakScreen] {
-    if (auto s = weakScreen.lock()) s->dismissViewController(false);
+  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
+  later->onTouchUpInside([weakSelf] {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    self->lookingAround_ = true;
+    self->dismissViewController(false);
   });
   root->addSubview(later);
 

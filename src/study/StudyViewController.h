@@ -31,6 +31,7 @@ class StudyViewController : public ui::ViewController {
  private:
   void presentSignIn(bool withNotice);
   QString zoneName_;
+  bool lookingAround_ = false;
   std::shared_ptr<ui::Button> bgButton_;
   std::shared_ptr<KMlabel> titleLab_;
   std::shared_ptr<ui::Label> zoneLabel_;

@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "session/UserInfo.h"
 #include "shell/AppDelegate.h"
