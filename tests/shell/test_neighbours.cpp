@@ -76,6 +76,7 @@ TEST_F(NeighbourTest, StudyGateWithoutATokenAsksToSignInWithTheNoticeAfterAForce
   auto study = root<StudyViewController>(0);
   ASSERT_TRUE(study->signInStack());
   EXPECT_EQ(screen.presentedControllers().size(), 1u);
+  screen.advance(0.5);  // the notice has faded in
   screen.snapshot("study-sign-in");
 
   // Looking around first: the tabs are there; the study tab asks again when it comes back.
