@@ -58,6 +58,13 @@ TEST_F(AppTest, LaunchFinishesThenBecomesActiveWithTheRootOnScreen) {
   EXPECT_EQ(platform::UserDefaults::standard().filePath(), app.storePath());
 }
 
+TEST_F(AppTest, WhatATestStoredBeforeLaunchIsStillThereAfterIt) {
+  platform::UserDefaults::standard().setObject(platform::Value("13800000000"), "oldMobile");  // not yet on disk
+  screen.launch(delegate);
+  EXPECT_EQ(platform::UserDefaults::standard().string("oldMobile"), "13800000000");
+  EXPECT_EQ(platform::UserDefaults::standard().string("launched"), "yes");
+}
+
 TEST_F(AppTest, HidingAndShowingTheWindowMovesBetweenBackgroundAndActiveOnce) {
   auto& app = screen.launch(delegate);
   delegate->events.clear();

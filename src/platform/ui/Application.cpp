@@ -58,7 +58,10 @@ void Application::launch() {
       // The folder holds the session record: the student's alone.
       QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    platform::UserDefaults::standard().open(storePath());
+    // Already open there (a test filled the store before launching): keep
+    // what it holds in memory rather than reading the file again.
+    auto& store = platform::UserDefaults::standard();
+    if (store.filePath() != storePath()) store.open(storePath());
   }
   state_ = State::Inactive;
   launching_ = true;
