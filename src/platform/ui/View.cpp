@@ -273,7 +273,7 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
       subviews_.erase(subviews_.begin() + at);
       if (index > at) --index;
       subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
-      view->setNeedsDisplay();
+      if (Window* w = window()) w->invalidate(view->presentedSubtreeRectInRoot());
       return;
     }
     view->removeFromSuperview();
@@ -317,7 +317,7 @@ void View::removeFromSuperview() {
   didMoveToSuperview();
   if (oldWindow) {
     notifyMovedToWindow();
-    oldWindow->layoutAndSync();  // hide native widgets that left the window
+    oldWindow->syncNativeWidgets();  // hide native widgets that left the window
   }
 }
 

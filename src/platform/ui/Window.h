@@ -45,6 +45,8 @@ class Window : public QWidget {
   void layoutAndSync();
   // Asks for layoutAndSync() on the next turn of the loop (coalesced).
   void scheduleSync();
+  // Puts native widgets over their views now (no layout pass).
+  void syncNativeWidgets();
   int paintCount() const { return paintCount_; }
   bool hasPendingRepaint() const { return pendingRepaint_; }
   // Renders the whole window (as snapshot() renders a view).
@@ -57,7 +59,6 @@ class Window : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void syncNativeWidgets();
   std::shared_ptr<View> view_;
   std::weak_ptr<View> root_;
   TouchDispatcher dispatcher_;
