@@ -17,6 +17,16 @@
 // caused them (see AppearanceQueue.h), so a reply handler that pops its screen
 // finishes before the screen below runs its viewWillAppear.
 //
+// The order, with A the screen that leaves and B the one that comes:
+//   push, tab switch, present:  [B viewDidLoad], A willDisappear, B willAppear,
+//                               A didDisappear, B didAppear (the "did" pair at
+//                               the end of the slide when animated)
+//   pop, popTo, popToRoot,      the same four, run from the loop; screens taken
+//   dismiss:                    out from the middle of a stack hear nothing
+// Containers pass their own appearance on to the child they show (a stack to
+// its top screen, a tab controller to the selected stack, a parent to the
+// children whose views are inside its view).
+//
 // Lifetime. Always create with std::make_shared (the helpers below and the
 // containers rely on shared_from_this(), so not from a constructor either).
 // A navigation stack owns its screens, a tab controller its stacks,
