@@ -61,6 +61,33 @@ TEST_F(Controls, DisabledButtonSendsNothingAndPassesTouchesUp) {
   EXPECT_FALSE(button->isHighlighted());
 }
 
+TEST_F(Controls, DraggingOutAndBackSendsExitAndEnter) {
+  button->addAction(ControlEvent::TouchDragExit, [this] { events.push_back("exit"); });
+  button->addAction(ControlEvent::TouchDragEnter, [this] { events.push_back("enter"); });
+  touches.press(QPointF(110, 110));
+  touches.move(QPointF(150, 130));  // inside
+  touches.move(QPointF(300, 400));  // beyond the 70-point slop
+  touches.move(QPointF(200, 150));  // within the slop again: counts as inside
+  EXPECT_TRUE(button->isHighlighted());
+  touches.release(QPointF(200, 150));
+  EXPECT_EQ(events, (std::vector<QString>{"down", "exit", "enter", "upInside"}));
+}
+
+TEST_F(Controls, DisabledButtonLetsTheScreenHaveTheTouch) {
+  struct Screen : ui::Responder {
+    int began = 0;
+    void touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { ++began; }
+  };
+  auto screen = std::make_shared<Screen>();
+  root->setViewController(screen);
+  button->setEnabled(false);
+  touches.tap(QPointF(110, 110));
+  EXPECT_EQ(screen->began, 1);
+  button->setEnabled(true);
+  touches.tap(QPointF(110, 110));
+  EXPECT_EQ(screen->began, 1);
+}
+
 TEST_F(Controls, EnabledIsSeparateFromUserInteraction) {
   button->setUserInteractionEnabled(false);
   EXPECT_TRUE(button->isEnabled());
