@@ -107,7 +107,7 @@ TEST_F(GuideTest, SixGuidesSpotlightDarkViewsAndTips) {
   }
   EXPECT_EQ(tabs->zhunquelvGuideImageView()->imageName(), "guide_tip_accuracy");
   EXPECT_EQ(tabs->huoyueduGuideImageView()->imageName(), "guide_tip_activity1");
-  screen.snapshot("guide-accuracy-cleared");
+  EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
 }
 
 TEST_F(GuideTest, TheRingBreathesOnceASecond) {

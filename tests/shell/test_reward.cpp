@@ -67,6 +67,7 @@ TEST_F(RewardResultTest, AGrantedClaimPlaysTheEnvelopeThenShowsThePanel) {
   EXPECT_NEAR(left->frame().left() - 0, right->frame().left() - left->frame().right(), 1e-9)
       << "equal gaps around the buttons";
   screen.snapshot("reward-result");
+  EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
 
   // A tap beside the buttons changes nothing.
   ASSERT_TRUE(screen.tapAt(QPointF(5, 5)));
