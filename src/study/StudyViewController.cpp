@@ -1,5 +1,7 @@
 #include "study/StudyViewController.h"
 
+#include "account/ZheZhaoViewController.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -52,52 +54,24 @@ void StudyViewController::setZoneName(const QString& name) {
 
 void StudyViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  if (lookingAround_) {
-    // Back from the sign-in screen without signing in: the tabs stay open
-    // until the study tab comes on screen again.
-    lookingAround_ = false;
-    return;
-  }
-  UserInfo& user = UserInfo::shareUserInfo();
+  // The session token alone decides whether the student is signed in; a
+  // missing instant-messaging account only means that login is skipped, so a
+  // sign-in reply without one cannot loop the student back to the pager.
+  if (!UserInfo::shareUserInfo().token().textOr(QString()).isEmpty()) return;
   auto& store = platform::UserDefaults::standard();
-  if (user.token().textOr(QString()).isEmpty()) {
-    const bool notice = store.string(QStringLiteral("ABC")) == QLatin1String("ABC");
-    store.synchronize();
-    presentSignIn(notice);
-  } else if (user.acctoken().textOr(QString()).isEmpty()) {
-    presentSignIn(false);
-  }
+  const bool notice = store.string(QStringLiteral("ABC")) == QLatin1String("ABC");
+  store.synchronize();
+  presentSignIn(notice);
 }
 
 void StudyViewController::presentSignIn(bool withNotice) {
-  if (presentedViewController()) return;  // the sign-in screen is up already
-  // The welcome and login screens come with the account screens; until then
-  // a plain screen stands in for them.
-  auto screen = std::make_shared<ui::ViewController>();
-  auto root = screen->view();
-  root->setBackgroundColor(ui::palette::pageTeal());
-  const qreal w = ui::screenWidth(), h = ui::screenHeight();
-  auto label = ui::Label::create(QRectF(0, h / 2 - 60, w, 60));
-  label->setText(QStringLiteral("请登录"));
-  label->setFont(ui::Font::house(d(48)));
-  label->setTextColor(ui::white());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  root->addSubview(label);
-  auto later = ui::Button::create(QRectF((w - d(300)) / 2, h / 2 + 20, d(300), d(80)));
-  later->setTitle(QStringLiteral("先看看"));
-  later->setTitleFont(ui::Font::house(d(30)));
-  later->setTitleColor(ui::palette::gold());
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  later->onTouchUpInside([weakSelf] {
-    auto self = weakSelf.lock();
-    if (!self) return;
-    self->lookingAround_ = true;
-    self->dismissViewController(false);
+  if (presentedViewController()) return;  // the welcome pager is up already
+  auto pager = std::make_shared<ZheZhaoViewController>();
+  if (withNotice) pager->setAlertString(QString::fromUtf8(kReLoginNotice));
+  pager->returnText([](const QString& token) {
+    if (!token.isEmpty()) platform::NotificationCenter::shared().post(QStringLiteral("OPEN_FIRST_ROW"));
   });
-  root->addSubview(later);
-
-  auto stack = ui::NavigationController::create(screen);
+  auto stack = ui::NavigationController::create(pager);
   signInStack_ = stack;
   presentViewController(stack, false);
-  if (withNotice) Alert::showHintMessageView(*screen, QString::fromUtf8(kReLoginNotice));
 }

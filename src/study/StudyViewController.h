@@ -1,9 +1,8 @@
 #pragma once
 // The study tab's root ("学习"). For now: the framed look, the zone name, and
 // the sign-in gate of its appearance: coming on screen without a session
-// token, or without an instant-messaging token, it presents the sign-in
-// screen as a new navigation stack, without animation. After a forced
-// re-login ("ABC" holds "ABC") the sign-in screen carries the notice
+// token it presents the welcome pager as a new navigation stack, without
+// animation. After a forced re-login ("ABC" holds "ABC") the pager carries the notice
 // "你的账号正在其他设备上使用，请重新登录。". The header, the book list and the
 // answering road are built on this class.
 #include "platform/ui/Button.h"
@@ -31,7 +30,6 @@ class StudyViewController : public ui::ViewController {
  private:
   void presentSignIn(bool withNotice);
   QString zoneName_;
-  bool lookingAround_ = false;
   std::shared_ptr<ui::Button> bgButton_;
   std::shared_ptr<KMlabel> titleLab_;
   std::shared_ptr<ui::Label> zoneLabel_;

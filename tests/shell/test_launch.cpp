@@ -61,7 +61,7 @@ TEST_F(LaunchTest, FirstLaunchBuildsTheFiveTabsInOrderAndLogsInToNothing) {
   EXPECT_TRUE(delegate->wbtoken().isEmpty());
 
   // No session: the study tab asks the student to sign in.
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
   EXPECT_FALSE(screen.isShowingPart("其他设备"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(LaunchTest, AStoredAccountWithTokenLogsInThenLogsInAutomaticallyOnEachAct
   EXPECT_EQ(im->autoLogins[0].account, "acc-101");
   EXPECT_EQ(im->currentAccount(), "acc-101");
   // Signed in: the study tab does not ask again.
-  EXPECT_FALSE(screen.isShowing("请登录"));
+  EXPECT_FALSE(welcomePagerShown(screen));
 
   screen.application()->enterBackground();
   screen.application()->becomeActive();

@@ -18,6 +18,7 @@
 #include "session/UserInfo.h"
 #include "shell/AppDelegate.h"
 #include "shell/KMTabBarController.h"
+#include "account/ZheZhaoViewController.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,6 +27,17 @@
 // Failure messages and printed values in readable text.
 inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// True while the study tab's sign-in gate has the welcome pager up.
+inline bool welcomePagerShown(const ScreenDriver& screen) {
+  for (const auto& vc : screen.presentedControllers()) {
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc);
+    if (nav && !nav->viewControllers().empty() &&
+        std::dynamic_pointer_cast<ZheZhaoViewController>(nav->viewControllers().front()))
+      return true;
+  }
+  return false;
+}
 
 // The local client, with a record of the account calls.
 class TabShellIMClient : public services::LocalIMClient {

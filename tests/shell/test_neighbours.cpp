@@ -71,31 +71,24 @@ TEST_F(NeighbourTest, StudyGateWithoutATokenAsksToSignInWithTheNoticeAfterAForce
   store.synchronize();
   launch();
   screen.runPending();
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
   EXPECT_TRUE(screen.isShowing(StudyViewController::kReLoginNotice));
   auto study = root<StudyViewController>(0);
   ASSERT_TRUE(study->signInStack());
   EXPECT_EQ(screen.presentedControllers().size(), 1u);
   screen.advance(0.5);  // the notice has faded in
   screen.snapshot("study-sign-in");
-
-  // Looking around first: the tabs are there; the study tab asks again when it comes back.
-  ASSERT_TRUE(screen.tapText("先看看"));
-  screen.settle();
-  EXPECT_TRUE(screen.presentedControllers().empty());
-  ASSERT_TRUE(tapTab(3));
-  ASSERT_TRUE(tapTab(0));
-  screen.settle();
-  EXPECT_TRUE(screen.isShowing("请登录"));
 }
 
-TEST_F(NeighbourTest, StudyGateWithATokenButNoMessagingTokenAsksWithoutTheNotice) {
+TEST_F(NeighbourTest, StudyGateTakesTheSessionTokenAloneAsTheSignIn) {
+  // A sign-in reply without an instant-messaging account must not send the
+  // student back to the pager on every visit of the study tab.
   storeSession(false);
   platform::UserDefaults::standard().setObject("ABC", "ABC");
   platform::UserDefaults::standard().synchronize();
   launch();
   screen.runPending();
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_FALSE(welcomePagerShown(screen));
   EXPECT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
 }
 
@@ -139,7 +132,7 @@ TEST_F(NeighbourTest, LogoutSendsTheTokenAndSignsOutToTheStudyTab) {
   EXPECT_FALSE(im->isLoggedIn());
   EXPECT_EQ(stack(4)->viewControllers().size(), 1u);
   EXPECT_EQ(tabs->selectedIndex(), 0);
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
   EXPECT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
 }
 

@@ -144,7 +144,7 @@ TEST_F(RewardResultTest, AForbiddenClaimSignsTheStudentOut) {
   EXPECT_FALSE(tabs->blackBgView());
   EXPECT_TRUE(UserInfo::shareUserInfo().token().isNothing());
   EXPECT_EQ(tabs->selectedIndex(), 0);
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(TabBarTest, ReLoginFromAnExchangeStackScreenReturnsThatStackAndSelectsStu
   EXPECT_FALSE(im->isLoggedIn());
   EXPECT_EQ(tabs->tabBarView()->alpha(), 1.0);
   // The study tab, on screen again without a session, asks with the notice.
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
   EXPECT_TRUE(screen.isShowing(StudyViewController::kReLoginNotice));
 }
 
@@ -222,7 +222,7 @@ TEST_F(TabBarTest, ReLoginFromAStudyStackScreenReturnsTheStudyStackToItsRoot) {
   EXPECT_EQ(stack(0)->viewControllers().size(), 1u) << "no screen of the study stack stays over a signed-out student";
   EXPECT_EQ(tabs->selectedIndex(), 0);
   EXPECT_FALSE(im->isLoggedIn());
-  EXPECT_TRUE(screen.isShowing("请登录"));
+  EXPECT_TRUE(welcomePagerShown(screen));
 }
 
 }  // namespace
