@@ -150,6 +150,43 @@ TEST_F(WindowTest, NativeWidgetFollowsItsViewAndItsClip) {
   EXPECT_EQ(native->parentWidget(), nullptr);
 }
 
+TEST_F(WindowTest, ViewsPaintedAfterANativeWidgetAreNotHiddenUnderIt) {
+  ui::Window w;
+  auto root = ui::View::create();
+  w.setRootView(root);
+  auto field = std::make_shared<NativeView>(QRectF(20, 100, 200, 40));
+  root->addSubview(field);
+  // A transparent container over everything paints nothing and covers nothing.
+  auto layer = ui::View::create(ui::Window::screenBounds());
+  root->addSubview(layer);
+  w.show();
+  w.layoutAndSync();
+  QLabel* native = field->widget;
+  EXPECT_TRUE(native->mask().isEmpty());
+
+  // A hint panel over the field's right half: that half is masked off.
+  auto hint = ui::View::create(QRectF(120, 90, 200, 60));
+  hint->setBackgroundColor(QColor(0, 0, 0, 200));
+  layer->addSubview(hint);
+  w.layoutAndSync();
+  EXPECT_TRUE(native->isVisible());
+  EXPECT_EQ(native->mask().boundingRect(), QRect(0, 0, 100, 40));
+
+  // A full screen over it (a presented dialog's backdrop): the field goes.
+  auto backdrop = ui::View::create(ui::Window::screenBounds());
+  backdrop->setBackgroundColor(QColor(0, 0, 0, 150));
+  root->addSubview(backdrop);
+  w.layoutAndSync();
+  EXPECT_FALSE(native->isVisible());
+
+  // Gone again: the field shows whole.
+  backdrop->removeFromSuperview();
+  hint->removeFromSuperview();
+  w.layoutAndSync();
+  EXPECT_TRUE(native->isVisible());
+  EXPECT_TRUE(native->mask().isEmpty());
+}
+
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {
   auto root = ui::View::create();
   auto field = std::make_shared<NativeView>(QRectF(0, 0, 10, 10));

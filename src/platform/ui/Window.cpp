@@ -1,13 +1,19 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace ui {
 
@@ -67,11 +73,14 @@ void Window::invalidate(const QRectF& rect) {
   pendingRepaint_ = true;
   // One point of margin covers antialiased edges.
   update(rect.toAlignedRect().adjusted(-1, -1, 1, 1));
+  // Whatever changed may now cover (or uncover) a native widget.
+  if (!natives_.empty()) scheduleSync();
 }
 
 void Window::invalidateAll() {
   pendingRepaint_ = true;
   update();
+  if (!natives_.empty()) scheduleSync();
 }
 
 void Window::scheduleSync() {
@@ -91,32 +100,66 @@ void Window::layoutAndSync() {
 }
 
 namespace {
-void collectNatives(View* v, QRectF clip, bool visible, QWidget* host, std::set<QWidget*>& seen) {
+// One view as painted, in paint order: where it shows and whether it covers
+// what lies under it.
+struct Painted {
+  View* view;
+  QRectF shown;        // on screen, after clipping by ancestors
+  QRectF clip;         // the clip in force for this view
+  bool visible;
+  bool drawsContent;   // paints pixels of its own (a background, text, a picture)
+  size_t subtreeEnd;   // index one past the last of its descendants
+};
+
+bool drawsContent(View* v) {
+  if (v->backgroundColor().isValid() && v->backgroundColor().alphaF() >= 0.01) return true;
+  return dynamic_cast<ImageView*>(v) || dynamic_cast<Label*>(v) || dynamic_cast<Button*>(v);
+}
+
+void flatten(View* v, QRectF clip, bool visible, std::vector<Painted>& out) {
   visible = visible && !v->isHidden() && v->presentedAlpha() >= 0.01;
   const QRectF r = v->presentedRectInRoot();
-  if (QWidget* w = v->nativeWidget()) {
-    seen.insert(w);
-    if (w->parentWidget() != host) w->setParent(host);
-    const QRect g = r.toAlignedRect();
-    if (w->geometry() != g) w->setGeometry(g);
-    const QRectF shown = clip.intersected(r);
-    if (shown.isEmpty()) {
-      w->hide();
-    } else {
-      // The part hidden by clipping ancestors (a scroll view) is masked off.
-      if (shown.toAlignedRect() != g) w->setMask(QRegion(shown.translated(-g.topLeft()).toAlignedRect()));
-      else w->clearMask();
-      w->setVisible(visible);
-    }
-  }
+  const size_t index = out.size();
+  out.push_back({v, clip.intersected(r), clip, visible, drawsContent(v), 0});
   if (v->clipsToBounds()) clip = clip.intersected(r);
-  for (const auto& s : v->subviews()) collectNatives(s.get(), clip, visible, host, seen);
+  for (const auto& s : v->subviews()) flatten(s.get(), clip, visible, out);
+  out[index].subtreeEnd = out.size();
 }
 }  // namespace
 
+// Native widgets (text fields, web pages) are real child widgets and so sit
+// above everything the window paints. Each one is masked to the part of its
+// view that clipping ancestors leave visible, minus whatever painted views
+// come after it in paint order (a dialog, a hint, a presented screen), so
+// that those are not hidden under it.
 void Window::syncNativeWidgets() {
+  std::vector<Painted> painted;
+  flatten(view_.get(), QRectF(rect()), true, painted);
   std::set<QWidget*> seen;
-  collectNatives(view_.get(), QRectF(rect()), true, this, seen);
+  for (size_t i = 0; i < painted.size(); ++i) {
+    const Painted& p = painted[i];
+    QWidget* w = p.view->nativeWidget();
+    if (!w) continue;
+    seen.insert(w);
+    if (w->parentWidget() != this) w->setParent(this);
+    const QRect g = p.view->presentedRectInRoot().toAlignedRect();
+    if (w->geometry() != g) w->setGeometry(g);
+    QRegion region(p.shown.toAlignedRect());
+    if (p.visible && !region.isEmpty()) {
+      for (size_t j = p.subtreeEnd; j < painted.size(); ++j) {
+        const Painted& q = painted[j];
+        if (q.visible && q.drawsContent && !q.view->nativeWidget() && q.shown.intersects(p.shown))
+          region -= QRegion(q.shown.toAlignedRect());
+      }
+    }
+    if (!p.visible || region.isEmpty()) {
+      w->hide();
+      continue;
+    }
+    if (region == QRegion(g)) w->clearMask();
+    else w->setMask(region.translated(-g.topLeft()));
+    w->setVisible(true);
+  }
   std::vector<QPointer<QWidget>> keep;
   for (auto& w : natives_) {
     if (!w) continue;
@@ -164,6 +207,15 @@ void Window::mouseMoveEvent(QMouseEvent* event) {
 void Window::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dispatcher_.release(event->position());
+}
+
+void Window::wheelEvent(QWheelEvent* event) {
+  // Touchpads report pixels; a mouse wheel reports notches of 120.
+  const QPointF delta = event->pixelDelta().isNull()
+                            ? QPointF(event->angleDelta()) / 120.0 * ScrollView::kWheelNotch
+                            : QPointF(event->pixelDelta());
+  if (ScrollView::deliverWheel(*view_, event->position(), delta)) event->accept();
+  else event->ignore();
 }
 
 }  // namespace ui
