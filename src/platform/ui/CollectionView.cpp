@@ -34,24 +34,17 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 
 void CollectionView::registerCellFactory(const QString& identifier,
                                          std::function<std::shared_ptr<CollectionViewCell>()> factory) {
-  factories_[identifier] = std::move(factory);
+  pool_.registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const QString& identifier,
                                                                         const IndexPath& indexPath) {
-  auto it = pool_.find(identifier);
-  if (it != pool_.end() && !it->second.empty()) {
-    auto cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto f = factories_.find(identifier);
-  if (f == factories_.end() || !f->second) {
+  if (auto reused = pool_.reuse(identifier)) return reused;
+  if (!pool_.hasFactory(identifier)) {
     platform::log(QStringLiteral("collection view: no cell class for the identifier %1").arg(identifier));
     return nullptr;
   }
-  auto cell = f->second();
+  auto cell = pool_.make(identifier);
   if (cell) {
     cell->setReuseIdentifier(identifier);
     cell->arrange();
@@ -74,21 +67,7 @@ int CollectionView::columns() const {
 }
 
 void CollectionView::reloadData() {
-  if (producing_ > 0) {
-    if (!reloadPosted_) {
-      reloadPosted_ = true;
-      std::weak_ptr<View> weak = weak_from_this();
-      platform::Scheduler::main().post(
-          [weak] {
-            auto self = std::static_pointer_cast<CollectionView>(weak.lock());
-            if (!self || !self->reloadPosted_) return;
-            self->reloadPosted_ = false;
-            self->reloadData();
-          },
-          weak_from_this());
-    }
-    return;
-  }
+  if (reload_.deferWhileProducing(*this, [this] { reloadData(); })) return;
   auto keep = weak_from_this().lock();
   for (auto& [ip, cell] : std::map<IndexPath, std::shared_ptr<CollectionViewCell>>(visible_)) enqueue(cell);
   visible_.clear();
@@ -105,11 +84,7 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::rebuildGeometry() {
-  ++producing_;  // a reload asked for while counting waits for the next turn
-  struct Done {
-    int& n;
-    ~Done() { --n; }
-  } done{producing_};
+  const auto producing = reload_.producing();  // a reload asked for while counting waits for the next turn
   sections_.clear();
   laidOutWidth_ = size().width();
   auto ds = dataSource_.lock();
@@ -176,11 +151,7 @@ std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() 
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell) {
-  if (!cell) return;
-  cell->setHighlighted(false);
-  cell->removeFromSuperview();
-  auto& list = pool_[cell->reuseIdentifier()];
-  if (std::find(list.begin(), list.end(), cell) == list.end()) list.push_back(cell);
+  pool_.put(cell);
 }
 
 void CollectionView::tile() {
@@ -218,9 +189,11 @@ void CollectionView::tile() {
       continue;
     }
     if (!ds) break;
-    ++producing_;
-    auto cell = ds->cellForItem(*this, ip);
-    --producing_;
+    std::shared_ptr<CollectionViewCell> cell;
+    {
+      const auto producing = reload_.producing();
+      cell = ds->cellForItem(*this, ip);
+    }
     if (!cell) continue;
     for (auto it = visible_.begin(); it != visible_.end(); ++it) {
       if (it->second == cell) {

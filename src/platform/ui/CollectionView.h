@@ -6,6 +6,8 @@
 // for the items in view (plus half a screen) and reused by identifier; a
 // factory registered for an identifier makes new ones when the pool is empty.
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/DeferredReload.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"  // IndexPath
 
@@ -111,13 +113,11 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
   std::vector<Section> sections_;
   bool loaded_ = false;
-  int producing_ = 0;
-  bool reloadPosted_ = false;
+  DeferredReload reload_;
   bool tiling_ = false;
   qreal laidOutWidth_ = -1;
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
-  std::map<QString, std::vector<std::shared_ptr<CollectionViewCell>>> pool_;
-  std::map<QString, std::function<std::shared_ptr<CollectionViewCell>()>> factories_;
+  ReusePool<CollectionViewCell> pool_;
   std::optional<IndexPath> selected_;
   std::optional<IndexPath> pressed_;
 };

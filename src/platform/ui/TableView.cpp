@@ -94,22 +94,8 @@ int TableView::numberOfRows(int section) const {
 }
 
 void TableView::reloadData() {
-  if (producing_ > 0) {
-    // Rebuilding now would pull the rows from under the cell being made.
-    if (!reloadPosted_) {
-      reloadPosted_ = true;
-      std::weak_ptr<View> weak = weak_from_this();
-      platform::Scheduler::main().post(
-          [weak] {
-            auto self = std::static_pointer_cast<TableView>(weak.lock());
-            if (!self || !self->reloadPosted_) return;
-            self->reloadPosted_ = false;
-            self->reloadData();
-          },
-          weak_from_this());
-    }
-    return;
-  }
+  // Rebuilding now would pull the rows from under the cell being made.
+  if (reload_.deferWhileProducing(*this, [this] { reloadData(); })) return;
   auto keep = weak_from_this().lock();
   for (auto& [ip, cell] : std::map<IndexPath, std::shared_ptr<TableViewCell>>(visible_)) enqueue(cell);
   visible_.clear();
@@ -137,11 +123,7 @@ void TableView::rebuildGeometry() {
   auto ds = dataSource_.lock();
   auto dl = tableDelegate_.lock();
   // A reload asked for while the counts and heights are read waits too.
-  ++producing_;
-  struct Done {
-    int& n;
-    ~Done() { --n; }
-  } done{producing_};
+  const auto producing = reload_.producing();
   sections_.clear();
   qreal y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
   const int count = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
@@ -180,33 +162,19 @@ void TableView::relayoutFixedViews() {
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const QString& identifier) {
-  auto it = pool_.find(identifier);
-  if (it != pool_.end() && !it->second.empty()) {
-    auto cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto f = factories_.find(identifier);
-  if (f != factories_.end() && f->second) {
-    auto cell = f->second();
-    if (cell) cell->arrange();
-    return cell;
-  }
-  return nullptr;
+  if (auto reused = pool_.reuse(identifier)) return reused;
+  auto cell = pool_.make(identifier);
+  if (cell) cell->arrange();
+  return cell;
 }
 
 void TableView::registerCellFactory(const QString& identifier,
                                     std::function<std::shared_ptr<TableViewCell>()> factory) {
-  factories_[identifier] = std::move(factory);
+  pool_.registerFactory(identifier, std::move(factory));
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
-  if (!cell) return;
-  cell->setHighlighted(false);
-  cell->removeFromSuperview();
-  auto& list = pool_[cell->reuseIdentifier()];
-  if (std::find(list.begin(), list.end(), cell) == list.end()) list.push_back(cell);
+  pool_.put(cell);
 }
 
 // ---- Geometry ----
@@ -299,10 +267,11 @@ qreal TableView::tilingMargin() const { return size().height() / 2; }
 std::shared_ptr<TableViewCell> TableView::produceCell(const IndexPath& ip) {
   auto ds = dataSource_.lock();
   if (!ds) return nullptr;
-  ++producing_;
   std::shared_ptr<TableViewCell> cell;
-  cell = ds->cellForRow(*this, ip);
-  --producing_;
+  {
+    const auto producing = reload_.producing();
+    cell = ds->cellForRow(*this, ip);
+  }
   if (cell) cell->arrange();
   return cell;
 }

@@ -15,6 +15,8 @@
 // under it; grouped tables scroll headers with the rows. A section index
 // (titles at the right edge) reports press and drag to the data source and
 // jumps to the chosen section.
+#include "platform/ui/DeferredReload.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -119,8 +121,8 @@ class TableView : public ScrollView {
   // Asks the data source and delegate again and rebuilds the rows in view.
   // Called while cells are being produced, it runs on the next loop turn.
   void reloadData();
-  bool isProducingCells() const { return producing_ > 0; }
-  bool hasPendingReload() const { return reloadPosted_; }
+  bool isProducingCells() const { return reload_.isProducing(); }
+  bool hasPendingReload() const { return reload_.isPending(); }
   int numberOfSections() const { return int(sections_.size()); }
   int numberOfRows(int section) const;
 
@@ -218,12 +220,10 @@ class TableView : public ScrollView {
 
   std::vector<Section> sections_;
   bool loaded_ = false;  // the data source was asked at least once
-  int producing_ = 0;
-  bool reloadPosted_ = false;
+  DeferredReload reload_;
   bool tiling_ = false;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
-  std::map<QString, std::vector<std::shared_ptr<TableViewCell>>> pool_;
-  std::map<QString, std::function<std::shared_ptr<TableViewCell>()>> factories_;
+  ReusePool<TableViewCell> pool_;
   std::map<int, std::shared_ptr<View>> headers_;
   std::map<int, std::shared_ptr<View>> footers_;
   std::optional<IndexPath> selected_;
