@@ -9,7 +9,14 @@
 
 namespace ui {
 
-CollectionView::CollectionView(const QRectF& frame, const FlowLayout& layout) : ScrollView(frame), layout_(layout) {
+CollectionView::CollectionView(const QRectF& frame, const FlowLayout& layout)
+    : ScrollView(frame),
+      layout_(layout),
+      press_(
+          *this, [this](const QPointF& p) { return indexPathForItemAtPoint(p); },
+          [this](const IndexPath& ip, bool on) {
+            if (auto c = cellForItem(ip)) c->setHighlighted(on);
+          }) {
   setBackgroundColor(Qt::black);  // the phone platform's default; screens set theirs
 }
 
@@ -72,7 +79,7 @@ void CollectionView::reloadData() {
   for (auto& [ip, cell] : std::map<IndexPath, std::shared_ptr<CollectionViewCell>>(visible_)) enqueue(cell);
   visible_.clear();
   selected_.reset();
-  pressed_.reset();
+  press_.forget();
   loaded_ = true;
   rebuildGeometry();
   if (!isDragging()) {
@@ -245,36 +252,14 @@ void CollectionView::deselectItem(const IndexPath& ip, bool animated) {
   if (selected_ && *selected_ == ip) selected_.reset();
 }
 
-void CollectionView::clearHighlight() {
-  if (pressed_) {
-    if (auto c = cellForItem(*pressed_)) c->setHighlighted(false);
-  }
-  pressed_.reset();
-}
+void CollectionView::touchesBegan(const TouchSet& touches, const TouchEvent& event) { press_.began(touches); }
 
-void CollectionView::touchesBegan(const TouchSet& touches, const TouchEvent& event) {
-  clearHighlight();
-  if (touches.empty()) return;
-  const auto ip = indexPathForItemAtPoint(touches.front()->locationInView(this));
-  if (!ip) return;
-  pressed_ = ip;
-  if (auto c = cellForItem(*ip)) c->setHighlighted(true);
-}
-
-void CollectionView::touchesMoved(const TouchSet& touches, const TouchEvent& event) {
-  if (!pressed_ || touches.empty()) return;
-  const auto ip = indexPathForItemAtPoint(touches.front()->locationInView(this));
-  if (!ip || *ip != *pressed_) clearHighlight();
-}
+void CollectionView::touchesMoved(const TouchSet& touches, const TouchEvent& event) { press_.moved(touches); }
 
 void CollectionView::touchesEnded(const TouchSet& touches, const TouchEvent& event) {
-  if (!pressed_ || touches.empty()) return;
-  const IndexPath was = *pressed_;
-  const auto ip = indexPathForItemAtPoint(touches.front()->locationInView(this));
-  clearHighlight();
-  if (ip && *ip == was) tapItem(was);
+  if (const auto ip = press_.ended(touches)) tapItem(*ip);
 }
 
-void CollectionView::touchesCancelled(const TouchSet& touches, const TouchEvent& event) { clearHighlight(); }
+void CollectionView::touchesCancelled(const TouchSet& touches, const TouchEvent& event) { press_.clear(); }
 
 }  // namespace ui

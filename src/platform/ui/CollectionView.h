@@ -106,7 +106,6 @@ class CollectionView : public ScrollView {
   void rebuildGeometry();
   void tile();
   void enqueue(const std::shared_ptr<CollectionViewCell>& cell);
-  void clearHighlight();
 
   FlowLayout layout_;
   std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -119,7 +118,7 @@ class CollectionView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
   ReusePool<CollectionViewCell> pool_;
   std::optional<IndexPath> selected_;
-  std::optional<IndexPath> pressed_;
+  CellPress<IndexPath> press_;
 };
 
 }  // namespace ui

@@ -11,7 +11,14 @@
 namespace ui {
 
 TableView::TableView(const QRectF& frame, Style style)
-    : ScrollView(frame), style_(style), alive_(std::make_shared<int>(0)) {
+    : ScrollView(frame),
+      style_(style),
+      press_(
+          *this, [this](const QPointF& p) { return indexPathForRowAtPoint(p); },
+          [this](const IndexPath& ip, bool on) {
+            if (auto c = cellForRow(ip)) c->setHighlighted(on);
+          }),
+      alive_(std::make_shared<int>(0)) {
   if (style == Style::Grouped) {
     sectionHeaderHeight_ = 10;
     sectionFooterHeight_ = 10;
@@ -104,7 +111,7 @@ void TableView::reloadData() {
   for (auto& [s, v] : footers_) v->removeFromSuperview();
   footers_.clear();
   selected_.reset();
-  pressed_.reset();
+  press_.forget();
   loaded_ = true;
   rebuildGeometry();
   updateIndexBar();
@@ -470,37 +477,17 @@ void TableView::tapRow(const IndexPath& ip) {
   if (auto d = tableDelegate_.lock()) d->didSelectRow(*this, ip);
 }
 
-void TableView::clearHighlight() {
-  if (pressed_) {
-    if (auto c = cellForRow(*pressed_)) c->setHighlighted(false);
-  }
-  pressed_.reset();
-}
-
 void TableView::touchesBegan(const TouchSet& touches, const TouchEvent& event) {
-  clearHighlight();
-  if (touches.empty() || !allowsSelection_) return;
-  const auto ip = indexPathForRowAtPoint(touches.front()->locationInView(this));
-  if (!ip) return;
-  pressed_ = ip;
-  if (auto c = cellForRow(*ip)) c->setHighlighted(true);
+  press_.began(touches, allowsSelection_);
 }
 
-void TableView::touchesMoved(const TouchSet& touches, const TouchEvent& event) {
-  if (!pressed_ || touches.empty()) return;
-  const auto ip = indexPathForRowAtPoint(touches.front()->locationInView(this));
-  if (!ip || *ip != *pressed_) clearHighlight();
-}
+void TableView::touchesMoved(const TouchSet& touches, const TouchEvent& event) { press_.moved(touches); }
 
 void TableView::touchesEnded(const TouchSet& touches, const TouchEvent& event) {
-  if (!pressed_ || touches.empty()) return;
-  const IndexPath was = *pressed_;
-  const auto ip = indexPathForRowAtPoint(touches.front()->locationInView(this));
-  clearHighlight();
-  if (ip && *ip == was) tapRow(was);
+  if (const auto ip = press_.ended(touches)) tapRow(*ip);
 }
 
-void TableView::touchesCancelled(const TouchSet& touches, const TouchEvent& event) { clearHighlight(); }
+void TableView::touchesCancelled(const TouchSet& touches, const TouchEvent& event) { press_.clear(); }
 
 bool TableView::shouldBeginDrag(const Touch& touch) const {
   if (!indexBar_) return true;

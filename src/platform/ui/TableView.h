@@ -15,6 +15,7 @@
 // under it; grouped tables scroll headers with the rows. A section index
 // (titles at the right edge) reports press and drag to the data source and
 // jumps to the chosen section.
+#include "platform/ui/CellPress.h"
 #include "platform/ui/DeferredReload.h"
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
@@ -204,7 +205,6 @@ class TableView : public ScrollView {
   qreal floatingHeaderY(int section) const;
   void updateIndexBar();
   void placeIndexBar();
-  void clearHighlight();
 
   Style style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -227,7 +227,7 @@ class TableView : public ScrollView {
   std::map<int, std::shared_ptr<View>> headers_;
   std::map<int, std::shared_ptr<View>> footers_;
   std::optional<IndexPath> selected_;
-  std::optional<IndexPath> pressed_;
+  CellPress<IndexPath> press_;
 
   QColor indexColor_ = QColor(0, 122, 255);
   QColor indexBackground_ = QColor(Qt::transparent);

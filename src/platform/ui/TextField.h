@@ -16,6 +16,7 @@
 // replaces it with the chosen characters.
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/NativeTextInput.h"
 #include "platform/ui/TextLayout.h"
 
 #include <QColor>
@@ -47,7 +48,7 @@ class TextFieldDelegate {
   virtual bool textFieldShouldReturn(TextField& field) { return true; }
 };
 
-class TextField : public Control {
+class TextField : public Control, protected NativeTextInput {
  public:
   static constexpr const char* kTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 
@@ -57,8 +58,8 @@ class TextField : public Control {
   QString className() const override { return QStringLiteral("TextField"); }
 
   // ---- Content ----
-  QString text() const { return text_; }
-  void setText(const QString& text);  // from code: no change events
+  using NativeTextInput::text;
+  using NativeTextInput::setText;  // from code: no change events
   QString placeholder() const { return placeholder_.text; }
   void setPlaceholder(const QString& text);
   // The placeholder with its own colour (alpha included) and font.
@@ -69,13 +70,13 @@ class TextField : public Control {
 
   // ---- Look ----
   QFont font() const { return font_; }
-  void setFont(const QFont& font);
+  using NativeTextInput::setFont;
   QColor textColor() const { return textColor_; }
-  void setTextColor(const QColor& color);
+  using NativeTextInput::setTextColor;
   QColor tintColor() const { return tintColor_; }  // the cursor
-  void setTintColor(const QColor& color);
+  using NativeTextInput::setTintColor;
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment);
+  using NativeTextInput::setTextAlignment;
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool on);
   KeyboardType keyboardType() const { return keyboard_; }
@@ -94,8 +95,8 @@ class TextField : public Control {
   // ---- Editing ----
   bool isFirstResponder() const { return editing_; }
   bool isEditing() const { return editing_; }
-  bool becomeFirstResponder();
-  bool resignFirstResponder();
+  using NativeTextInput::becomeFirstResponder;
+  using NativeTextInput::resignFirstResponder;
   // The field or text view that holds the keyboard (null when none).
   static std::shared_ptr<View> currentEditor();
   // Takes the keyboard from whatever field or text view inside `root` holds
@@ -106,21 +107,21 @@ class TextField : public Control {
   int cursorPosition() const { return cursor_; }
   void setCursorPosition(int position);
   // Replaces the composing text, if any, else inserts at the cursor.
-  void insertText(const QString& text);
+  using NativeTextInput::insertText;
   // One character at a time, as typed (becomes first responder first).
-  void typeText(const QString& text);
-  void deleteBackward();
+  using NativeTextInput::typeText;
+  using NativeTextInput::deleteBackward;
   // Return: asks the delegate (textFieldShouldReturn); when it agrees the
   // EditingDidEndOnExit event is sent.
   void pressReturn();
   // Composition by an input method: the composing text replaces the previous
   // one at the cursor and is shown as part of the text.
-  void setMarkedText(const QString& composing);
+  using NativeTextInput::setMarkedText;
   // The composition is chosen: it becomes plain text (empty: dropped).
-  void commitMarkedText(const QString& committed);
-  void unmarkText();  // keeps the composing text as typed
+  using NativeTextInput::commitMarkedText;
+  using NativeTextInput::unmarkText;  // keeps the composing text as typed
   bool hasMarkedText() const { return markedStart_ >= 0; }
-  QString markedText() const;
+  using NativeTextInput::markedText;
   // The active input language, as the phone names it ("zh-Hans" for
   // simplified Chinese, else a BCP 47 name such as "en-US"). Without a
   // language from the input method, a composition counts as Chinese: on the
@@ -137,39 +138,33 @@ class TextField : public Control {
   void draw(QPainter& painter, const QRectF& rect) override;
 
   // The native widget reports here (not for screens).
-  void widgetTextEdited(const QString& committedText, int cursor);
+  using NativeTextInput::widgetTextEdited;
   void widgetComposition(const QString& committedText, int cursor, const QString& preedit);
-  void widgetFocusChanged(bool focused);
+  using NativeTextInput::widgetFocusChanged;
 
  protected:
   // Enabled changed: the native widget follows; a disabled field gives up the keyboard.
   void stateDidChange() override;
 
  private:
-  bool replaceRange(int start, int length, const QString& replacement, bool askDelegate);
-  void textDidChange();
-  QString committedText() const;
-  void ensureWidget();
-  void syncWidget();
-  void syncWidgetText();
-  QString filtered(const QString& s) const;
+  bool canBeginEditing() const override { return isEnabled(); }
+  bool admitsCharacter(QChar c) const override { return admits(c); }
+  bool editingMayChange(bool begin) override;
+  void editingDidChange(bool begin) override;
+  bool shouldChange(int& start, int& length, const QString& replacement) override;
+  void didChangeText() override;
+  void returnPressed() override { pressReturn(); }
+  QWidget* makeWidget() override;
+  void configureWidget(QPalette& palette) override;
+  QString widgetText() const override;
+  void showInWidget(const QString& text, int cursor) override;
+  QLineEdit* lineEdit() const;
 
-  QString text_;
-  int cursor_ = 0;
-  int markedStart_ = -1;
-  int markedLength_ = 0;
   AttributedString placeholder_;
-  QFont font_;
-  QColor textColor_ = Qt::black;
-  QColor tintColor_ = QColor(0, 122, 255);
-  TextAlignment alignment_ = TextAlignment::Left;
   bool secure_ = false;
   KeyboardType keyboard_ = KeyboardType::Default;
   ReturnKeyType returnKey_ = ReturnKeyType::Default;
-  bool editing_ = false;
-  bool syncing_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
-  QPointer<QLineEdit> widget_;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // itself and allow the edit, which then goes in at the cursor (the end of
 // the rewritten text), as on the phone. After each change textViewDidChange
 // runs and "UITextViewTextDidChangeNotification" is posted.
+#include "platform/ui/NativeTextInput.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -31,7 +32,7 @@ class TextViewDelegate {
   virtual void textViewDidChange(TextView& textView) {}
 };
 
-class TextView : public View {
+class TextView : public View, protected NativeTextInput {
  public:
   static constexpr const char* kTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 
@@ -40,16 +41,16 @@ class TextView : public View {
   static std::shared_ptr<TextView> create(const QRectF& frame = QRectF());
   QString className() const override { return QStringLiteral("TextView"); }
 
-  QString text() const { return text_; }
-  void setText(const QString& text);  // from code: no delegate calls
+  using NativeTextInput::text;
+  using NativeTextInput::setText;  // from code: no delegate calls
   QFont font() const { return font_; }
-  void setFont(const QFont& font);
+  using NativeTextInput::setFont;
   QColor textColor() const { return textColor_; }
-  void setTextColor(const QColor& color);
+  using NativeTextInput::setTextColor;
   QColor tintColor() const { return tintColor_; }
-  void setTintColor(const QColor& color);
+  using NativeTextInput::setTintColor;
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment);
+  using NativeTextInput::setTextAlignment;
   bool isEditable() const { return editable_; }
   void setEditable(bool on);
   KeyboardType keyboardType() const { return keyboard_; }
@@ -61,21 +62,21 @@ class TextView : public View {
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
 
   bool isFirstResponder() const { return editing_; }
-  bool becomeFirstResponder();
-  bool resignFirstResponder();
+  using NativeTextInput::becomeFirstResponder;
+  using NativeTextInput::resignFirstResponder;
 
   // Typing, as the student types.
   int cursorPosition() const { return cursor_; }
   void setCursorPosition(int position);
-  void insertText(const QString& text);
-  void typeText(const QString& text);  // one character at a time
-  void deleteBackward();
+  using NativeTextInput::insertText;
+  using NativeTextInput::typeText;  // one character at a time
+  using NativeTextInput::deleteBackward;
   void pressReturn() { insertText(QStringLiteral("\n")); }
-  void setMarkedText(const QString& composing);
-  void commitMarkedText(const QString& committed);
-  void unmarkText();
+  using NativeTextInput::setMarkedText;
+  using NativeTextInput::commitMarkedText;
+  using NativeTextInput::unmarkText;
   bool hasMarkedText() const { return markedStart_ >= 0; }
-  QString markedText() const;
+  using NativeTextInput::markedText;
   QString inputLanguage() const;
 
   QWidget* nativeWidget() const override;
@@ -84,34 +85,29 @@ class TextView : public View {
   void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
 
   // The native widget reports here (not for screens).
-  void widgetTextEdited(const QString& newText, int cursor);
-  void widgetComposition(int cursor, const QString& preedit);
-  void widgetFocusChanged(bool focused);
+  using NativeTextInput::widgetTextEdited;
+  void widgetComposition(int cursor, const QString& preedit) { widgetComposed(cursor, preedit); }
+  using NativeTextInput::widgetFocusChanged;
 
  private:
-  bool replaceRange(int start, int length, const QString& replacement);
-  void textDidChange();
-  QString committedText() const;
-  bool admits(QChar c) const;
-  void ensureWidget();
-  void syncWidget();
-  void syncWidgetText();
+  bool canBeginEditing() const override { return editable_; }
+  bool acceptsTyping() const override { return editable_; }
+  bool admitsCharacter(QChar c) const override;
+  bool editingMayChange(bool begin) override;
+  void editingDidChange(bool begin) override;
+  bool shouldChange(int& start, int& length, const QString& replacement) override;
+  void didChangeText() override;
+  // The delegate's rewrite puts the edit at the cursor: the edit's place.
+  void widgetEditFound(int start) override { cursor_ = start; }
+  QWidget* makeWidget() override;
+  void configureWidget(QPalette& palette) override;
+  QString widgetText() const override;
+  void showInWidget(const QString& text, int cursor) override;
 
-  QString text_;
-  int cursor_ = 0;
-  int markedStart_ = -1;
-  int markedLength_ = 0;
-  QFont font_;
-  QColor textColor_ = Qt::black;
-  QColor tintColor_ = QColor(0, 122, 255);
-  TextAlignment alignment_ = TextAlignment::Left;
   bool editable_ = true;
   KeyboardType keyboard_ = KeyboardType::Default;
   ReturnKeyType returnKey_ = ReturnKeyType::Default;
-  bool editing_ = false;
-  bool syncing_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
-  QPointer<QPlainTextEdit> widget_;
 };
 
 }  // namespace ui
