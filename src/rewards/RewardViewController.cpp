@@ -1,23 +1,14 @@
 #include "rewards/RewardViewController.h"
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "shell/KMTabBarController.h"
+#include "shell/TabRootFrame.h"
 
 void RewardViewController::viewDidLoad() {
   CommonViewController::viewDidLoad();
   if (auto tabs = KMTabBarController::current()) tabs->setDelegate1(sharedSelfAs<RewardViewController>());
   titleButton()->setBackgroundImageNamed(QStringLiteral("lingshang"), ui::ControlState::Normal);
 
-  auto empty = ui::Label::create(QRectF(20, bgButton()->diy_height() / 2 - 40, bgButton()->diy_width() - 40, 80));
-  empty->setText(QStringLiteral("任务和排名奖励即将开放"));
-  empty->setFont(ui::Font::house(ui::d(32)));
-  empty->setTextColor(ui::palette::gold());
-  empty->setTextAlignment(ui::TextAlignment::Center);
-  empty->setNumberOfLines(0);
-  bgButton()->addSubview(empty);
+  TabRootFrame::addNotice(*bgButton(), QStringLiteral("任务和排名奖励即将开放"));
 }
 
 void RewardViewController::viewWillAppear(bool animated) {

@@ -1,7 +1,7 @@
 #include "shell/CommonViewController.h"
 
 #include "platform/ui/Screen.h"
-#include "shell/BaseBgViewViewController.h"
+#include "shell/TabRootFrame.h"
 
 using ui::d;
 
@@ -13,11 +13,7 @@ void CommonViewController::viewDidLoad() {
 }
 
 void CommonViewController::initBgView() {
-  const qreal w = ui::screenWidth();
-  bgButton_ = ui::Button::create(QRectF((w - d(704)) / 2, d(65) + 20, d(704), d(1075)));
-  bgButton_->setAdjustsImageWhenHighlighted(false);
-  bgButton_->setBackgroundImage(BaseBgViewViewController::panelImage(), ui::ControlState::Normal);
-  view()->addSubview(bgButton_);
+  bgButton_ = TabRootFrame::addPanel(*view());
 }
 
 void CommonViewController::initTitleView() {
