@@ -1,6 +1,7 @@
 #pragma once
-// Pieces the account forms share: the wide "kit_1" button with its outlined
-// caption, and the wiring of a form field's clear button.
+// Pieces the account forms share: the title with the back button, the wide
+// "kit_1" button with its outlined caption, and the wiring of a form field's
+// clear button.
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -10,6 +11,17 @@
 
 class AccountForm {
  public:
+  // The screen's title, and its back button shown and calling the screen's
+  // back() for as long as the screen lives.
+  template <class Screen>
+  static void showTitleWithBack(Screen& screen, const QString& title) {
+    std::weak_ptr<Screen> weakSelf = screen.template weakSelfAs<Screen>();
+    screen.titleLab()->setText(title);
+    screen.leftButton()->setHidden(false);
+    screen.leftButton()->onTouchUpInside([weakSelf] {
+      if (auto self = weakSelf.lock()) self->back();
+    });
+  }
   // A button of `width` × 127 on the 750-point design, centred, `top` from
   // the top of `root`, on the image "kit_1" ("kit_click_1" pressed), with a
   // white caption outlined in the house gold over the whole button.

@@ -3,6 +3,7 @@
 // failures that never reached the service, and the message shown for them.
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/ViewController.h"
 #include <QString>
 
 class AccountHints {
@@ -15,6 +16,10 @@ class AccountHints {
   static bool isForbidden(const net::HttpError& error);
   // The text form of the reply's "code" (null when there is none).
   static QString codeText(const platform::Value& reply);
+  // The failure every account request treats alike, on `screen`: the error is
+  // logged, a refused session runs the shared re-login and a request without
+  // a reply shows networkFailure(). True when it showed something.
+  static bool showCommonFailure(ui::ViewController& screen, const net::HttpError& error);
   // The parsed body of a reply, or absent when it is empty or not JSON.
   static platform::Value parse(const net::HttpResponse& response);
 };

@@ -18,11 +18,7 @@ using ui::d;
 void FixPsdViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   std::weak_ptr<FixPsdViewController> weakSelf = weakSelfAs<FixPsdViewController>();
-  titleLab()->setText(QStringLiteral("修改密码"));
-  leftButton()->setHidden(false);
-  leftButton()->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->back();
-  });
+  AccountForm::showTitleWithBack(*this, QStringLiteral("修改密码"));
   Alert::initAlertViewWithNsstring(*this, QStringLiteral("请设置你的新密码"));
   passwordTf_ = Alert::DIYTextfieldWithY(*this, 110, QStringLiteral("密  码"), QString(""), 0, false);
   passwordTf_->setSecureTextEntry(true);
@@ -93,14 +89,7 @@ void FixPsdViewController::postJsonDataWithUsername(const QString& mobile, const
         auto self = weakSelf.lock();
         if (!self) return;
         self->submitting_ = false;
-        platform::log(QStringLiteral("报错数据:%1").arg(error.text));
-        if (AccountHints::isForbidden(error)) {
-          Alert::reLogin(*self);
-          return;
-        }
-        if (AccountHints::isTransport(error))
-          Alert::showHintMessageView(*self, AccountHints::networkFailure());
-        else if (!response.body.isEmpty())
+        if (!AccountHints::showCommonFailure(*self, error) && !response.body.isEmpty())
           Alert::showHintMessageView(*self, "验证码错误");
       },
       lifetime());

@@ -3,11 +3,9 @@
 #include "account/AccountForm.h"
 #include "account/AccountHints.h"
 #include "account/GetCodeViewController.h"
-#include "platform/core/Log.h"
-#include "platform/core/Settings.h"
+#include "account/SmsCodeRequest.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 
@@ -17,11 +15,7 @@ using ui::d;
 void ForgetPsdViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   std::weak_ptr<ForgetPsdViewController> weakSelf = weakSelfAs<ForgetPsdViewController>();
-  titleLab()->setText(QStringLiteral("忘记密码"));
-  leftButton()->setHidden(false);
-  leftButton()->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->back();
-  });
+  AccountForm::showTitleWithBack(*this, QStringLiteral("忘记密码"));
   Alert::initAlertViewWithNsstring(*this, QStringLiteral("请输入注册手机号码"));
   mobileTf_ = Alert::DIYTextfieldWithY(*this, 110, QStringLiteral("请输入手机号"), 1);
   AccountForm::connectClearButtons(mobileTf_, 0, [weakSelf](ui::Button&) {
@@ -58,47 +52,30 @@ void ForgetPsdViewController::submit() {
 
 void ForgetPsdViewController::postJsonDataOfvcode(const QString& mobile) {
   requesting_ = true;
-  Value params = Value::Map{{QStringLiteral("mobile"), mobile}, {QStringLiteral("c"), QStringLiteral("2")}};
-  const QString signature = ServerClient::getSign(params);
-  const QString url = QStringLiteral("%1%2%3%4?mobile=%5&c=%6&signature=%7")
-                          .arg(platform::Settings::current().apiHost, QStringLiteral("/kemoraapi/v1"),
-                               QStringLiteral("/auth"), QStringLiteral("/verifymobile"),
-                               ToolUtils::encodingUTF8(mobile), QStringLiteral("2"), signature);
-  std::weak_ptr<ForgetPsdViewController> weakSelf = weakSelfAs<ForgetPsdViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf, mobile](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->requesting_ = false;
-        const Value reply = AccountHints::parse(response);
+  SmsCodeRequest::send(
+      *this, mobile, SmsCodeRequest::passwordReset(),
+      [mobile](ForgetPsdViewController& self, const Value& reply) {
+        self.requesting_ = false;
         const QString code = AccountHints::codeText(reply);
         if (code == QLatin1String("0")) {
           auto next = std::make_shared<GetCodeViewController>();
           next->setValid_seconds(reply["valid_seconds"].textOr(QString("")));
           next->setMobile(mobile);
-          if (auto nav = self->navigationController()) {
+          if (auto nav = self.navigationController()) {
             nav->pushViewController(next, true);
             // On the screen that comes, where the student will read it.
             Alert::showHintMessageView(*next, "验证码已经发到你手机上，请注意查收");
           }
         } else if (code == QLatin1String("1")) {
-          Alert::showHintMessageView(*self, "该手机号码已经被使用过了");
+          Alert::showHintMessageView(self, "该手机号码已经被使用过了");
         } else if (code == QLatin1String("3")) {
-          Alert::showHintMessageView(*self, "手机号码不存在");
+          Alert::showHintMessageView(self, "手机号码不存在");
         } else {
-          Alert::showHintMessageView(*self, "短信发送失败");
+          Alert::showHintMessageView(self, "短信发送失败");
         }
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->requesting_ = false;
-        platform::log(QStringLiteral("报错数据:%1").arg(error.text));
-        if (AccountHints::isForbidden(error))
-          Alert::reLogin(*self);
-        else if (AccountHints::isTransport(error))
-          Alert::showHintMessageView(*self, AccountHints::networkFailure());
-      },
-      lifetime());
+      [](ForgetPsdViewController& self, const net::HttpError& error, const net::HttpResponse&) {
+        self.requesting_ = false;
+        AccountHints::showCommonFailure(self, error);
+      });
 }

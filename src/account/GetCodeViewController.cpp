@@ -3,15 +3,10 @@
 #include "account/AccountForm.h"
 #include "account/AccountHints.h"
 #include "account/FixPsdViewController.h"
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
+#include "account/SmsCodeRequest.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/Settings.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "session/ServerClient.h"
-#include "session/ToolUtils.h"
 #include "shell/Alert.h"
 
 using platform::Value;
@@ -20,16 +15,8 @@ using ui::d;
 void GetCodeViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
-  platform::NotificationCenter::shared().addObserver(QStringLiteral("AAAAAA"), lifetime(),
-                                                     [weakSelf](const Value& info) {
-                                                       if (auto self = weakSelf.lock())
-                                                         self->applicationDidBecomeActive(info);
-                                                     });
-  titleLab()->setText(QStringLiteral("忘记密码"));
-  leftButton()->setHidden(false);
-  leftButton()->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->back();
-  });
+  SmsCountdown::observeBecomeActive(*this);
+  AccountForm::showTitleWithBack(*this, QStringLiteral("忘记密码"));
   Alert::initAlertViewWithNsstring(*this, QStringLiteral("验证码已发送至你的手机: %1").arg(mobile_));
   codeTf_ = Alert::DIYShortTextfieldWithY(*this, 110, QStringLiteral("4位验证码"), 1, 24, 170);
   initGetCodeView();
@@ -43,18 +30,8 @@ void GetCodeViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEve
 }
 
 void GetCodeViewController::initGetCodeView() {
-  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
-  getCodeButton_ = ui::Button::create(QRectF(ui::screenWidth() / 2 + 10, 110, 128, 56));
-  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma_gra"), ui::ControlState::Normal);
-  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma_click"), ui::ControlState::Highlighted);
-  getCodeButton_->setTitleFont(ui::Font::house(18));
-  getCodeButton_->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->click();
-  });
-  view()->addSubview(getCodeButton_);
-  countdown_.attach(getCodeButton_, lifetime(), [weakSelf] {
-    if (auto self = weakSelf.lock()) self->daojishi();
-  });
+  getCodeButton_ =
+      countdown_.addButton(*this, QRectF(ui::screenWidth() / 2 + 10, 110, 128, 56), QStringLiteral("yanzhengma_gra"));
   initClick();
 }
 
@@ -83,37 +60,21 @@ void GetCodeViewController::click() {
 }
 
 void GetCodeViewController::postJsonDataOfvcode(const QString& mobile) {
-  Value params = Value::Map{{QStringLiteral("mobile"), mobile}, {QStringLiteral("c"), QStringLiteral("2")}};
-  const QString signature = ServerClient::getSign(params);
-  const QString url = QStringLiteral("%1%2%3%4?mobile=%5&c=%6&signature=%7")
-                          .arg(platform::Settings::current().apiHost, QStringLiteral("/kemoraapi/v1"),
-                               QStringLiteral("/auth"), QStringLiteral("/verifymobile"),
-                               ToolUtils::encodingUTF8(mobile), QStringLiteral("2"), signature);
-  std::weak_ptr<GetCodeViewController> weakSelf = weakSelfAs<GetCodeViewController>();
   // The reply does not touch the countdown.
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const QString code = AccountHints::codeText(AccountHints::parse(response));
+  SmsCodeRequest::send(
+      *this, mobile, SmsCodeRequest::passwordReset(),
+      [](GetCodeViewController& self, const Value& reply) {
+        const QString code = AccountHints::codeText(reply);
         if (code == QLatin1String("0"))
-          Alert::showHintMessageView(*self, "验证码已经发到你手机上，请注意查收");
+          Alert::showHintMessageView(self, "验证码已经发到你手机上，请注意查收");
         else if (code == QLatin1String("1"))
-          Alert::showHintMessageView(*self, "该手机号码已经被使用过了");
+          Alert::showHintMessageView(self, "该手机号码已经被使用过了");
         else
-          Alert::showHintMessageView(*self, "短信发送失败");
+          Alert::showHintMessageView(self, "短信发送失败");
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        platform::log(QStringLiteral("报错数据:%1").arg(error.text));
-        if (AccountHints::isForbidden(error))
-          Alert::reLogin(*self);
-        else if (AccountHints::isTransport(error))
-          Alert::showHintMessageView(*self, AccountHints::networkFailure());
-      },
-      lifetime());
+      [](GetCodeViewController& self, const net::HttpError& error, const net::HttpResponse&) {
+        AccountHints::showCommonFailure(self, error);
+      });
 }
 
 void GetCodeViewController::submit() {

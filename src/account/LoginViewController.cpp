@@ -27,7 +27,7 @@ void LoginViewController::viewDidLoad() {
 
 void LoginViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
-  if (returnTextBlock_) returnTextBlock_(UserInfo::shareUserInfo().token().text());
+  sendReturnText();
 }
 
 void LoginViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) {
@@ -37,11 +37,7 @@ void LoginViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEvent
 
 void LoginViewController::initView() {
   std::weak_ptr<LoginViewController> weakSelf = weakSelfAs<LoginViewController>();
-  titleLab()->setText(QStringLiteral("登录"));
-  leftButton()->setHidden(false);
-  leftButton()->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->back();
-  });
+  AccountForm::showTitleWithBack(*this, QStringLiteral("登录"));
 
   mobileTf_ = Alert::DIYTextfieldWithY(*this, d(206), QStringLiteral("用户名"), QStringLiteral("手机号/邮箱"), 0, false);
   mobileTf_->setText(platform::UserDefaults::standard().string(QStringLiteral("oldMobile")));
@@ -142,17 +138,10 @@ void LoginViewController::postJsonDataWithUsername(const QString& username, cons
 }
 
 void LoginViewController::handleReply(const Value& reply) {
-  if (!SignInReply::isSignIn(reply)) {
-    // Not a sign-in: nothing is stored, the screen stays for another try.
-    Alert::showHintMessageView(*this, SignInReply::refusalMessage(reply, QStringLiteral("登录失败，请稍后重试")));
-    return;
-  }
-  // Everything is stored before the screen closes, so that the study tab's
+  // Not a sign-in: nothing is stored, the screen stays for another try. A
+  // sign-in is stored whole before the screen closes, so that the study tab's
   // gate, which runs once the pager's stack is gone, finds the whole session.
-  SignInReply::store(reply);
-  auto& store = platform::UserDefaults::standard();
-  store.setObject(QStringLiteral("1"), QStringLiteral("show"));
-  store.synchronize();
+  if (!SignInReply::accept(*this, reply, QStringLiteral("登录失败，请稍后重试"), QStringLiteral("1"))) return;
   getGrades();
   if (auto nav = navigationController()) nav->popViewControllerAnimated(false);
 }

@@ -3,7 +3,7 @@
 // or an e-mail address) and password, the login button and the "忘记密码"
 // link to the password recovery. A successful login fills the session record
 // and closes the screen; its return callback hands the token to the pager.
-#include "account/ReturnTextBlock.h"
+#include "account/ReturnTextOwner.h"
 #include "platform/core/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -12,7 +12,7 @@
 #include "shell/KmButton.h"
 #include <memory>
 
-class LoginViewController : public BaseViewController {
+class LoginViewController : public BaseViewController, public ReturnTextOwner {
  public:
   static constexpr int kUserRowTag = 100;
   static constexpr int kPasswordRowTag = 200;
@@ -20,10 +20,6 @@ class LoginViewController : public BaseViewController {
   static constexpr double kLoginTimeout = 20.0;
 
   QString className() const override { return QStringLiteral("LoginViewController"); }
-
-  void returnText(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  void setReturnTextBlock(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  const ReturnTextBlock& returnTextBlock() const { return returnTextBlock_; }
 
   void viewDidLoad() override;
   void viewWillDisappear(bool animated) override;
@@ -56,6 +52,5 @@ class LoginViewController : public BaseViewController {
   std::shared_ptr<ui::Button> loginBt_;
   std::shared_ptr<KMlabel> forgetPsdLab_;
   std::shared_ptr<KmButton> previousBtn_;
-  ReturnTextBlock returnTextBlock_;
   bool loggingIn_ = false;
 };

@@ -3,8 +3,8 @@
 #include "account/AccountForm.h"
 #include "account/AccountHints.h"
 #include "account/SignInReply.h"
+#include "account/SmsCodeRequest.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Color.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 #if __has_include("profile/XieyiViewController.h")
 #include "profile/XieyiViewController.h"
@@ -47,24 +46,15 @@ int characterCount(const QString& text) { return int(text.toUcs4().size()); }
 
 void RegViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  std::weak_ptr<RegViewController> weakSelf = weakSelfAs<RegViewController>();
-  platform::NotificationCenter::shared().addObserver(QStringLiteral("AAAAAA"), lifetime(),
-                                                     [weakSelf](const Value& info) {
-                                                       if (auto self = weakSelf.lock())
-                                                         self->applicationDidBecomeActive(info);
-                                                     });
-  titleLab()->setText(QStringLiteral("注册"));
-  leftButton()->setHidden(false);
-  leftButton()->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->back();
-  });
+  SmsCountdown::observeBecomeActive(*this);
+  AccountForm::showTitleWithBack(*this, QStringLiteral("注册"));
   initView();
 }
 
 void RegViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   platform::log(QStringLiteral("iTimer = %1").arg(countdown_.iTimer()));
-  if (returnTextBlock_) returnTextBlock_(UserInfo::shareUserInfo().token().text());
+  sendReturnText();
 }
 
 void RegViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) {
@@ -114,18 +104,8 @@ void RegViewController::initView() {
 }
 
 void RegViewController::initGetCodeView(qreal top) {
-  std::weak_ptr<RegViewController> weakSelf = weakSelfAs<RegViewController>();
-  getCodeButton_ = ui::Button::create(QRectF(ui::screenWidth() / 2 + 10, top, 132, 56));
-  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma"), ui::ControlState::Normal);
-  getCodeButton_->setBackgroundImageNamed(QStringLiteral("yanzhengma_click"), ui::ControlState::Highlighted);
-  getCodeButton_->setTitleFont(ui::Font::house(18));
-  getCodeButton_->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->click();
-  });
-  view()->addSubview(getCodeButton_);
-  countdown_.attach(getCodeButton_, lifetime(), [weakSelf] {
-    if (auto self = weakSelf.lock()) self->daojishi();
-  });
+  getCodeButton_ =
+      countdown_.addButton(*this, QRectF(ui::screenWidth() / 2 + 10, top, 132, 56), QStringLiteral("yanzhengma"));
 }
 
 void RegViewController::initXieYiView() {
@@ -211,43 +191,31 @@ void RegViewController::click() {
 
 void RegViewController::postJsonDataOfvcode(const QString& mobile) {
   codeInFlight_ = true;
-  Value params = Value::Map{{QStringLiteral("mobile"), mobile}, {QStringLiteral("c"), QStringLiteral("1")}};
-  const QString signature = ServerClient::getSign(params);
-  const QString url = QStringLiteral("%1%2%3?mobile=%4&c=%5&signature=%6")
-                          .arg(apiBase(), QStringLiteral("/auth"), QStringLiteral("/verifymobile"),
-                               ToolUtils::encodingUTF8(mobile), QStringLiteral("1"), signature);
-  std::weak_ptr<RegViewController> weakSelf = weakSelfAs<RegViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->codeInFlight_ = false;
-        const Value reply = AccountHints::parse(response);
+  SmsCodeRequest::send(
+      *this, mobile, SmsCodeRequest::registration(),
+      [](RegViewController& self, const Value& reply) {
+        self.codeInFlight_ = false;
         const QString code = AccountHints::codeText(reply);
         if (code == QLatin1String("0")) {
-          Alert::showHintMessageView(*self, "验证码已经发到你手机上，请注意查收");
-          self->countdown_.setValidSeconds(reply["valid_seconds"].textOr(QString("")));
-          self->countdown_.start(self->countdown_.validSecondsValue());
+          Alert::showHintMessageView(self, "验证码已经发到你手机上，请注意查收");
+          self.countdown_.setValidSeconds(reply["valid_seconds"].textOr(QString("")));
+          self.countdown_.start(self.countdown_.validSecondsValue());
         } else if (code == QLatin1String("1")) {
-          Alert::showHintMessageView(*self, "该手机已被使用");
+          Alert::showHintMessageView(self, "该手机已被使用");
         } else if (code == QLatin1String("2")) {
-          Alert::showHintMessageView(*self, "获取验证码失败");
+          Alert::showHintMessageView(self, "获取验证码失败");
         } else if (code == QLatin1String("3")) {
-          Alert::showHintMessageView(*self, "非法手机号码");
+          Alert::showHintMessageView(self, "非法手机号码");
         } else if (code == QLatin1String("4")) {
-          Alert::showHintMessageView(*self, "非法请求");
+          Alert::showHintMessageView(self, "非法请求");
         } else {
-          Alert::showHintMessageView(*self, "请更新版本");
+          Alert::showHintMessageView(self, "请更新版本");
         }
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->codeInFlight_ = false;
-        self->showFailure(error, response, true);
-      },
-      lifetime());
+      [](RegViewController& self, const net::HttpError& error, const net::HttpResponse& response) {
+        self.codeInFlight_ = false;
+        self.showFailure(error, response, true);
+      });
 }
 
 void RegViewController::daojishi() { countdown_.tick(); }
@@ -335,15 +303,9 @@ void RegViewController::postJsonDataOfRegWithMobile(const QString& mobile, const
 }
 
 void RegViewController::handleRegReply(const Value& reply) {
-  if (!SignInReply::isSignIn(reply)) {
-    Alert::showHintMessageView(*this, SignInReply::refusalMessage(reply, QStringLiteral("注册失败，请稍后重试")));
-    return;
-  }
   // Everything is stored before the screen closes (see the login).
-  SignInReply::store(reply);
+  if (!SignInReply::accept(*this, reply, QStringLiteral("注册失败，请稍后重试"), QStringLiteral("2"))) return;
   auto& store = platform::UserDefaults::standard();
-  store.setObject(QStringLiteral("2"), QStringLiteral("show"));
-  store.synchronize();
   store.setObject(QStringLiteral("fk"), QStringLiteral("fk"));
   store.synchronize();
   if (auto nav = navigationController()) nav->popViewControllerAnimated(false);

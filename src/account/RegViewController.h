@@ -4,7 +4,7 @@
 // successful registration fills the session record as a login does, marks
 // the first run and closes the screen; its return callback hands the token to
 // the pager.
-#include "account/ReturnTextBlock.h"
+#include "account/ReturnTextOwner.h"
 #include "account/SmsCountdown.h"
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
@@ -16,16 +16,12 @@
 #include "shell/KMlabel.h"
 #include <memory>
 
-class RegViewController : public BaseViewController {
+class RegViewController : public BaseViewController, public ReturnTextOwner {
  public:
   static constexpr int kMobileRowTag = 100;
   static constexpr int kPasswordRowTag = 200;
 
   QString className() const override { return QStringLiteral("RegViewController"); }
-
-  void returnText(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  void setReturnTextBlock(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  const ReturnTextBlock& returnTextBlock() const { return returnTextBlock_; }
 
   void viewDidLoad() override;
   void viewWillDisappear(bool animated) override;
@@ -81,7 +77,6 @@ class RegViewController : public BaseViewController {
   std::shared_ptr<KMLabelb67f2d> regLab_;
   std::shared_ptr<KMlabel> grayLab_;
   std::shared_ptr<ui::Button> agreeButton_;
-  ReturnTextBlock returnTextBlock_;
   bool agreed_ = true;
   bool codeInFlight_ = false;
   bool regInFlight_ = false;

@@ -1,8 +1,10 @@
 #include "account/SignInReply.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/services/IMClient.h"
 #include "session/UserInfo.h"
+#include "shell/Alert.h"
 
 #include <functional>
 
@@ -121,4 +123,16 @@ void SignInReply::store(const Value& reply) {
 QString SignInReply::refusalMessage(const Value& reply, const QString& fallback) {
   const QString msg = reply["msg"].text();
   return msg.isEmpty() ? fallback : msg;
+}
+
+bool SignInReply::accept(ui::ViewController& screen, const Value& reply, const QString& fallback, const QString& show) {
+  if (!isSignIn(reply)) {
+    Alert::showHintMessageView(screen, refusalMessage(reply, fallback));
+    return false;
+  }
+  store(reply);
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setObject(show, QStringLiteral("show"));
+  defaults.synchronize();
+  return true;
 }

@@ -2,6 +2,7 @@
 // The reply of a sign-in (the login's POST "/auth" and the registration's
 // POST "/users") and what it writes into the session record.
 #include "platform/core/Value.h"
+#include "platform/ui/ViewController.h"
 #include <QString>
 
 class SignInReply {
@@ -16,6 +17,11 @@ class SignInReply {
   // the instant-messaging account (and its login), then saveData. A reply
   // without "im" leaves no instant-messaging account behind.
   static void store(const platform::Value& reply);
+  // The end of a sign-in on `screen`: a sign-in is stored whole and "show"
+  // set to `show` in the defaults; anything else shows its refusal (else
+  // `fallback`) and stores nothing. True for a sign-in.
+  static bool accept(ui::ViewController& screen, const platform::Value& reply, const QString& fallback,
+                     const QString& show);
   // What a refused reply shows: its "msg", else the fallback.
   static QString refusalMessage(const platform::Value& reply, const QString& fallback);
   // "0" -> "普通用户", "1" -> "会员", "2" -> "VIP", "3" -> "内部员工"; null otherwise.

@@ -6,8 +6,11 @@
 // than by decrementing once per tick, so the seconds shown are right however
 // the ticks were delayed or missed (time in the background included), and
 // time outside a countdown never shortens the next one.
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Value.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "shell/KMlabel.h"
 #include <QString>
 #include <functional>
@@ -15,6 +18,38 @@
 
 class SmsCountdown {
  public:
+  // The code button of `screen` at `frame` on the background `normalImage`:
+  // a tap calls the screen's click(), and this countdown drives it, its ticks
+  // calling the screen's daojishi().
+  template <class Screen>
+  std::shared_ptr<ui::Button> addButton(Screen& screen, const QRectF& frame, const QString& normalImage) {
+    std::weak_ptr<Screen> weakSelf = screen.template weakSelfAs<Screen>();
+    auto button = ui::Button::create(frame);
+    button->setBackgroundImageNamed(normalImage, ui::ControlState::Normal);
+    button->setBackgroundImageNamed(QStringLiteral("yanzhengma_click"), ui::ControlState::Highlighted);
+    button->setTitleFont(ui::Font::house(18));
+    button->onTouchUpInside([weakSelf] {
+      if (auto self = weakSelf.lock()) self->click();
+    });
+    screen.view()->addSubview(button);
+    attach(button, screen.lifetime(), [weakSelf] {
+      if (auto self = weakSelf.lock()) self->daojishi();
+    });
+    return button;
+  }
+
+  // "AAAAAA" (the application is active again) calls the screen's
+  // applicationDidBecomeActive() for as long as the screen lives.
+  template <class Screen>
+  static void observeBecomeActive(Screen& screen) {
+    std::weak_ptr<Screen> weakSelf = screen.template weakSelfAs<Screen>();
+    platform::NotificationCenter::shared().addObserver(QStringLiteral("AAAAAA"), screen.lifetime(),
+                                                       [weakSelf](const platform::Value& info) {
+                                                         if (auto self = weakSelf.lock())
+                                                           self->applicationDidBecomeActive(info);
+                                                       });
+  }
+
   // The button it drives; ticks call `onTick` (the screen's daojishi) for as
   // long as `owner` lives.
   void attach(const std::shared_ptr<ui::Button>& button, std::weak_ptr<const void> owner,

@@ -5,7 +5,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 
 namespace {
@@ -88,7 +87,7 @@ void ZheZhaoViewController::viewWillAppear(bool animated) {
 
 void ZheZhaoViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  if (returnTextBlock_) returnTextBlock_(UserInfo::shareUserInfo().token().text());
+  sendReturnText();
 }
 
 void ZheZhaoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

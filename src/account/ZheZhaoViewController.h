@@ -12,7 +12,7 @@
 // The pager pushes the login and registration screens on that stack; when one
 // of them leaves with a session token, the pager dismisses the whole stack,
 // and its own return callback hands the token to the presenter.
-#include "account/ReturnTextBlock.h"
+#include "account/ReturnTextOwner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
@@ -21,18 +21,15 @@
 #include <QString>
 #include <memory>
 
-class ZheZhaoViewController : public ui::ViewController, public ui::ScrollViewDelegate {
+class ZheZhaoViewController : public ui::ViewController, public ui::ScrollViewDelegate, public ReturnTextOwner {
  public:
   static constexpr int kLoginTag = 200;
   static constexpr int kRegisterTag = 201;
 
   QString className() const override { return QStringLiteral("ZheZhaoViewController"); }
 
-  // The return callback (`returnText:`), called with the session token
-  // whenever the pager is about to disappear.
-  void returnText(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  void setReturnTextBlock(ReturnTextBlock block) { returnTextBlock_ = std::move(block); }
-  const ReturnTextBlock& returnTextBlock() const { return returnTextBlock_; }
+  // The return callback (`returnText:`, from ReturnTextOwner) is called with
+  // the session token whenever the pager is about to disappear.
 
   // The signed-in-elsewhere notice, shown once when the pager comes on screen.
   void setAlertString(const QString& text) { alertString_ = text; }
@@ -58,6 +55,5 @@ class ZheZhaoViewController : public ui::ViewController, public ui::ScrollViewDe
   std::shared_ptr<ui::ScrollView> scrollview_;
   std::shared_ptr<ui::PageControl> pageControl_;
   std::shared_ptr<ui::ImageView> loginReg_;
-  ReturnTextBlock returnTextBlock_;
   QString alertString_;
 };
