@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Value.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -188,6 +189,10 @@ void NativeTextInput::unmarkText() {
 }
 
 // ---- The native widget ----
+
+bool NativeTextInput::widgetShowsText() const {
+  return widget_ && widget_->isVisible() && !isRenderingSnapshot();
+}
 
 TextDefaults NativeTextInput::textDefaults(int numberOfLines, LineBreakMode lineBreak) const {
   return TextDefaults{font_, textColor_, alignment_, numberOfLines, lineBreak};

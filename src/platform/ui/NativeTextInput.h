@@ -84,8 +84,9 @@ class NativeTextInput {
   void windowDidChange();
   void syncWidget();
   void syncWidgetText();
-  // Without the native widget on screen (snapshots) the node draws its text.
-  bool widgetShowsText() const { return widget_ && widget_->isVisible(); }
+  // The node draws its text when the native widget does not show it: no
+  // widget on screen, or a snapshot (which paints the tree, not the widgets).
+  bool widgetShowsText() const;
   TextDefaults textDefaults(int numberOfLines, LineBreakMode lineBreak) const;
   // Runs `change` with the widget's reports ignored (the node moves it).
   template <class F>

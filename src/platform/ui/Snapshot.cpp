@@ -9,6 +9,19 @@
 
 namespace ui {
 
+namespace {
+// A depth, not a bool: a view drawing itself during a snapshot may take a
+// snapshot of another one.
+thread_local int snapshotDepth = 0;
+
+struct SnapshotScope {
+  SnapshotScope() { ++snapshotDepth; }
+  ~SnapshotScope() { --snapshotDepth; }
+};
+}  // namespace
+
+bool isRenderingSnapshot() { return snapshotDepth > 0; }
+
 QImage snapshot(View& view, qreal scale, bool opaqueWhite) {
   if (scale <= 0) scale = 1;
   view.layoutIfNeeded();
@@ -18,6 +31,7 @@ QImage snapshot(View& view, qreal scale, bool opaqueWhite) {
   img.fill(opaqueWhite ? Qt::white : Qt::transparent);
   img.setDevicePixelRatio(scale);
   {
+    SnapshotScope scope;
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.translate(-b.x(), -b.y());

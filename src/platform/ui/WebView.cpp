@@ -2,9 +2,15 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/TestClock.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/WebEngineQt.h"
 #include "platform/ui/WebEngineTest.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace ui {
@@ -117,6 +123,20 @@ void WebView::engineDidScroll(const QPointF& position) {
 QWidget* WebView::nativeWidget() const {
   if (!window()) return nullptr;
   return const_cast<WebEngine&>(*engine_).nativeWidget();
+}
+
+void WebView::draw(QPainter& painter, const QRectF& rect) {
+  if (!isRenderingSnapshot()) return;
+  QWidget* w = nativeWidget();
+  if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) return;
+  // Rendered at the snapshot's pixel density so the page stays sharp.
+  const QTransform t = painter.deviceTransform();
+  const qreal dpr = std::max<qreal>(1, std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())));
+  QImage page((QSizeF(w->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  page.setDevicePixelRatio(dpr);
+  page.fill(Qt::transparent);
+  w->render(&page, QPoint(), QRegion(), QWidget::DrawChildren);
+  painter.drawImage(QRectF(QPointF(0, 0), size()), page);
 }
 
 void WebView::didMoveToWindow() {

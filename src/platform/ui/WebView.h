@@ -100,6 +100,9 @@ class WebView : public View, private WebEngineHost {
 
   QWidget* nativeWidget() const override;
   void didMoveToWindow() override;
+  // Only for snapshots: the page lives in the native widget, which the
+  // window shows over this view; a snapshot copies its pixels in.
+  void draw(QPainter& painter, const QRectF& rect) override;
   void layoutSubviews() override;
 
  private:
