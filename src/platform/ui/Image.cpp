@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -238,23 +239,68 @@ std::vector<Image::Slice> Image::slices(const QRectF& target) const {
   return out;
 }
 
+namespace {
+// The nine slices with their edges on whole device pixels. Drawn where they
+// fall, a slice that lands on a half pixel is treated differently by the
+// rasteriser depending on whether it is stretched: a corner drawn at its own
+// size is blitted at a rounded position while a stretched edge is resampled
+// and smeared over two pixels, so the edge's stroke no longer meets the
+// corner's. Snapping every boundary to the nearest pixel gives all slices one
+// pixel grid (a whole-pixel cap keeps its width, as both its sides move
+// alike), and whole source pixels keep filtering from reaching into a
+// neighbouring slice.
+struct PixelSlice {
+  QRectF source;  // pixels in the image
+  QRectF target;  // points in the painter's coordinates
+};
+
+std::vector<PixelSlice> snappedSlices(const std::vector<Image::Slice>& slices, const QTransform& device,
+                                      qreal imageScale) {
+  std::vector<PixelSlice> out;
+  out.reserve(slices.size());
+  const qreal k = imageScale;
+  auto px = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+  // Only an upright scale and translation keeps rectangles rectangles on the
+  // pixel grid; anything else (rotation, mirroring) is drawn as computed.
+  const bool snappable = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+  if (!snappable) {
+    for (const auto& s : slices) out.push_back({px(s.source), s.target});
+    return out;
+  }
+  // Halves always round up (not away from zero), so a slice straddling the
+  // origin keeps its width like any other.
+  auto whole = [](qreal v) { return std::floor(v + 0.5); };
+  const qreal sx = device.m11(), sy = device.m22(), dx = device.dx(), dy = device.dy();
+  auto snapX = [&](qreal x) { return (whole(x * sx + dx) - dx) / sx; };
+  auto snapY = [&](qreal y) { return (whole(y * sy + dy) - dy) / sy; };
+  for (const auto& s : slices) {
+    const QRectF src(QPointF(whole(s.source.left() * k), whole(s.source.top() * k)),
+                     QPointF(whole(s.source.right() * k), whole(s.source.bottom() * k)));
+    const QRectF dst(QPointF(snapX(s.target.left()), snapY(s.target.top())),
+                     QPointF(snapX(s.target.right()), snapY(s.target.bottom())));
+    if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) continue;
+    out.push_back({src, dst});
+  }
+  return out;
+}
+}  // namespace
+
 void Image::draw(QPainter& painter, const QRectF& target, qreal opacity) const {
   if (!d_ || target.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (opacity < 1) painter.setOpacity(painter.opacity() * opacity);
   const qreal k = d_->scale;
-  auto px = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
   if (d_->caps.isZero()) {
     painter.drawImage(target, d_->pixels, QRectF(d_->pixels.rect()));
   } else {
-    for (const Slice& s : slices(target)) {
+    for (const PixelSlice& s : snappedSlices(slices(target), painter.deviceTransform(), k)) {
       if (d_->mode == ResizingMode::Tile) {
-        QPixmap piece = QPixmap::fromImage(d_->pixels.copy(px(s.source).toAlignedRect()));
+        QPixmap piece = QPixmap::fromImage(d_->pixels.copy(s.source.toAlignedRect()));
         piece.setDevicePixelRatio(k);
         painter.drawTiledPixmap(s.target, piece);
       } else {
-        painter.drawImage(s.target, d_->pixels, px(s.source));
+        painter.drawImage(s.target, d_->pixels, s.source);
       }
     }
   }
