@@ -16,15 +16,10 @@
 #include <gtest/gtest.h>
 
 using lifecycle::Screen;
+using lifecycle::list;
 using lifecycle::takeAppearance;
 
 namespace {
-
-QStringList list(std::initializer_list<const char*> items) {
-  QStringList out;
-  for (auto i : items) out << QString::fromUtf8(i);
-  return out;
-}
 
 class ControllerTest : public ::testing::Test {
  protected:

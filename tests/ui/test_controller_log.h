@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include <ostream>
@@ -14,6 +15,13 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace lifecycle {
+
+// The expected callback log, written as a list of C strings.
+inline QStringList list(std::initializer_list<const char*> items) {
+  QStringList out;
+  for (auto i : items) out << QString::fromUtf8(i);
+  return out;
+}
 
 inline QStringList& log() {
   static QStringList entries;

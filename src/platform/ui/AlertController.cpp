@@ -167,30 +167,21 @@ void AlertController::buildAlert(const QSizeF& area) {
   panel->setBackgroundColor(panelColor());
   panel->setCornerRadius(10);
   panel->setClipsToBounds(true);
-  if (!title_.isEmpty()) {
-    auto t = Label::create();
-    t->setFont(Font::boldSystem(17));
-    t->setTextColor(white());
-    t->setTextAlignment(TextAlignment::Center);
-    t->setNumberOfLines(0);
-    t->setText(title_);
-    QSizeF s = t->sizeThatFits(QSizeF(textWidth, 1e6));
-    t->setFrame(QRectF(16, y, textWidth, s.height()));
-    panel->addSubview(t);
-    y += s.height() + 6;
-  }
-  if (!message_.isEmpty()) {
-    auto m = Label::create();
-    m->setFont(Font::system(15));
-    m->setTextColor(white());
-    m->setTextAlignment(TextAlignment::Center);
-    m->setNumberOfLines(0);
-    m->setText(message_);
-    QSizeF s = m->sizeThatFits(QSizeF(textWidth, 1e6));
-    m->setFrame(QRectF(16, y, textWidth, s.height()));
-    panel->addSubview(m);
-    y += s.height();
-  }
+  // The title and the message stack as centred, wrapping white labels.
+  auto addText = [&](const QString& text, const QFont& font, qreal gapAfter) {
+    auto label = Label::create();
+    label->setFont(font);
+    label->setTextColor(white());
+    label->setTextAlignment(TextAlignment::Center);
+    label->setNumberOfLines(0);
+    label->setText(text);
+    const QSizeF s = label->sizeThatFits(QSizeF(textWidth, 1e6));
+    label->setFrame(QRectF(16, y, textWidth, s.height()));
+    panel->addSubview(label);
+    y += s.height() + gapAfter;
+  };
+  if (!title_.isEmpty()) addText(title_, Font::boldSystem(17), 6);
+  if (!message_.isEmpty()) addText(message_, Font::system(15), 0);
   y += 20;
   panel->addSubview(separator(QRectF(0, y, width, 0.5)));
   // One row of buttons side by side (the alert here has one).
