@@ -1,0 +1,5 @@
+#include "study/ResultViewController.h"
+
+void ResultViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+}
