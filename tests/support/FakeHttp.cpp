@@ -210,9 +210,10 @@ void FakeHttp::send(const net::HttpRequest& request, net::SuccessHandler ok, net
   }
 }
 
-void FakeHttp::answer(int index, const Reply& reply, Timing timing) {
+void FakeHttp::answer(int index, const Reply& given, Timing timing) {
   Request& request = requests_[size_t(index)];
   request.answered = true;
+  const Reply reply = filter_ ? filter_(request, given) : given;
   // The handlers leave the record, so whatever they hold is released once
   // they have run.
   Handlers handlers = std::move(handlers_[size_t(index)]);

@@ -25,6 +25,7 @@
 
 #include <QRegularExpression>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,12 @@ class FakeHttp : public net::HttpClient {
   bool respond(const QString& method, const QString& urlPart, const Reply& reply);
   int respondAll(const Reply& reply);  // every pending request; gives how many
 
+  // Every answer passes through the filter just before it is delivered (rule
+  // answers and respond() alike), which may give another reply in its place.
+  // The reply checks (ReplyChecks.h) mutate one reply of a run this way.
+  using ReplyFilter = std::function<Reply(const Request& request, const Reply& reply)>;
+  void setReplyFilter(ReplyFilter filter) { filter_ = std::move(filter); }
+
   // Forgets requests (pending ones are never answered) and rules.
   void reset();
   // Every request, one line each, for failure messages.
@@ -159,4 +166,5 @@ class FakeHttp : public net::HttpClient {
   std::deque<Request> requests_;
   std::deque<Handlers> handlers_;
   std::deque<Rule> rules_;
+  ReplyFilter filter_;
 };

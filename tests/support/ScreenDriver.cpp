@@ -43,17 +43,32 @@ void collect(const std::shared_ptr<ui::View>& v, std::vector<std::shared_ptr<ui:
 }  // namespace
 
 ScreenDriver::ScreenDriver() {
-  clock_ = std::make_unique<platform::TestClock>();
-  ui::AppearanceQueue::shared().reset();
-  http_ = FakeHttp::install();
-  auto& settings = platform::Settings::current();
-  savedDataDir_ = settings.dataDir;
-  settings.dataDir = dataDir_.path();
-  platform::UserDefaults::standard().open(dataDir_.path() + "/defaults.json");
-  platform::NotificationCenter::shared().reset();
+  savedDataDir_ = platform::Settings::current().dataDir;
+  start();
 }
 
 ScreenDriver::~ScreenDriver() {
+  stop();
+  platform::Settings::current().dataDir = savedDataDir_;
+}
+
+void ScreenDriver::restart() {
+  stop();
+  start();
+}
+
+void ScreenDriver::start() {
+  dataDir_ = std::make_unique<QTemporaryDir>();
+  clock_ = std::make_unique<platform::TestClock>();
+  ui::AppearanceQueue::shared().reset();
+  http_ = FakeHttp::install();
+  platform::Settings::current().dataDir = dataDir_->path();
+  platform::UserDefaults::standard().open(dataDir_->path() + "/defaults.json");
+  platform::NotificationCenter::shared().reset();
+}
+
+void ScreenDriver::stop() {
+  pressing_ = false;
   ui::AlertController::closeAll();
   // Screens first (while the clock and the fake are still there), then
   // everything that could still call into them.
@@ -66,8 +81,8 @@ ScreenDriver::~ScreenDriver() {
   FakeHttp::uninstall();
   http_.reset();
   platform::NotificationCenter::shared().reset();
-  platform::Settings::current().dataDir = savedDataDir_;
   clock_.reset();
+  dataDir_.reset();
 }
 
 // ---- Setting up ----

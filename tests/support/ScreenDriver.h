@@ -46,6 +46,11 @@ class ScreenDriver {
   ~ScreenDriver();
   ScreenDriver(const ScreenDriver&) = delete;
   ScreenDriver& operator=(const ScreenDriver&) = delete;
+  // Starts over as a newly made driver would: windows, screens, the
+  // application, timers and pending replies are dropped; a new clock, FakeHttp
+  // (rules and requests gone), data folder and store come in. References to
+  // the driver stay valid (http() and clock() are the new ones).
+  void restart();
 
   // ---- Setting up ----
   // A window (made key and visible) whose root controller is `root`; the
@@ -62,7 +67,7 @@ class ScreenDriver {
   FakeHttp& http() { return *http_; }
   ui::Window& window();
   ui::Application* application() { return app_.get(); }
-  QString dataDir() const { return dataDir_.path(); }
+  QString dataDir() const { return dataDir_->path(); }
 
   // ---- Time ----
   // Moves the test clock on, running timers, animations, replies and
@@ -170,10 +175,12 @@ class ScreenDriver {
   static QString describe(const ui::View& view);
 
  private:
+  void start();
+  void stop();
   void ensureWindow();
   std::shared_ptr<ui::View> findTextField(const std::shared_ptr<ui::View>& view) const;
 
-  QTemporaryDir dataDir_;
+  std::unique_ptr<QTemporaryDir> dataDir_;
   std::unique_ptr<platform::TestClock> clock_;
   std::shared_ptr<FakeHttp> http_;
   std::unique_ptr<ui::Application> app_;

@@ -1,0 +1,156 @@
+#pragma once
+// Reply checks: a screen test run again with each of its replies mutated, one
+// reply and one mutation at a time, on a driver started afresh for each run.
+//
+//   TEST_F(Login, SurvivesEveryReply) {
+//     ReplyChecks checks(screen, [this](ScreenDriver& s) -> std::shared_ptr<ui::ViewController> {
+//       s.http().onPath("POST", "/kemoraapi/v1/auth").json(signInReply());
+//       auto login = std::make_shared<LoginViewController>();
+//       s.showInNavigation(login);
+//       s.replaceText(login->mobileTf(), "13800000000");
+//       s.replaceText(login->passwordTf(), "secret");
+//       s.tap(login->loginBt());
+//       return login;                                  // the screen under test
+//     });
+//     checks.prepare([this](ScreenDriver&) { SetUp(); })  // the fixture's own set-up, before each run
+//         .cleanup([this](ScreenDriver&) { TearDown(); });
+//     checks.success("POST", "/kemoraapi/v1/auth", [](ScreenDriver&) { return signedIn(); })
+//         .needs({"token", "user"})                    // mistyping, nulling or removing them is no sign-in
+//         .code();                                      // "code" must read 0 when present
+//     EXPECT_TRUE(checks.run());                         // every finding, one line each
+//   }
+//
+// The scenario drives the screen as a test does (rules on s.http(), taps,
+// s.advance()) and returns the screen under test. It should drive, not
+// assert: in mutated runs its own expectations are dropped, since they
+// describe the unmutated replies; only the checks below judge.
+//
+// First the scenario runs unmutated, recording every JSON reply it gets (a
+// request that accepts JSON, or a JSON reply; pictures are left alone). That
+// run must pass the checks and show each declared success. Then, for each
+// recorded reply (a method, a URL path and its occurrence: the 2nd POST /auth)
+// and each mutation, ScreenDriver::restart(), prepare(), the scenario with
+// that reply mutated, cleanup(). The mutations:
+//   - every key of the JSON body (nested maps too; of a list only its first
+//     element): removed, null, a wrong type (a number becomes the text "x", a
+//     text the number 7, a bool the text "x", a map an empty list, a list an
+//     empty map); keys named in needs() also an empty text, true and (maps)
+//     the text "x"; the code() key also false, "", [] and {};
+//   - the whole reply: an empty body, the body as a list, truncated JSON, an
+//     HTML page (200, text/html), an HTML error page (502), statuses 400, 403,
+//     404 and 500 carrying the original body, a transport failure.
+// After each run the clock moves on settleFor() seconds (3 by default) and:
+//   - nothing crashed (the sanitizers stop the process; the mutation is
+//     printed first);
+//   - no loading indicator shows (a HUD spinner or an animating activity
+//     indicator a student can see);
+//   - no reply text shows raw (an HTML page or a JSON text in a label);
+//   - no success shows for a refused or failed request: for a request named
+//     in success(), its predicate must be false after an HTTP failure (status,
+//     content type, transport), after an empty, truncated or list body (unless
+//     anyBody()), and after a mutation of a key named in needs() or code()
+//     (a missing "code" may count as success, as code() says);
+//   - the screen can still be left: when the screen under test is still on
+//     top, leaveBy() (by default: close any alert by its last button, then tap
+//     the house back button, the visible button drawn with "back") must take it
+//     off the top. Tab roots and screens without a back button pass their own.
+//   - every invariant() holds.
+// A run takes a few milliseconds; a sign-in reply of thirty keys makes about
+// a hundred runs. only() and maxDepth() narrow the set when a screen's replies
+// are large.
+#include "ScreenDriver.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace ui {
+class ViewController;
+}
+
+class ReplyChecks {
+ public:
+  using Scenario = std::function<std::shared_ptr<ui::ViewController>(ScreenDriver&)>;
+  using Hook = std::function<void(ScreenDriver&)>;
+  using Shown = std::function<bool(ScreenDriver&)>;
+  // Takes `screen` (still on top) off the top; says why when it cannot.
+  using Leave = std::function<::testing::AssertionResult(ScreenDriver&, const std::shared_ptr<ui::ViewController>& screen)>;
+  using Invariant = std::function<::testing::AssertionResult(ScreenDriver&, const std::shared_ptr<ui::ViewController>& screen)>;
+
+  // What success shows for one request (method "*" for any; the URL's path).
+  class Success {
+   public:
+    // Key paths ("token", "user", "im.accid") without which the reply is no
+    // success: removing them, nulling or mistyping them must show none.
+    Success& needs(const QStringList& keyPaths);
+    // The key that reads success only as the number 0 or the text "0"; with
+    // missingIsSuccess (the default) a reply without it still counts.
+    Success& code(const QString& keyPath = QStringLiteral("code"), bool missingIsSuccess = true);
+    // Any reply that arrived counts (the body is not read): only HTTP
+    // failures must show no success.
+    Success& anyBody();
+
+   private:
+    friend class ReplyChecks;
+    QString method_;
+    QString path_;
+    Shown shown_;
+    QStringList needs_;
+    QString code_;
+    bool missingCodeIsSuccess_ = true;
+    bool anyBody_ = false;
+  };
+
+  // The checks run on `screen` (restarted for each run; left restarted and
+  // prepared at the end).
+  ReplyChecks(ScreenDriver& screen, Scenario scenario);
+
+  ReplyChecks& prepare(Hook hook);
+  ReplyChecks& cleanup(Hook hook);
+  Success& success(const QString& method, const QString& path, Shown shown);
+  ReplyChecks& leaveBy(Leave leave);
+  ReplyChecks& invariant(const QString& name, Invariant check);
+  ReplyChecks& settleFor(double seconds);
+  // Mutates only the replies of this request (may be given several times).
+  ReplyChecks& only(const QString& method, const QString& path);
+  // Key mutations down to this depth (1: the top-level keys only).
+  ReplyChecks& maxDepth(int depth);
+
+  // Runs everything; fails with every finding, one line each.
+  ::testing::AssertionResult run();
+  // What the last run() found, one line each ("POST /kemoraapi/v1/auth #1,
+  // "token" → 7: success shows for a refused reply").
+  const QStringList& findings() const { return findings_; }
+  // How many runs the last run() made, the unmutated one included.
+  int runCount() const { return runs_; }
+
+  // The default leaveBy(): closes any alert by its last button, then taps the
+  // visible back button of the house navigation bar.
+  static ::testing::AssertionResult tapBackButton(ScreenDriver& screen, const std::shared_ptr<ui::ViewController>&);
+
+  // One mutation of one reply (public for the implementation's helpers).
+  struct Mutation;
+  struct Recorded;
+
+ private:
+  struct RunResult;
+  RunResult runOnce(const Mutation* mutation);
+  void check(const RunResult& result, const Mutation* mutation);
+  std::vector<Mutation> mutationsOf(const Recorded& reply) const;
+  bool wanted(const Recorded& reply) const;
+
+  ScreenDriver& screen_;
+  Scenario scenario_;
+  Hook prepare_, cleanup_;
+  std::vector<std::unique_ptr<Success>> successes_;
+  Leave leave_;
+  std::vector<std::pair<QString, Invariant>> invariants_;
+  double settle_ = 3.0;
+  QStringList only_;
+  int maxDepth_ = 1000;
+  QStringList findings_;
+  int runs_ = 0;
+};
