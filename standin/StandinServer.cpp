@@ -62,6 +62,10 @@ std::optional<StandinServer::Ports> StandinServer::start(quint16 port, quint16 i
     return std::nullopt;
   }
   api_ = std::make_unique<StandinApi>(std::move(*content), options_.signingKey, options_.nowMs);
+  if (!api_->setupError().isEmpty()) {
+    error_ = api_->setupError();
+    return std::nullopt;
+  }
   api_->setLog(log_);
 
   auto logger = [this](const QString& method, const QString& path, int status) {

@@ -28,7 +28,7 @@ TEST(StandinBadInput, EveryRouteAnswersNonsenseWithJson) {
   };
   const QSet<int> allowed = {200, 400, 403, 404, 409};
   int sent = 0;
-  for (const auto& [method, pattern] : standin::StandinApi::routeTable()) {
+  for (const auto& [method, pattern] : h.server->api()->routeTable()) {
     for (const QString& seg : segments) {
       QString path = pattern;
       path.replace("*", seg);

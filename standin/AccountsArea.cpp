@@ -1,0 +1,236 @@
+#include "AccountsArea.h"
+
+#include <QNetworkCookie>
+#include <QRandomGenerator>
+
+namespace standin {
+
+using namespace util;
+
+namespace {
+constexpr qint64 kSmsValidMs = 10 * 60 * 1000;
+constexpr int kSmsCountdownSeconds = 60;
+
+QString bearerToken(const Request& r) {
+  const QByteArray auth = r.header("authorization");
+  return auth.startsWith("Token ") ? QString::fromUtf8(auth.mid(6)).trimmed() : QString();
+}
+}  // namespace
+
+void AccountsArea::addRoutes(Routes& routes) {
+  using A = Routes::Access;
+  auto bind = [this](Reply (AccountsArea::*h)(const Request&)) { return [this, h](const Request& r) { return (this->*h)(r); }; };
+  routes.add("GET", kApiBase + "/auth/verifymobile", A::Open, bind(&AccountsArea::verifyMobile));
+  routes.add("POST", kApiBase + "/auth/forgetpassword/mobile", A::Open, bind(&AccountsArea::forgetPassword));
+  routes.add("POST", kApiBase + "/auth", A::Open, bind(&AccountsArea::login));
+  routes.add("DELETE", kApiBase + "/auth", A::Open, bind(&AccountsArea::logout));
+  routes.add("POST", kApiBase + "/users", A::Open, bind(&AccountsArea::registerStudent));
+  routes.add("GET", kApiBase + "/grades", A::Student, bind(&AccountsArea::grades));
+  routes.add("GET", kApiBase + "/users/*", A::Student, bind(&AccountsArea::getProfile));
+  routes.add("PUT", kApiBase + "/users/*", A::Student, bind(&AccountsArea::putProfile));
+  routes.add("GET", "/agreement.html", A::Open, bind(&AccountsArea::agreement));
+}
+
+QString AccountsArea::pendingSmsCode(const QString& mobile, const QString& c) const {
+  const SmsCode code = smsCodes_.value(mobile + "|" + c);
+  return code.expiresMs >= w.nowMs() ? code.code : QString();
+}
+
+QJsonObject AccountsArea::signInReply(qint64 uid, const QString& token, const QString& msg) const {
+  const World::Account& a = w.account(uid);
+  return QJsonObject{{"code", 0},
+                     {"msg", msg},
+                     {"token", token},
+                     {"realname", a.profile.value("realname").toString()},
+                     {"user", w.profileOf(uid)},
+                     {"im", QJsonObject{{"accid", "kmim" + QString::number(uid)}, {"acctoken", a.acctoken}}}};
+}
+
+Reply AccountsArea::verifyMobile(const Request& r) {
+  const QString mobile = r.queryValue("mobile"), c = r.queryValue("c"), sig = r.queryValue("signature");
+  if (mobile.isEmpty() || c.isEmpty() || sig.isEmpty()) return badRequest("mobile, c and signature are required");
+  if (c != "1" && c != "2" && c != "4") return badRequest("c must be 1, 2 or 4");
+  const SignatureCheck check = w.verifyQuery(sig, {{"mobile", mobile}, {"c", c}, {"b", "v"}});
+  if (!check.ok) return badSignature(check.reason);
+  if (!isMobile(mobile)) return Reply::json(QJsonObject{{"code", 3}, {"msg", "非法手机号码"}});
+  const bool known = w.studentByUsername(mobile) != 0;
+  if (c == "1" && known) return Reply::json(QJsonObject{{"code", 1}, {"msg", "该手机已被使用"}});
+  if (c == "2" && !known) return Reply::json(QJsonObject{{"code", 3}, {"msg", "手机号码不存在"}});
+  const QString code = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+  // A new request replaces the code sent before for the same purpose.
+  smsCodes_.insert(mobile + "|" + c, SmsCode{code, w.nowMs() + kSmsValidMs});
+  w.log(QString("SMS code for %1 (c=%2): %3").arg(masked(mobile), c, code));
+  Reply reply = Reply::ok({{"valid_seconds", kSmsCountdownSeconds}}, "验证码已发送");
+  reply.headers.append({QByteArray("X-Debug-Code"), code.toLatin1()});
+  return reply;
+}
+
+Reply AccountsArea::registerStudent(const Request& r) {
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  if (auto bad = w.checkBodySignature(body, "r")) return *bad;
+  const QString mobile = body.value("username").toString();
+  const QString password = body.value("password").toString();
+  const QString code = body.value("verifycode").toString();
+  if (!isMobile(mobile)) return badRequest("username must be an 11-digit mobile number", "手机号码格式不正确");
+  if (!isMd5Hex(password)) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
+  if (w.studentByUsername(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
+  const QString key = mobile + "|1";
+  const SmsCode sent = smsCodes_.value(key);
+  if (sent.code.isEmpty() || sent.expiresMs < w.nowMs() || sent.code != code) {
+    return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
+  }
+  smsCodes_.remove(key);
+  const qint64 uid = w.createStudent(mobile, password, {});
+  const QString token = w.newSessionToken(uid);
+  w.log(QString("registered student %1 (%2)").arg(uid).arg(masked(mobile)));
+  Reply reply = Reply::json(signInReply(uid, token, "注册成功"));
+  reply.headers.append({QByteArray("Set-Cookie"), "sessionid=" + token.toLatin1() + "; Path=/; HttpOnly"});
+  return reply;
+}
+
+Reply AccountsArea::login(const Request& r) {
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  if (auto bad = w.checkBodySignature(body, "l")) return *bad;
+  const QString username = body.value("username").toString();
+  const QString password = body.value("password").toString();
+  if (username.isEmpty() || password.isEmpty()) return badRequest("username and password are required");
+  const qint64 uid = w.studentByUsername(username);
+  if (!uid || w.account(uid).passwordMd5 != password) {
+    return Reply::error(400, 1, "用户名或密码错误", "no account with that user name and password");
+  }
+  // One device at a time: signing in ends the sessions of other devices, which
+  // then meet "forbidden" and the signed-in-elsewhere notice.
+  w.endSessionsOf(uid);
+  const QString token = w.newSessionToken(uid);
+  w.log(QString("student %1 signed in").arg(uid));
+  Reply reply = Reply::json(signInReply(uid, token, "登录成功"));
+  reply.headers.append({QByteArray("Set-Cookie"), "sessionid=" + token.toLatin1() + "; Path=/; HttpOnly"});
+  return reply;
+}
+
+Reply AccountsArea::logout(const Request& r) {
+  // The application's logout sends no token header; the session cookie set at
+  // sign-in names the session then.
+  QString token = bearerToken(r);
+  if (token.isEmpty() || !w.tokenOwner(token)) {
+    for (const QNetworkCookie& c : QNetworkCookie::parseCookies(r.header("cookie").replace(";", "\n"))) {
+      if (c.name() == "sessionid") token = QString::fromUtf8(c.value());
+    }
+  }
+  if (w.endToken(token)) w.log("a session ended by logout");
+  Reply reply = Reply::ok({}, "已退出登录");
+  reply.headers.append({QByteArray("Set-Cookie"), QByteArray("sessionid=; Path=/; Max-Age=0")});
+  return reply;
+}
+
+Reply AccountsArea::forgetPassword(const Request& r) {
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  const QJsonValue mobileV = body.value("mobile"), passwordV = body.value("password"), codeV = body.value("verifycode");
+  if (!mobileV.isString() || !passwordV.isString() || !codeV.isString()) {
+    return badRequest("mobile, password and verifycode are required texts");
+  }
+  if (!isMd5Hex(passwordV.toString())) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
+  const qint64 uid = w.studentByUsername(mobileV.toString());
+  if (!uid) return notFound("手机号码不存在", "no account with that mobile");
+  const QString key = mobileV.toString() + "|2";
+  const SmsCode sent = smsCodes_.value(key);
+  if (sent.code.isEmpty() || sent.expiresMs < w.nowMs() || sent.code != codeV.toString()) {
+    return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
+  }
+  smsCodes_.remove(key);
+  w.account(uid).passwordMd5 = passwordV.toString();
+  w.endSessionsOf(uid);  // a reset password signs every device out
+  w.log(QString("student %1 reset the password").arg(uid));
+  return Reply::ok({}, "修改成功");
+}
+
+Reply AccountsArea::getProfile(const Request& r) {
+  if (r.args.value(0) != QString::number(r.uid)) return notFound("没有这个用户", "only the signed-in student's record is served");
+  return Reply::ok(w.profileOf(r.uid));
+}
+
+Reply AccountsArea::putProfile(const Request& r) {
+  if (r.args.value(0) != QString::number(r.uid)) return notFound("没有这个用户", "only the signed-in student's record can change");
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  if (body.isEmpty()) return badRequest("nothing to change");
+  World::Account& a = w.account(r.uid);
+
+  if (body.contains("password") || body.contains("oldpassword")) {
+    const QJsonValue oldV = body.value("oldpassword"), newV = body.value("password");
+    if (!oldV.isString() || !newV.isString() || !isMd5Hex(oldV.toString()) || !isMd5Hex(newV.toString()) ||
+        body.size() != 2) {
+      return badRequest("a password change carries oldpassword and password, each 32 lower-case hex digits");
+    }
+    // Shown to the student as a hint, so it is a reply and not a refusal.
+    if (oldV.toString() != a.passwordMd5) return Reply::json(QJsonObject{{"code", 1}, {"msg", "旧密码不正确"}});
+    a.passwordMd5 = newV.toString();
+    w.log(QString("student %1 changed the password").arg(a.uid));
+    return Reply::ok({}, "密码修改成功");
+  }
+
+  // One rule per field the profile screens save; integer fields take a number
+  // or its text, text fields a text up to the given length.
+  struct FieldRule {
+    const char* key;
+    bool integer;
+    int min;
+    int max;  // for texts: the longest text
+    const char* refusal;
+  };
+  static const FieldRule kRules[] = {
+      {"grade", true, 1, 1 << 30, "没有这个年级"},    {"astype", true, 0, 2, "文理科选择无效"},
+      {"achievement", true, 1, 5, "自我评价选择无效"}, {"gender", true, 0, 1, "性别选择无效"},
+      {"tendency", true, 0, 2, "交友意向选择无效"},   {"teachmaterial", true, 0, 99, "教材选择无效"},
+      {"realname", false, 1, 16, "昵称应为1-16个字"}, {"signature", false, 0, 60, "签名不能超过60个字"},
+      {"avatar", false, 0, 200, "头像地址无效"},      {"birthdate", false, 0, 20, "生日格式不正确"},
+      {"province", false, 0, 40, "省份名称太长"},     {"city", false, 0, 40, "城市名称太长"},
+      {"school", false, 0, 60, "学校名称太长"},       {"qq", false, 0, 12, "QQ号码格式不正确"},
+      {"email", false, 0, 60, "邮箱格式不正确"},      {"nceetime", false, 0, 20, "时间格式不正确"},
+  };
+  QJsonObject changes;
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    const FieldRule* rule = nullptr;
+    for (const FieldRule& fr : kRules) {
+      if (it.key() == QLatin1String(fr.key)) rule = &fr;
+    }
+    if (!rule) return badRequest("field \"" + it.key() + "\" cannot be changed here");
+    if (rule->integer) {
+      QString text;
+      qint64 v = 0;
+      if (!scalarText(it.value(), &text) || !parseId(text, &v)) return badRequest("field \"" + it.key() + "\" must be an integer");
+      const bool valid = it.key() == "grade" ? w.content().hasGrade(v) : (v >= rule->min && v <= rule->max);
+      if (!valid) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      changes.insert(it.key(), v);
+    } else {
+      if (!it.value().isString()) return badRequest("field \"" + it.key() + "\" must be a text");
+      const QString text = it.value().toString().trimmed();
+      if (text.size() < rule->min || text.size() > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      changes.insert(it.key(), text);
+    }
+  }
+  for (auto it = changes.begin(); it != changes.end(); ++it) a.profile.insert(it.key(), it.value());
+  a.profile.insert("modificationdate", timeText(w.now()));
+  return Reply::ok({}, "保存成功");
+}
+
+Reply AccountsArea::grades(const Request&) { return Reply::ok({{"grades", w.content().grades}}); }
+
+Reply AccountsArea::agreement(const Request&) {
+  Reply r;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = QByteArrayLiteral(
+      "<!DOCTYPE html><html><head><meta charset='UTF-8'><title>知岛课堂用户协议</title></head><body>"
+      "<h3>知岛课堂用户协议</h3>"
+      "<p>欢迎使用知岛课堂。本页面由本地替身服务提供，仅用于在一台机器上试用应用。</p>"
+      "<p>一、你在注册时填写的手机号码只保存在本机替身服务的内存中，服务停止后即被清除。</p>"
+      "<p>二、练习记录、金币和道具卡均为示例数据，不具有任何实际价值。</p>"
+      "<p>三、请爱护眼睛，每练习半小时休息一会儿。</p>"
+      "</body></html>");
+  return r;
+}
+
+}  // namespace standin

@@ -1,0 +1,460 @@
+#include "StudyArea.h"
+
+#include "RewardsArea.h"
+
+#include <algorithm>
+
+namespace standin {
+
+using namespace util;
+
+namespace {
+
+// Features that a level opens, announced in the finish reply's "bonus".
+struct Feature {
+  int level;
+  const char* name;
+};
+constexpr Feature kFeatures[] = {{10, "排行榜"}};
+
+// Study points per question: a right answer, a wrong one, none (time-out).
+constexpr int kExpRight = 10;
+constexpr int kExpWrong = 2;
+constexpr int kExtendSeconds = 30;
+constexpr int kLevelUpHp = 5;
+constexpr int kHistoryPage = 20;
+
+}  // namespace
+
+void StudyArea::addRoutes(Routes& routes) {
+  using A = Routes::Access;
+  auto bind = [this](Reply (StudyArea::*h)(const Request&)) { return [this, h](const Request& r) { return (this->*h)(r); }; };
+  routes.add("GET", kApiBase + "/users/dmes/entries", A::Student, bind(&StudyArea::entries));
+  routes.add("GET", kApiBase + "/users/dmes/history", A::Student, bind(&StudyArea::history));
+  routes.add("GET", kApiBase + "/users/dmes/history/more", A::Student, bind(&StudyArea::historyMore));
+  routes.add("POST", kApiBase + "/users/dmes", A::Student, bind(&StudyArea::startSession));
+  routes.add("PUT", kApiBase + "/users/dmes/*/segments/*", A::Student, bind(&StudyArea::answer));
+  routes.add("GET", kApiBase + "/users/dmes/*/segments", A::Student, bind(&StudyArea::review));
+  routes.add("POST", kApiBase + "/users/dmes/*/items/*", A::Student, bind(&StudyArea::useCard));
+  routes.add("PUT", kApiBase + "/users/dmes/*/v2", A::Student, bind(&StudyArea::finish));
+  routes.add("GET", kApiBase + "/users/bulletscreens", A::Student, bind(&StudyArea::bulletScreens));
+}
+
+StudyArea::Totals StudyArea::totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs) {
+  Totals t;
+  for (qint64 id : w.history.value(uid)) {
+    const Session& s = w.sessions[id];
+    const qint64 at = s.finishedAt.toMSecsSinceEpoch();
+    if (untilMs > 0 && (at < sinceMs || at >= untilMs)) continue;
+    ++t.sessions;
+    t.asked += s.segments.size();
+    t.correct += s.correct;
+    t.perfect += s.correct >= kQuestionsPerSession ? 1 : 0;
+    t.bestScore = std::max(t.bestScore, std::min(s.correct, 3));
+  }
+  return t;
+}
+
+Reply StudyArea::entries(const Request& r) {
+  QMap<qint64, int> unitBest;
+  for (qint64 id : w.history.value(r.uid)) {
+    const Session& s = w.sessions[id];
+    if (s.unitId > 0) unitBest[s.unitId] = std::max(unitBest.value(s.unitId), std::min(s.correct, 3));
+  }
+  QJsonArray books;
+  for (const Book& b : w.content().books) {
+    QJsonArray units;
+    for (const Unit& u : b.units) {
+      units.append(QJsonObject{{"id", u.id}, {"name", u.name}, {"bestScore", unitBest.value(u.id)}});
+    }
+    books.append(QJsonObject{{"name", b.name}, {"units", units}});
+  }
+  const QDateTime dayStart = w.now().date().startOfDay();
+  const int best = totals(w, r.uid, dayStart.toMSecsSinceEpoch(), dayStart.addDays(1).toMSecsSinceEpoch()).bestScore;
+  return Reply::ok({{"bestScore", best}, {"welcome", w.content().welcome}, {"books", books}});
+}
+
+QJsonObject StudyArea::exerciseJson(qint64 questionId) const {
+  const Question& q = w.content().questions[questionId];
+  QJsonArray options, answers;
+  for (int k = 0; k < q.options.size(); ++k) {
+    options.append(QJsonObject{{"id", q.optionId(k)}, {"content", q.options[k]}});
+    answers.append(QJsonObject{{"id", q.optionId(k)}, {"correctAnswer", k == q.answer ? 1 : 0}});
+  }
+  return QJsonObject{{"id", q.id}, {"content", q.content}, {"options", options}, {"answers", answers}, {"analysis", q.analysis}};
+}
+
+QJsonObject StudyArea::segmentJson(const Session& s, const Segment& seg) const {
+  return QJsonObject{{"id", seg.id},
+                     {"dmeid", s.id},
+                     {"limitSecs", w.content().questions[seg.questionId].limitSecs},
+                     {"exercise", exerciseJson(seg.questionId)}};
+}
+
+// The answering screen reads the first two entries for its two card buttons
+// and sends the third entry's id for the extend-time card, so the cards go out
+// in id order 1, 2, 3, 4 with the first two sharing their "status".
+QJsonArray StudyArea::itemsJson(qint64 uid) const {
+  QJsonArray items;
+  for (const CardDef& c : w.content().cards) {
+    items.append(QJsonObject{{"id", c.id}, {"name", c.name}, {"status", c.status}, {"icount", w.cards(uid, c.id)}});
+  }
+  return items;
+}
+
+QList<qint64> StudyArea::pickUnitQuestions(qint64 uid, const Unit& unit) {
+  // Successive sessions of a unit walk through its questions.
+  const int round = w.unitRounds[uid].value(unit.id);
+  w.unitRounds[uid][unit.id] = round + 1;
+  QList<qint64> out;
+  const int n = unit.questionIds.size();
+  for (int i = 0; i < kQuestionsPerSession; ++i) out << unit.questionIds[(round * kQuestionsPerSession + i) % n];
+  return out;
+}
+
+QList<qint64> StudyArea::pickSmartQuestions(qint64 uid) const {
+  // The smart set: questions last answered wrong (latest first), then
+  // questions never asked, then the ones asked longest ago.
+  QMap<qint64, int> lastAsked;  // question -> order of its latest attempt
+  QMap<qint64, bool> lastRight;
+  int order = 0;
+  for (qint64 id : w.history.value(uid)) {
+    for (const Segment& seg : w.sessions[id].segments) {
+      lastAsked[seg.questionId] = order++;
+      lastRight[seg.questionId] = seg.correct;
+    }
+  }
+  QList<qint64> wrong, fresh, rest;
+  for (qint64 q : w.content().allQuestionIds()) {
+    if (!lastAsked.contains(q)) fresh << q;
+    else if (!lastRight.value(q)) wrong << q;
+    else rest << q;
+  }
+  std::sort(wrong.begin(), wrong.end(), [&](qint64 x, qint64 y) { return lastAsked[x] > lastAsked[y]; });
+  std::sort(rest.begin(), rest.end(), [&](qint64 x, qint64 y) { return lastAsked[x] < lastAsked[y]; });
+  QList<qint64> all = wrong + fresh + rest;
+  return all.mid(0, kQuestionsPerSession);
+}
+
+StudyArea::Session& StudyArea::newSession(qint64 uid, qint64 unitId, const QList<qint64>& questionIds) {
+  Session s;
+  s.id = w.nextSessionId++;
+  s.uid = uid;
+  s.unitId = unitId;
+  s.created = w.now();
+  for (qint64 q : questionIds) {
+    Segment seg;
+    seg.id = w.nextSegmentId++;
+    seg.questionId = q;
+    s.segments << seg;
+  }
+  const qint64 id = s.id;
+  w.sessions.insert(id, s);
+  return w.sessions[id];
+}
+
+Reply StudyArea::startSession(const Request& r) {
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  // The study tab sends the unit in the query and no body; the result screen's
+  // study again repeats the signature in a body, with "unitid" "-1" for the smart set.
+  QString unitText = r.hasQuery("unitid") ? r.queryValue("unitid") : QString();
+  if (body.contains("unitid")) {
+    QString bodyUnit;
+    if (!scalarText(body.value("unitid"), &bodyUnit)) return badRequest("unitid must be a text");
+    if (!unitText.isNull() && unitText != bodyUnit) return badRequest("unitid of the query and of the body differ");
+    unitText = bodyUnit;
+  }
+  if (unitText.isNull()) unitText = "-1";
+  QString sig = r.queryValue("signature");
+  if (sig.isEmpty() && body.value("signature").isString()) sig = body.value("signature").toString();
+  if (sig.isEmpty()) return badRequest("signature is missing");
+  const SignatureCheck check = w.verifyQuery(sig, {{"id", unitText}, {"a", "dmes"}});
+  if (!check.ok) return badSignature(check.reason);
+
+  qint64 unitId = 0;
+  QList<qint64> questions;
+  if (unitText == "-1") {
+    questions = pickSmartQuestions(r.uid);
+  } else {
+    const Unit* unit = parseId(unitText, &unitId) ? w.content().unit(unitId) : nullptr;
+    if (!unit) return notFound("没有这个单元", "unknown unit id");
+    questions = pickUnitQuestions(r.uid, *unit);
+  }
+  if (questions.isEmpty()) return notFound("暂时没有题目", "no questions to ask");
+  const Session& s = newSession(r.uid, unitId, questions);
+  return Reply::ok({{"id", s.id},
+                    {"ecount", s.segments.size()},
+                    {"unitid", unitId},
+                    {"items", itemsJson(r.uid)},
+                    {"segments", QJsonArray{segmentJson(s, s.segments.first())}}});
+}
+
+StudyArea::Session* StudyArea::ownSession(const Request& r, const QString& idText) {
+  qint64 id = 0;
+  if (!parseId(idText, &id)) return nullptr;
+  auto it = w.sessions.find(id);
+  if (it == w.sessions.end() || it->uid != r.uid) return nullptr;
+  return &*it;
+}
+
+Reply StudyArea::answer(const Request& r) {
+  Session* s = ownSession(r, r.args.value(0));
+  if (!s) return notFound("没有这次练习", "unknown answering session");
+  qint64 segId = 0;
+  int index = -1;
+  if (parseId(r.args.value(1), &segId)) {
+    for (int i = 0; i < s->segments.size(); ++i) {
+      if (s->segments[i].id == segId) index = i;
+    }
+  }
+  if (index < 0) return notFound("没有这道题", "unknown segment of this session");
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  for (const char* key : {"finish", "userAnswers", "learningTime", "reqNextSegment"}) {
+    QString ignored;
+    if (body.contains(key) && !scalarText(body.value(key), &ignored)) return badRequest(QString("%1 must be a text").arg(key));
+  }
+  if (s->finished) return conflict(409, "这次练习已经结束了", "session already finished");
+  Segment& seg = s->segments[index];
+  if (seg.answered) return conflict(409, "这道题已经回答过了", "segment already answered");
+  if (index != s->nextIndex()) return conflict(409, "请按顺序作答", "an earlier segment is still open");
+
+  const Question& q = w.content().questions[seg.questionId];
+  if (!body.contains("userAnswers")) {
+    seg.userAnswers.clear();  // the time ran out
+    seg.correct = false;
+  } else {
+    QString given;
+    scalarText(body.value("userAnswers"), &given);
+    qint64 optionId = 0;
+    if (given == "-1") {
+      // "-1" follows the automatic-correct card: the card answered for the student.
+      seg.correct = seg.autoAnswered;
+      seg.userAnswers = seg.autoAnswered ? QString::number(q.rightOptionId()) : given;
+    } else if (parseId(given, &optionId) && q.optionIndex(optionId) >= 0) {
+      seg.correct = optionId == q.rightOptionId();
+      seg.userAnswers = QString::number(optionId);
+    } else {
+      return badRequest("userAnswers is not an option of this question");
+    }
+  }
+  seg.answered = true;
+  seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
+  const int next = s->nextIndex();
+  QJsonObject reply;
+  if (next >= 0) reply.insert("nextSegment", segmentJson(*s, s->segments[next]));
+  return Reply::ok(reply);
+}
+
+Reply StudyArea::useCard(const Request& r) {
+  Session* s = ownSession(r, r.args.value(0));
+  if (!s) return notFound("没有这次练习", "unknown answering session");
+  qint64 cardId = 0;
+  const CardDef* card = parseId(r.args.value(1), &cardId) ? w.content().card(cardId) : nullptr;
+  if (!card) return notFound("没有这种道具卡", "unknown card id");
+  if (cardId != 1 && cardId != 3) return badRequest("only cards 1 and 3 are spent while answering", "这张道具卡不能在答题时使用");
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  QString objid;
+  if (!scalarText(body.value("objid"), &objid)) return badRequest("objid (the segment id) is required");
+  const int index = s->nextIndex();
+  if (s->finished || index < 0) return conflict(409, "这次练习已经结束了", "no open question");
+  Segment& seg = s->segments[index];
+  if (objid != QString::number(seg.id)) return conflict(409, "只能对当前题目使用道具卡", "objid is not the open segment");
+  const QString name = cardId == 1 ? "自动答对卡" : "延长时间卡";
+  if (w.cards(r.uid, cardId) <= 0) return conflict(409, "你现在没有【" + name + "】", "no card of this kind left");
+  if (cardId == 1 && seg.autoAnswered) return conflict(409, "这道题已经用过【自动答对卡】", "card already spent on this segment");
+  w.addCards(r.uid, cardId, -1);
+  QJsonObject reply{{"item", QJsonObject{{"id", cardId}, {"icount", w.cards(r.uid, cardId)}}}};
+  if (cardId == 3) {
+    reply.insert("delay", QJsonObject{{"seconds", kExtendSeconds}});
+  } else {
+    seg.autoAnswered = true;
+    reply.insert("autoAnswer", QJsonObject{{"correctAnswer", w.content().questions[seg.questionId].rightOptionId()}});
+  }
+  return Reply::ok(reply);
+}
+
+void StudyArea::finishSession(qint64 uid, Session& s) {
+  World::Account& a = w.account(uid);
+  const int rankBefore = RewardsArea::rankOf(w, uid);
+  const int lastLevel = World::levelForExp(a.exp);
+  int correct = 0, exp = 0;
+  QJsonArray segments;
+  for (const Segment& seg : s.segments) {
+    correct += seg.correct ? 1 : 0;
+    exp += seg.exp;
+    segments.append(QJsonObject{{"id", seg.id}, {"userCorrect", seg.correct ? 1 : 0}, {"exp", seg.exp},
+                                {"userAnswers", seg.userAnswers}});
+  }
+  s.correct = correct;
+  a.exp += exp;
+  a.usercp += correct;
+
+  // The chest of the session: none without a right answer; a big one every
+  // fifth finished session; otherwise by the number of right answers.
+  QJsonObject chest;
+  const int finishedCount = w.history.value(uid).size() + 1;
+  auto cardItem = [&](qint64 id) {
+    const CardDef* c = w.content().card(id);
+    return QJsonArray{QJsonObject{{"id", id}, {"name", c ? c->name : QString()}, {"n", 1}}};
+  };
+  if (correct > 0 && finishedCount % 5 == 0) {
+    chest = {{"t", 1}, {"points", 50}, {"exp", 0}, {"hp", 0}, {"items", cardItem(1)}};
+  } else if (correct >= 3) {
+    chest = {{"t", 2}, {"points", 20}, {"exp", 0}, {"hp", 0}, {"items", QJsonArray{}}};
+  } else if (correct == 2) {
+    chest = {{"t", 3}, {"points", 0}, {"exp", 10}, {"hp", 0}, {"items", QJsonArray{}}};
+  } else if (correct == 1) {
+    chest = {{"t", 4}, {"points", 0}, {"exp", 0}, {"hp", 0}, {"items", cardItem(3)}};
+  }
+  if (!chest.isEmpty()) {
+    a.points += chest.value("points").toInt();
+    a.exp += chest.value("exp").toInt();
+    a.hp += chest.value("hp").toInt();
+    for (const QJsonValue& it : chest.value("items").toArray()) {
+      a.cards[it.toObject().value("id").toInteger()] += it.toObject().value("n").toInt();
+    }
+  }
+
+  const int level = World::levelForExp(a.exp);
+  QJsonObject bonus{{"level", level}, {"lastLevel", lastLevel}};
+  QJsonArray features;
+  if (level > lastLevel) {
+    a.hp += kLevelUpHp;
+    bonus.insert("hp", kLevelUpHp);
+    for (const Feature& f : kFeatures) {
+      if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
+    }
+  }
+  bonus.insert("features", features);
+
+  const int rankAfter = RewardsArea::rankOf(w, uid);
+  QJsonObject reply{{"segments", segments},
+                    {"ranks", QJsonObject{{"curRank", rankAfter}, {"upRank", std::max(0, rankBefore - rankAfter)}}},
+                    {"bonus", bonus},
+                    {"stars", std::min(correct, 3)}};
+  if (!chest.isEmpty()) reply.insert("chests", chest);
+  s.finished = true;
+  s.finishedAt = w.now();
+  s.finishReply = reply;
+  w.history[uid] << s.id;
+}
+
+Reply StudyArea::finish(const Request& r) {
+  Session* s = ownSession(r, r.args.value(0));
+  if (!s) return notFound("没有这次练习", "unknown answering session");
+  QJsonObject body;
+  if (auto bad = parseJsonBody(r, &body)) return *bad;
+  // Finishing again gives the same outcome; nothing is counted twice.
+  if (s->finished) return Reply::ok(s->finishReply);
+  if (s->nextIndex() >= 0) return conflict(409, "还有题目没有回答", "unanswered segments remain");
+  finishSession(r.uid, *s);
+  return Reply::ok(s->finishReply);
+}
+
+Reply StudyArea::review(const Request& r) {
+  Session* s = ownSession(r, r.args.value(0));
+  if (!s) return notFound("没有这次练习", "unknown answering session");
+  if (!s->finished) return conflict(409, "这次练习还没有结束", "the review opens once the session is finished");
+  QJsonArray out;
+  for (const Segment& seg : s->segments) {
+    QJsonObject entry = segmentJson(*s, seg);
+    entry.insert("results", QJsonObject{{"userAnswers", seg.userAnswers}, {"userCorrect", seg.correct ? 1 : 0}});
+    out.append(entry);
+  }
+  return Reply::json(out);
+}
+
+QJsonObject StudyArea::historyRecord(const Session& s) const {
+  return QJsonObject{{"id", s.id}, {"unitid", s.unitId}, {"createTime", timeText(s.finishedAt)}, {"achv", std::min(s.correct, 3)}};
+}
+
+Reply StudyArea::history(const Request& r) {
+  const QList<qint64> h = w.history.value(r.uid);
+  QJsonArray out;
+  for (auto it = h.crbegin(); it != h.crend() && out.size() < kHistoryPage; ++it) {
+    out.append(historyRecord(w.sessions[*it]));
+  }
+  return Reply::json(out);
+}
+
+Reply StudyArea::historyMore(const Request& r) {
+  int n = kHistoryPage;
+  if (r.hasQuery("n")) {
+    bool ok = false;
+    n = r.queryValue("n").toInt(&ok);
+    if (!ok || n <= 0) return badRequest("n must be a positive integer");
+    n = std::min(n, 100);
+  }
+  const QString last = r.queryValue("lastid");
+  // No record shown yet: there is nothing after it.
+  if (last.isEmpty()) return Reply::json(QJsonArray{});
+  qint64 lastId = 0;
+  if (!parseId(last, &lastId)) return badRequest("lastid must be a session id");
+  const QList<qint64> h = w.history.value(r.uid);
+  const qsizetype pos = h.indexOf(lastId);
+  if (pos < 0) return notFound("没有这条记录", "lastid is not in this student's history");
+  QJsonArray out;
+  for (qsizetype i = pos - 1; i >= 0 && out.size() < n; --i) out.append(historyRecord(w.sessions[h[i]]));
+  return Reply::json(out);
+}
+
+Reply StudyArea::bulletScreens(const Request&) {
+  QJsonArray out;
+  int id = 1;
+  for (const QJsonValue& v : w.content().bullets) {
+    QJsonObject b = v.toObject();
+    b.insert("id", id++);
+    out.append(b);
+  }
+  return Reply::json(out);
+}
+
+// The demo student's history to browse: past sessions over the units, one
+// every 26 hours, mostly right, with a time-out now and then.
+void StudyArea::seed() {
+  const DemoStudent& d = w.content().demo;
+  const qint64 uid = w.studentByUsername(d.mobile);
+  World::Account& a = w.account(uid);
+  QList<const Unit*> units;
+  for (const Book& b : w.content().books) {
+    for (const Unit& u : b.units) units << &u;
+  }
+  const QDateTime start = w.now();
+  for (int k = 0; k < d.pastSessions && !units.isEmpty(); ++k) {
+    const Unit& unit = *units[k % units.size()];
+    Session& s = newSession(uid, k % 4 == 3 ? 0 : unit.id, pickUnitQuestions(uid, unit));
+    for (int i = 0; i < s.segments.size(); ++i) {
+      Segment& seg = s.segments[i];
+      const Question& q = w.content().questions[seg.questionId];
+      seg.answered = true;
+      if ((k + i) % 7 == 0) {
+        seg.userAnswers.clear();
+      } else if ((k + i) % 4 == 0) {
+        seg.userAnswers = QString::number(q.optionId((q.answer + 1) % 4));
+      } else {
+        seg.userAnswers = QString::number(q.rightOptionId());
+        seg.correct = true;
+      }
+      seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
+      s.correct += seg.correct ? 1 : 0;
+    }
+    s.created = start.addSecs(-26LL * 3600 * (d.pastSessions - k));
+    s.finishedAt = s.created.addSecs(120);
+    s.finished = true;
+    QJsonArray segments;
+    for (const Segment& seg : s.segments) {
+      segments.append(QJsonObject{{"id", seg.id}, {"userCorrect", seg.correct ? 1 : 0}, {"exp", seg.exp},
+                                  {"userAnswers", seg.userAnswers}});
+    }
+    s.finishReply = QJsonObject{{"segments", segments},
+                                {"bonus", QJsonObject{{"level", World::levelForExp(a.exp)}, {"lastLevel", World::levelForExp(a.exp)},
+                                                      {"features", QJsonArray{}}}}};
+    w.history[uid] << s.id;
+  }
+  w.unitRounds.remove(uid);
+}
+
+}  // namespace standin
