@@ -206,7 +206,11 @@ void UserInfo::clearData() {
                            "nceetime", "province", "qq", "school", "serverid", "signature", "teachmaterial",
                            "tendency", "level", "gender", "itip", "grades", "qingqiuArray"})
     forget(QString::fromLatin1(name));
+  // The rates are the figures the last student saw: left in the store, the
+  // next student on the device would be shown a drop from them.
   activityRate_ = 0;
   accuracyRate_ = 0;
+  store().remove(kActivityRate);
+  store().remove(kAccuracyRate);
   saveData();
 }

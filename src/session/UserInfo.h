@@ -32,8 +32,8 @@ class UserInfo {
   void saveData();
   // Sign-out: removes the session keys from the store (token, accid, acctoken,
   // uid, username, realname, email, psign, grade, usertype, avatar,
-  // achievement, astype) and empties every other field in memory only; those
-  // return from the store at the next launch.
+  // achievement, astype) and the two rates, and empties every other field in
+  // memory only; those return from the store at the next launch.
   void clearData();
 
   // Setting an absent or null value removes the field's key from the store.

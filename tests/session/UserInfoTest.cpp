@@ -20,7 +20,8 @@ const QStringList kAllFields = {
 
 // The keys sign-out removes from the store.
 const QStringList kClearedKeys = {"token", "uid",    "username", "realname",    "email",  "psign", "grade",
-                                  "usertype", "avatar", "achievement", "astype", "accid", "acctoken"};
+                                  "usertype", "avatar", "achievement", "astype", "accid", "acctoken",
+                                  "activityRate", "accuracyRate"};
 
 // Reads and writes every object field by name, through the record's own
 // accessors.
@@ -162,8 +163,9 @@ TEST_F(UserInfoTest, SignOutRemovesTheSessionKeysAndKeepsTheRestForTheNextLaunch
       EXPECT_EQ(accessor.get(after), sampleFor(name)) << name.toStdString();
   }
   EXPECT_EQ(after.mobilenumber().text(), QStringLiteral("value of mobilenumber"));
-  EXPECT_EQ(after.activityRate(), 0.5);
-  EXPECT_EQ(after.accuracyRate(), 0.25);
+  // The rates belonged to the student who signed out.
+  EXPECT_EQ(after.activityRate(), 0.0);
+  EXPECT_EQ(after.accuracyRate(), 0.0);
 }
 
 TEST_F(UserInfoTest, WritesReachTheDiskOnlyOnSave) {
