@@ -1,6 +1,7 @@
 #include "shell/Alert.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/services/IMClient.h"
@@ -117,6 +118,10 @@ void Alert::reLogin(ui::ViewController& screen) {
     host->returnToStudyTab();
   else if (tabs)
     tabs->setSelectedIndex(0);
+
+  // The study tab may be on screen already (selecting it again shows nothing
+  // new): it asks for the new sign-in on this.
+  platform::NotificationCenter::shared().post(QString::fromLatin1(kSessionEndedNotification));
 }
 
 platform::Value Alert::getDict(const QString& text) { return ScreenHelpers::getDict(text); }
@@ -152,6 +157,9 @@ void Alert::showLoadingView(ui::ViewController& screen, const QString& text) {
   if (!hud) {
     hud = ui::HUD::create(root);
     hud->setTag(kLoadingTag);
+  } else if (auto parent = hud->superview()) {
+    // Reused: above whatever the screen added since (an overlay, a panel).
+    parent->bringSubviewToFront(hud);
   }
   if (hud->isShowing()) hud->hide(true);
   hud->setMode(ui::HUD::Mode::Indeterminate);

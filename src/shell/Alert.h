@@ -43,6 +43,9 @@ class Alert {
   // discovery or me stack, returns the study stack to its root, and selects
   // the study tab (whose root then asks the student to sign in again).
   static void reLogin(ui::ViewController& screen);
+  // Posted (no object) at the end of every re-login, after the study tab was
+  // selected.
+  static constexpr const char* kSessionEndedNotification = "KMSessionEnded";
 
   // ---- Replies ----
   // The top-level object of a JSON text (map or list), or absent.
