@@ -18,7 +18,8 @@ void CollectionViewCell::arrange() {
   if (selectedBackgroundView_) insertSubview(selectedBackgroundView_, at++);
   const auto& subs = subviews();
   const auto pos = std::size_t(std::find(subs.begin(), subs.end(), contentView_) - subs.begin());
-  if (pos != at) insertSubview(contentView_, at);
+  // Not among the subviews yet (pos is then the count, which may equal at).
+  if (pos != at || pos == subs.size()) insertSubview(contentView_, at);
   const QRectF b(QPointF(0, 0), size());
   contentView_->setFrame(b);
   if (backgroundView_) backgroundView_->setFrame(b);
