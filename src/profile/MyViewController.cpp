@@ -2,6 +2,7 @@
 
 #include "shell/KMTabBarController.h"
 #include "shell/TabRootFrame.h"
+#include "shell/TabRootPolls.h"
 
 void MyViewController::viewDidLoad() {
   CommonViewController::viewDidLoad();
@@ -11,4 +12,10 @@ void MyViewController::viewDidLoad() {
 void MyViewController::viewWillAppear(bool animated) {
   CommonViewController::viewWillAppear(animated);
   if (auto tabs = KMTabBarController::current()) tabs->setIsShowKMTabbar(false);
+  getActiveInfo();
+  getTaskRedPointJsonData();
 }
+
+void MyViewController::getTaskRedPointJsonData() { TabRootPolls::getTaskRedPointJsonData(*this); }
+
+void MyViewController::getActiveInfo() { TabRootPolls::getActiveInfo(*this); }

@@ -11,4 +11,8 @@ class MyViewController : public CommonViewController {
   void viewDidLoad() override;
   // The base hides the tab bar like any pushed page; a tab root shows it again.
   void viewWillAppear(bool animated) override;
+
+  // The tab-root polls (reminders and promotions state; see TabRootPolls).
+  void getTaskRedPointJsonData();
+  void getActiveInfo();
 };

@@ -1,0 +1,97 @@
+#include "shell/TabRootPolls.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "session/ServerClient.h"
+#include "session/ToolUtils.h"
+#include "session/UserInfo.h"
+#include "shell/Alert.h"
+#include "shell/KMTabBarController.h"
+
+namespace {
+
+// The tab numbers setNoForRed takes: the tab's index plus one.
+constexpr long long kRewardsDot = KMTabBarController::Rewards + 1;
+constexpr long long kDiscoveryDot = KMTabBarController::Discovery + 1;
+
+platform::Value objectOf(const net::HttpResponse& response) {
+  const platform::Value reply = Alert::getDict(response.bodyText());
+  return reply.isMap() ? reply : platform::Value(platform::Value::Map{});
+}
+
+void setDot(long long n) {
+  if (auto tabs = KMTabBarController::current()) tabs->setNoForRed(n);
+}
+
+}  // namespace
+
+long long TabRootPolls::itipCount(const platform::Value& itip) {
+  if (itip.isNumber()) return itip.integerValue();
+  if (!itip.isText()) return 0;
+  bool ok = false;
+  const long long n = itip.text().trimmed().toLongLong(&ok);
+  return ok ? n : 0;
+}
+
+long long TabRootPolls::storedItipCount() { return itipCount(UserInfo::shareUserInfo().itip()); }
+
+bool TabRootPolls::rewardsDotShows(const platform::Value& reminder) {
+  return reminder["jobRewards"].integerValue() > 0 || reminder["messageBonus"].integerValue() > 0;
+}
+
+bool TabRootPolls::discoveryDotShows(const platform::Value& promotions, long long itip) {
+  return !(promotions["sign_enabled"].integerValue() == 0 && itip == 0);
+}
+
+void TabRootPolls::getTaskRedPointJsonData(ui::ViewController& screen) {
+  const QString url = QStringLiteral("%1/kemoraapi/v1/users/remind?ver=%2&ts=%3&g=g1")
+                          .arg(platform::Settings::current().apiHost, ToolUtils::getNeiBuAppVersion(),
+                               ToolUtils::getTimeChuo());
+  platform::log(QStringLiteral("URL:%1").arg(url));
+  ServerClient::manager()->get(
+      url,
+      [](const net::HttpResponse& response) {
+        const platform::Value reply = objectOf(response);
+        platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
+        // The count is kept as its decimal text; a reply without one clears it.
+        const QString itip = reply["itip"].text();
+        UserInfo::shareUserInfo().setItip(itip.isNull() ? platform::Value() : platform::Value(itip));
+        setDot(rewardsDotShows(reply) ? kRewardsDot : -kRewardsDot);
+      },
+      [](const net::HttpError& error, const net::HttpResponse&) {
+        platform::log(QStringLiteral("Error: %1").arg(error.text));
+      },
+      screen.lifetime());
+}
+
+void TabRootPolls::getActiveInfo(ui::ViewController& screen, ActiveHook hook) {
+  const QString url = QStringLiteral("%1/promos/active/?version=%2")
+                          .arg(platform::Settings::current().webHost, ToolUtils::getNeiBuAppVersion());
+  platform::log(QStringLiteral("url : %1").arg(url));
+  std::weak_ptr<ui::ViewController> weakScreen = screen.weak_from_this();
+  ServerClient::manager()->get(
+      url,
+      [hook](const net::HttpResponse& response) {
+        const platform::Value reply = objectOf(response);
+        platform::log(QStringLiteral("活动数据:%1").arg(QString::fromUtf8(reply.toJson())));
+        if (hook) hook(reply);
+        setDot(discoveryDotShows(reply, storedItipCount()) ? kDiscoveryDot : -kDiscoveryDot);
+      },
+      [weakScreen](const net::HttpError& error, const net::HttpResponse& response) {
+        auto self = weakScreen.lock();
+        if (!self) return;
+        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
+        const platform::Value body = Alert::getDict(response.bodyText());
+        if (!body.isNothing())
+          platform::log(QStringLiteral("获取到的数据为Error：%1 %2 %3")
+                            .arg(QString::fromUtf8(body.toJson()), body["detail"].textOr(QString()),
+                                 body["msg"].textOr(QString())));
+      },
+      screen.lifetime());
+}
+
+void TabRootPolls::poll(ui::ViewController& screen, ActiveHook hook) {
+  getActiveInfo(screen, std::move(hook));
+  getTaskRedPointJsonData(screen);
+}
