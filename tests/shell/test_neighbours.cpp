@@ -39,7 +39,7 @@ TEST_F(NeighbourTest, EachTabRootShowsItsFramedLookAndAnHonestEmptyState) {
     const char* title;  // title picture, or null
   };
   const Case cases[] = {
-      {0, "tab-study", "课本和单元即将开放", nullptr},
+      {0, "tab-study", nullptr, nullptr},  // the study tab is built: its own tests look at it
       {1, "tab-rewards", "任务和排名奖励即将开放", "lingshang"},
       {2, "tab-exchange", "商城即将开放", nullptr},
       {3, "tab-discovery", "签到、排行榜和友谊金矿即将开放", "discovery_tittle"},
@@ -49,7 +49,10 @@ TEST_F(NeighbourTest, EachTabRootShowsItsFramedLookAndAnHonestEmptyState) {
     SCOPED_TRACE(c.shot);
     if (c.tab != 0) ASSERT_TRUE(tapTab(c.tab));
     screen.settle();
-    EXPECT_TRUE(screen.isShowing(c.says));
+    if (c.says)
+      EXPECT_TRUE(screen.isShowing(c.says));
+    else
+      EXPECT_FALSE(screen.isShowingPart("即将开放"));
     EXPECT_EQ(tabs->tabBarView()->alpha(), 1.0);
     auto root = stack(c.tab)->rootViewController();
     EXPECT_EQ(root->view()->backgroundColor(), ui::rgb(45, 92, 93));
