@@ -1,0 +1,379 @@
+// The result screen: the finish request and what its reply draws (stars,
+// question rows, the chest row, the rank row, the final layout), the finish
+// that fails, and the three ways on (review, study again, the rank board).
+#include "ResultsTestSupport.h"
+
+#include "platform/core/Scheduler.h"
+#include "platform/ui/Screen.h"
+#include "rewards/RankViewController.h"
+#include "session/ServerClient.h"
+#include "study/LookResultViewController.h"
+
+using namespace results_test;
+using ui::d;
+
+namespace {
+
+class ResultScreen : public ResultsScreens {};
+
+// ---------------------------------------------------------------- finishing
+
+TEST_F(ResultScreen, FinishesTheSessionOnceWhenItLoadsAndShowsNothingButBackUntilTheReply) {
+  Stack st = openResult();
+  ASSERT_EQ(screen.http().count("PUT", "/users/dmes/77/v2"), 1) << screen.http().describe();
+  const auto& put = *screen.http().find("PUT", "/users/dmes/77/v2");
+  EXPECT_EQ(put.url, api("/users/dmes/77/v2"));
+  EXPECT_EQ(put.jsonBody, Value(Value::Map{{"finish", "1"}}));
+  EXPECT_EQ(put.header("Authorization"), QString("Token ") + kToken);
+  EXPECT_EQ(put.header("Content-Type"), "application/json");
+  // Before the reply: both buttons invisible and untappable, the back button works.
+  EXPECT_EQ(st.result->lookResultBt()->alpha(), 0);
+  EXPECT_EQ(st.result->studyAgainBt()->alpha(), 0);
+  EXPECT_FALSE(screen.tap(st.result->lookResultBt()));
+  ASSERT_TRUE(screen.tap(st.result->leftButton()));
+  screen.settle();
+  EXPECT_EQ(st.nav->viewControllers().size(), 1u);
+  EXPECT_EQ(screen.http().count("PUT", "/v2"), 1);
+}
+
+TEST_F(ResultScreen, DrawsOneRowPerQuestionWithItsPointsAndTheStarsOneAfterAnother) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(12, 3), Value(), noLevelUp()));
+  auto& r = *st.result;
+  ASSERT_EQ(r.rowButtons().size(), 3u);
+  const char* backgrounds[] = {"lv", "hong", "lv"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.rowButtons()[i]->kmlabel()->text(), QString::number(i + 1));
+    EXPECT_EQ(r.rowButtons()[i]->currentBackgroundImageName(), backgrounds[i]);
+  }
+  EXPECT_EQ(r.rowButtons()[1]->top() - r.rowButtons()[0]->top(), d(80) + 15);
+  EXPECT_EQ(r.rowButtons()[0]->top(), r.plate()->bottom() + 15);
+  EXPECT_EQ(r.lastSelectAnswerButton(), r.rowButtons()[2]);
+  EXPECT_EQ(screen.viewsWithText("正确  学分").size(), 2u);
+  EXPECT_TRUE(screen.isShowing("错误  学分"));
+  EXPECT_TRUE(screen.isShowing("+10"));
+  EXPECT_TRUE(screen.isShowing("+11"));
+  EXPECT_TRUE(screen.isShowing("+0"));
+
+  // Two right answers: the left star plays, then the middle one 0.25 s later; no third.
+  ASSERT_TRUE(r.firstStar() && r.secondStar());
+  EXPECT_FALSE(r.thirdStar());
+  EXPECT_TRUE(r.leftImage()->isAnimating());
+  EXPECT_TRUE(r.firstStar()->isHidden());
+  screen.advance(0.26);
+  EXPECT_FALSE(r.firstStar()->isHidden());
+  EXPECT_FALSE(r.leftImage()->superview());
+  EXPECT_TRUE(r.centerImage()->isAnimating());
+  EXPECT_TRUE(r.secondStar()->isHidden());
+  screen.advance(0.25);
+  EXPECT_FALSE(r.secondStar()->isHidden());
+  EXPECT_FALSE(r.centerImage()->superview());
+  EXPECT_EQ(r.firstStar()->imageName(), "start_l_000023");
+  EXPECT_EQ(r.secondStar()->imageName(), "start_m_000026");
+
+  // The final layout: buttons at H - 260, the rank row shown.
+  EXPECT_EQ(r.lookResultBt()->alpha(), 1);
+  EXPECT_EQ(r.lookResultBt()->top(), ui::screenHeight() - d(260));
+  EXPECT_EQ(r.currentRankValue()->text(), "12");
+  EXPECT_EQ(r.rankUpValue()->text(), "3");
+  EXPECT_EQ(r.xian1()->top(), r.lastSelectAnswerButton()->bottom() + 30);
+  EXPECT_TRUE(screen.isSeen(*r.rankButton()));
+}
+
+TEST_F(ResultScreen, EarnsAtMostThreeStarsAndTheThirdComesOnTheScreenLast) {
+  const struct {
+    std::vector<int> answers;
+    int stars;
+  } cases[] = {{{0, 0, 0}, 0}, {{1, 0, 0}, 1}, {{1, 1, 1}, 3}, {{1, 1, 1, 1, 0}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stars);
+    screen.restart();
+    prepare();
+    Stack st = finishWith(finishReply(c.answers, Value(), Value(), noLevelUp()));
+    auto& r = *st.result;
+    EXPECT_EQ(r.rowButtons().size(), c.answers.size());
+    EXPECT_EQ(bool(r.firstStar()), c.stars >= 1);
+    EXPECT_EQ(bool(r.secondStar()), c.stars >= 2);
+    EXPECT_EQ(bool(r.thirdStar()), c.stars >= 3);
+    if (r.thirdStar()) EXPECT_FALSE(r.thirdStar()->superview());
+    screen.advance(0.8);
+    if (r.thirdStar()) {
+      EXPECT_TRUE(r.thirdStar()->superview());
+      EXPECT_FALSE(r.thirdStar()->isHidden());
+      EXPECT_FALSE(r.rightImage()->superview());
+    }
+    EXPECT_EQ(r.plate()->imageName(), "home_0star");
+  }
+}
+
+TEST_F(ResultScreen, HidesTheRankRowWhenBothFiguresAreZero) {
+  const struct {
+    Value ranks;
+    bool shown;
+    const char* cur;
+    const char* up;
+  } cases[] = {{ranks(0, 0), false, "0", "0"}, {ranks(0, 5), true, "0", "5"}, {Value(), false, "", ""},
+               {Value("x"), false, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ranks.toJson().toStdString());
+    screen.restart();
+    prepare();
+    Stack st = finishWith(finishReply({1, 0, 0}, c.ranks, Value(), noLevelUp()));
+    auto& r = *st.result;
+    EXPECT_EQ(r.currentRankValue()->text(), c.cur);
+    EXPECT_EQ(r.rankUpValue()->text(), c.up);
+    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{r.xian1(), r.xian2(), r.currentRankKey(),
+                                                                r.rankUpKey(), r.rankButton()})
+      EXPECT_EQ(v->alpha(), c.shown ? 1 : 0);
+    EXPECT_EQ(r.lookResultBt()->alpha(), 1);
+  }
+}
+
+TEST_F(ResultScreen, NamesTheChestAndItsContentInTheChestRow) {
+  const Value item = Value::List{Value::Map{{"id", 3}, {"name", "延长时间卡"}, {"n", 1}}};
+  const struct {
+    Value chest;
+    const char* type;
+    const char* amount;
+    bool centred;
+  } cases[] = {
+      {Value::Map{{"t", 0}, {"exp", 5}}, "随机宝箱  学分", "+5", false},
+      {Value::Map{{"exp", 5}}, "随机宝箱  学分", "+5", false},
+      {Value::Map{{"t", 4}, {"points", 30}}, "小破宝箱  金币", "+30", false},
+      {Value::Map{{"t", 2}, {"points", 10}, {"hp", 3}}, "大型宝箱  体力", "+3", false},
+      {Value::Map{{"t", 1}, {"points", 10}, {"items", item}}, "超大宝箱  ", "延长时间卡", true},
+      {Value::Map{{"t", 9}}, "  ", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    screen.restart();
+    prepare();
+    Stack st = finishWith(finishReply({1, 1, 0}, ranks(5, 1), c.chest, noLevelUp()));
+    auto& r = *st.result;
+    ASSERT_TRUE(r.baoxiangType());
+    EXPECT_EQ(r.baoxiangType()->text(), c.type);
+    EXPECT_EQ(r.baoxiangValue()->text(), c.amount);
+    EXPECT_EQ(r.baoxiangType()->textAlignment() == ui::TextAlignment::Center, c.centred);
+    EXPECT_EQ(r.baoxiangType()->top(), r.lastSelectAnswerButton()->bottom() + 20);
+    // The rule line leaves room for the chest row.
+    EXPECT_EQ(r.xian1()->top(), r.lastSelectAnswerButton()->bottom() + 30 + d(80) + 30);
+    // Hidden behind the chest overlay, buttons raised.
+    EXPECT_EQ(r.baoxiangType()->alpha(), 0);
+    EXPECT_EQ(r.lookResultBt()->top(), ui::screenHeight() - d(500));
+    ASSERT_TRUE(r.blackView());
+  }
+}
+
+TEST_F(ResultScreen, LaysOutTheChestAndRankRowsUnderThePlateWhenTheReplyHasNoSegments) {
+  Value reply = Value::Map{{"ranks", ranks(3, 1)}, {"chests", Value::Map{{"t", 3}, {"exp", 10}}}};
+  Stack st = finishWith(reply);
+  auto& r = *st.result;
+  EXPECT_TRUE(r.rowButtons().empty());
+  EXPECT_FALSE(r.firstStar());
+  EXPECT_EQ(r.baoxiangType()->top(), r.plate()->bottom() + 20);
+  EXPECT_EQ(r.xian1()->top(), r.plate()->bottom() + 30 + d(80) + 30);
+}
+
+TEST_F(ResultScreen, ComesToTheFinalLayoutWhateverTheBonus) {
+  // "bonus" missing, or not an object, with and without a chest.
+  const Value chest = Value::Map{{"t", 3}, {"exp", 10}};
+  const struct {
+    Value chests;
+    Value bonus;
+  } cases[] = {{Value(), Value()}, {Value(), Value("x")}, {chest, Value()}, {chest, Value::List{}}};
+  for (const auto& c : cases) {
+    screen.restart();
+    prepare();
+    Stack st = finishWith(finishReply({1, 1, 0}, ranks(5, 2), c.chests, c.bonus));
+    auto& r = *st.result;
+    if (r.blackView()) {
+      // Open the chest and dismiss the prize.
+      ASSERT_TRUE(screen.tap(r.blackView()));
+      screen.advance(2.0);
+      ASSERT_TRUE(screen.tap(r.blackView()));
+    }
+    screen.settle();
+    SCOPED_TRACE(screen.dump().toStdString());
+    EXPECT_FALSE(r.blackView());
+    EXPECT_EQ(r.lookResultBt()->top(), ui::screenHeight() - d(260));
+    EXPECT_EQ(r.currentRankKey()->alpha(), 1);
+    if (r.baoxiangType()) EXPECT_EQ(r.baoxiangType()->alpha(), 1);
+  }
+}
+
+TEST_F(ResultScreen, OffersToFinishAgainWhenTheFinishFailsOrIsRefused) {
+  const struct {
+    const char* name;
+    FakeHttp::Reply reply;
+    const char* message;
+  } cases[] = {
+      {"server error", FakeHttp::Reply::withStatus(500, Value::Map{{"msg", "服务器开小差了"}}), "服务器开小差了"},
+      {"refusal", FakeHttp::Reply::json(Value::Map{{"code", 3}, {"msg", "练习已过期"}}), "练习已过期"},
+      {"no object", FakeHttp::Reply::json(Value::List{}), "成绩提交失败，请检查网络后重试"},
+      {"html page", FakeHttp::Reply::text("<html>502</html>", "text/html", 200), "成绩提交失败，请检查网络后重试"},
+      {"no network", FakeHttp::Reply::unreachable(), "成绩提交失败，请检查网络后重试"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.restart();
+    prepare();
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/dmes/77/v2").reply(c.reply);
+    Stack st = openResult();
+    screen.runPending();
+    auto& r = *st.result;
+    EXPECT_TRUE(screen.isShowing(c.message)) << screen.visibleTexts().join(" | ");
+    EXPECT_EQ(r.lookResultBt()->alpha(), 0);
+    EXPECT_FALSE(r.plate());
+
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/dmes/77/v2").json(finishReply({1, 0, 0}, ranks(4, 1), Value(), noLevelUp()));
+    ASSERT_TRUE(screen.tap(r.retryButton()));
+    screen.runPending();
+    EXPECT_EQ(screen.http().count("PUT", "/v2"), 2);
+    EXPECT_FALSE(screen.isShowing(c.message));
+    EXPECT_FALSE(screen.isShowing("重新结算"));
+    EXPECT_EQ(r.rowButtons().size(), 3u);
+    EXPECT_EQ(r.lookResultBt()->alpha(), 1);
+  }
+}
+
+// ---------------------------------------------------------------- ways on
+
+TEST_F(ResultScreen, ReviewFetchesTheSegmentsWithTheTokenAloneAndPushesTheReviewOnce) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  screen.settle();
+  ASSERT_TRUE(screen.tap(st.result->lookResultBt()));
+  ASSERT_TRUE(screen.tap(st.result->lookResultBt()));
+  ASSERT_EQ(screen.http().count("GET", "/users/dmes/77/segments"), 1);
+  const auto& get = *screen.http().find("GET", "/segments");
+  EXPECT_EQ(get.url, api("/users/dmes/77/segments"));
+  EXPECT_EQ(get.headers.keys(), QStringList{"Authorization"});
+  EXPECT_EQ(get.header("Authorization"), QString("Token ") + kToken);
+  EXPECT_TRUE(get.acceptedContentTypes.contains("text/javascript"));
+
+  ASSERT_TRUE(screen.http().respond("GET", "/segments", FakeHttp::Reply::json(segmentsReply(3))));
+  screen.settle();
+  auto review = screen.topAs<LookResultViewController>();
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->array(), segmentsReply(3));
+  EXPECT_EQ(st.nav->viewControllers().size(), 4u);
+}
+
+TEST_F(ResultScreen, ReviewStaysWhenTheReplyIsNoListOfQuestions) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  screen.settle();
+  screen.http().onPath("GET", "/kemoraapi/v1/users/dmes/77/segments").json(Value::Map{{"code", 1}, {"msg", "练习不存在"}});
+  ASSERT_TRUE(screen.tap(st.result->lookResultBt()));
+  screen.runPending();
+  EXPECT_EQ(screen.topViewController(), st.result);
+  EXPECT_EQ(hintOn(*st.result), "练习不存在");
+  // A failed request is only logged; the button answers again.
+  screen.http().onPath("GET", "/kemoraapi/v1/users/dmes/77/segments").status(500);
+  ASSERT_TRUE(screen.tap(st.result->lookResultBt()));
+  screen.runPending();
+  EXPECT_EQ(screen.http().count("GET", "/segments"), 2);
+  EXPECT_EQ(screen.topViewController(), st.result);
+}
+
+TEST_F(ResultScreen, StudyAgainSignsTheUnitAndHandsTheNewSessionToTheAnsweringScreen) {
+  const struct {
+    const char* unit;
+    bool smart;
+  } cases[] = {{"12", false}, {"-1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    screen.restart();
+    prepare();
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/dmes/77/v2").json(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+    Stack st = openResult(screen, "77", c.unit);
+    screen.runPending();
+    screen.settle();
+    ASSERT_TRUE(screen.tap(st.result->studyAgainBt()));
+    // The loading indicator takes the second tap.
+    EXPECT_FALSE(screen.tap(st.result->studyAgainBt()));
+    ASSERT_EQ(screen.http().count("POST", "/users/dmes"), 1) << screen.http().describe();
+    const auto& post = *screen.http().find("POST", "/users/dmes");
+    const QString signature = post.queryItem("signature");
+    EXPECT_TRUE(signature.startsWith("bbpnqjoeeyzu_"));
+    if (c.smart) {
+      EXPECT_EQ(post.url, api("/users/dmes?signature=") + signature);
+      EXPECT_EQ(post.jsonBody, Value(Value::Map{{"unitid", "-1"}, {"signature", signature}}));
+    } else {
+      EXPECT_EQ(post.queryItem("unitid"), "12");
+      EXPECT_EQ(post.jsonBody, Value(Value::Map{{"signature", signature}}));
+    }
+    EXPECT_TRUE(screen.isShowing("取题中..."));
+
+    ASSERT_TRUE(screen.http().respond("POST", "/users/dmes", FakeHttp::Reply::json(sessionReply(78))));
+    screen.settle();
+    EXPECT_EQ(screen.topViewController(), st.exercise);
+    EXPECT_EQ(st.exercise->dict(), sessionReply(78));
+    EXPECT_EQ(st.exercise->unitid(), c.unit);
+    EXPECT_EQ(st.nav->viewControllers().size(), 2u);
+  }
+}
+
+TEST_F(ResultScreen, StudyAgainStaysWithTheMessageWhenNoSessionComes) {
+  const struct {
+    const char* name;
+    FakeHttp::Reply reply;
+    const char* hint;
+  } cases[] = {
+      {"refused", FakeHttp::Reply::json(Value::Map{{"code", 2}, {"msg", "体力不足"}}), "体力不足"},
+      {"no question", FakeHttp::Reply::json(Value::Map{{"id", 5}, {"segments", Value::List{}}}), "暂时没有题目，请稍后再试"},
+      {"failed", FakeHttp::Reply::withStatus(400, Value::Map{{"msg", "签名错误"}}), "签名错误"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.restart();
+    prepare();
+    Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+    screen.settle();
+    screen.http().onPath("POST", "/kemoraapi/v1/users/dmes").reply(c.reply);
+    ASSERT_TRUE(screen.tap(st.result->studyAgainBt()));
+    screen.runPending();
+    EXPECT_EQ(screen.topViewController(), st.result);
+    EXPECT_EQ(hintOn(*st.result), c.hint);
+    screen.settle();
+    EXPECT_FALSE(screen.isShowing("取题中..."));
+    // It can try again.
+    ASSERT_TRUE(screen.tap(st.result->studyAgainBt()));
+    EXPECT_EQ(screen.http().count("POST", "/users/dmes"), 2);
+  }
+}
+
+TEST_F(ResultScreen, RankBoardOpensOnlyBehindItsCheck) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  screen.settle();
+  // Any failure: the same message.
+  for (const auto& failure : {FakeHttp::Reply::withStatus(403), FakeHttp::Reply::withStatus(500, Value::Map{{"msg", "x"}}),
+                              FakeHttp::Reply::timedOut(), FakeHttp::Reply::text("<html/>", "text/html")}) {
+    screen.http().onPath("GET", "/kemoraapi/v1/users/ranks/board").reply(failure);
+    ASSERT_TRUE(screen.tap(st.result->rankButton()));
+    screen.runPending();
+    EXPECT_EQ(hintOn(*st.result), "你的排名太低，暂时还无法看到排行榜");
+    EXPECT_EQ(screen.topViewController(), st.result);
+  }
+  EXPECT_FALSE(UserInfo::shareUserInfo().token().isNothing()) << "the check never signs the student out";
+
+  ASSERT_TRUE(screen.tap(st.result->rankButton()));
+  ASSERT_TRUE(screen.tap(st.result->rankButton()));
+  const auto* check = screen.http().findLast("GET", "/users/ranks/board");
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->headers.keys(), QStringList{"Authorization"});
+  EXPECT_EQ(screen.http().pendingCount(), 1);
+  ASSERT_TRUE(screen.http().respond("GET", "/ranks/board", FakeHttp::Reply::json(Value::Map{{"code", 0}})));
+  screen.settle();
+  auto board = screen.topAs<RankViewController>();
+  ASSERT_TRUE(board);
+  EXPECT_FALSE(board->ishaveAnimation());
+}
+
+TEST_F(ResultScreen, BackReturnsToTheRootOfTheStudyStack) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  screen.settle();
+  ASSERT_TRUE(screen.tap(st.result->leftButton()));
+  screen.runPending();
+  EXPECT_EQ(st.nav->viewControllers().size(), 1u);
+  EXPECT_EQ(screen.topViewController(), st.root);
+}
+
+}  // namespace
