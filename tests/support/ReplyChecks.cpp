@@ -216,6 +216,11 @@ ReplyChecks::ReplyChecks(ScreenDriver& screen, Scenario scenario) : screen_(scre
   leave_ = &ReplyChecks::tapBackButton;
 }
 
+ReplyChecks& ReplyChecks::scenario(Scenario scenario) {
+  scenario_ = std::move(scenario);
+  return *this;
+}
+
 ReplyChecks& ReplyChecks::prepare(Hook hook) {
   prepare_ = std::move(hook);
   return *this;
@@ -250,8 +255,8 @@ ReplyChecks& ReplyChecks::settleFor(double seconds) {
   return *this;
 }
 
-ReplyChecks& ReplyChecks::only(const QString& method, const QString& path) {
-  only_ << method.toUpper() + ' ' + path;
+ReplyChecks& ReplyChecks::only(const QString& method, const QString& path, int occurrence) {
+  only_.emplace_back(method.toUpper(), path, occurrence);
   return *this;
 }
 
@@ -261,8 +266,12 @@ ReplyChecks& ReplyChecks::maxDepth(int depth) {
 }
 
 bool ReplyChecks::wanted(const Recorded& reply) const {
-  if (only_.isEmpty()) return true;
-  return only_.contains(reply.method + ' ' + reply.path) || only_.contains("* " + reply.path);
+  if (only_.empty()) return true;
+  for (const auto& [method, path, occurrence] : only_)
+    if ((method == "*" || method == reply.method) && path == reply.path &&
+        (occurrence == 0 || occurrence == reply.occurrence))
+      return true;
+  return false;
 }
 
 std::vector<ReplyChecks::Mutation> ReplyChecks::mutationsOf(const Recorded& r) const {
@@ -353,9 +362,31 @@ std::vector<ReplyChecks::Mutation> ReplyChecks::mutationsOf(const Recorded& r) c
   return out;
 }
 
+namespace {
+// A reply's text put on screen as it came: an HTML page or a JSON text.
+QString rawReplyText(const QStringList& texts) {
+  for (const QString& text : texts) {
+    const QString t = text.trimmed();
+    if (t.contains(QLatin1String("<html"), Qt::CaseInsensitive) ||
+        t.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("{\"")) ||
+        t.startsWith(QLatin1String("[{")))
+      return t.left(60);
+  }
+  return QString();
+}
+}  // namespace
+
+void ReplyChecks::checkpoint() {
+  for (size_t i = 0; i < successes_.size() && i < seen_.size(); ++i)
+    if (!seen_[i] && successes_[i]->shown_(screen_)) seen_[i] = true;
+  if (raw_.isNull()) raw_ = rawReplyText(screen_.visibleTexts());
+}
+
 ReplyChecks::RunResult ReplyChecks::runOnce(const Mutation* mutation) {
   ++runs_;
   RunResult result;
+  seen_.assign(successes_.size(), false);
+  raw_ = QString();
   screen_.restart();
   if (prepare_) prepare_(screen_);
 
@@ -394,10 +425,12 @@ ReplyChecks::RunResult ReplyChecks::runOnce(const Mutation* mutation) {
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &dropped);
     result.screen = scenario_(screen_);
     screen_.runPending();
+    checkpoint();  // hints of the last reply still show
     screen_.advance(settle_);
   } else {
     result.screen = scenario_(screen_);
     screen_.runPending();
+    checkpoint();
     screen_.advance(settle_);
   }
   result.recorded = *recorded;
@@ -431,13 +464,17 @@ void ReplyChecks::check(const RunResult& result, const Mutation* mutation) {
   auto finding = [&](const QString& what) { findings_ << run + ": " + what; };
 
   // Success, read before anything is left.
-  for (const auto& s : successes_) {
-    const bool shows = s->shown_(screen_);
+  for (size_t i = 0; i < successes_.size(); ++i) {
+    const auto& s = successes_[i];
+    const bool shows = s->shown_(screen_) || (i < seen_.size() && seen_[i]);
     if (!mutation) {
       bool asked = false;
       for (const Recorded& r : result.recorded)
         asked = asked || ((s->method_ == "*" || s->method_.compare(r.method, Qt::CaseInsensitive) == 0) && s->path_ == r.path);
-      if (asked && !shows) finding(QStringLiteral("shows no success for %1 %2 (is the success check right?)").arg(s->method_, s->path_));
+      if (!asked)
+        finding(QStringLiteral("never got a reply to %1 %2 (is the scenario right?)").arg(s->method_, s->path_));
+      else if (!shows)
+        finding(QStringLiteral("shows no success for %1 %2 (is the success check right?)").arg(s->method_, s->path_));
       continue;
     }
     if (!(s->method_ == "*" || s->method_.compare(mutation->method, Qt::CaseInsensitive) == 0) || s->path_ != mutation->path)
@@ -470,28 +507,29 @@ void ReplyChecks::check(const RunResult& result, const Mutation* mutation) {
     if (!inHud) finding(QStringLiteral("an activity indicator still spins"));
   }
 
-  // Raw replies.
-  for (const QString& text : screen_.visibleTexts()) {
-    const QString t = text.trimmed();
-    if (t.contains(QLatin1String("<html"), Qt::CaseInsensitive) || t.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive) ||
-        t.startsWith(QLatin1String("{\"")) || t.startsWith(QLatin1String("[{"))) {
-      finding(QStringLiteral("a raw reply shows: \"%1\"").arg(t.left(60)));
-      break;
-    }
-  }
+  // Raw replies, now or at a checkpoint.
+  QString raw = raw_;
+  if (raw.isNull()) raw = rawReplyText(screen_.visibleTexts());
+  if (!raw.isNull()) finding(QStringLiteral("a raw reply shows: \"%1\"").arg(raw));
 
   for (const auto& [name, invariant] : invariants_) {
     auto r = invariant(screen_, result.screen);
     if (!r) finding(name + ": " + QString::fromStdString(r.message()));
   }
 
-  // The way out.
-  if (result.screen && screen_.topViewController() == result.screen) {
+  // The way out, when the screen under test is still what the student sees.
+  auto onTop = [&] {
+    return result.screen && screen_.topViewController() == result.screen && result.screen->isViewLoaded() &&
+           screen_.isSeen(*result.screen->view());
+  };
+  if (onTop()) {
     auto r = leave_(screen_, result.screen);
     screen_.settle();
     if (!r)
-      finding(QStringLiteral("the screen cannot be left: %1").arg(QString::fromStdString(r.message())));
-    else if (screen_.topViewController() == result.screen)
+      finding(QStringLiteral("the screen cannot be left: %1 (on top: %2)")
+                  .arg(QString::fromStdString(r.message()),
+                       screen_.topViewController() ? screen_.topViewController()->className() : QStringLiteral("nothing")));
+    else if (onTop())
       finding(QStringLiteral("the screen stays on top after leaving it"));
   }
 }

@@ -28,7 +28,8 @@
 // First the scenario runs unmutated, recording every JSON reply it gets (a
 // request that accepts JSON, or a JSON reply; pictures are left alone). That
 // run must pass the checks and show each declared success. Then, for each
-// recorded reply (a method, a URL path and its occurrence: the 2nd POST /auth)
+// recorded reply (a method, a URL path and its occurrence: the 2nd POST /auth;
+// every request named in success() must be among them)
 // and each mutation, ScreenDriver::restart(), prepare(), the scenario with
 // that reply mutated, cleanup(). The mutations:
 //   - every key of the JSON body (nested maps too; of a list only its first
@@ -44,14 +45,18 @@
 //     printed first);
 //   - no loading indicator shows (a HUD spinner or an animating activity
 //     indicator a student can see);
-//   - no reply text shows raw (an HTML page or a JSON text in a label);
+//   - no reply text shows raw (an HTML page or a JSON text in a label or a
+//     hint; looked for at the end of the scenario, before the clock moves
+//     on, and at each checkpoint());
 //   - no success shows for a refused or failed request: for a request named
-//     in success(), its predicate must be false after an HTTP failure (status,
+//     in success(), its predicate (at the end of the scenario, after the
+//     clock moved on, or at any checkpoint() the scenario calls) must be
+//     false after an HTTP failure (status,
 //     content type, transport), after an empty, truncated or list body (unless
 //     anyBody()), and after a mutation of a key named in needs() or code()
 //     (a missing "code" may count as success, as code() says);
 //   - the screen can still be left: when the screen under test is still on
-//     top, leaveBy() (by default: close any alert by its last button, then tap
+//     top (and not covered), leaveBy() (by default: close any alert by its last button, then tap
 //     the house back button, the visible button drawn with "back") must take it
 //     off the top. Tab roots and screens without a back button pass their own.
 //   - every invariant() holds.
@@ -65,6 +70,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace ui {
@@ -107,6 +113,10 @@ class ReplyChecks {
   // The checks run on `screen` (restarted for each run; left restarted and
   // prepared at the end).
   ReplyChecks(ScreenDriver& screen, Scenario scenario);
+  // The same, with the scenario given later (a scenario that calls
+  // checkpoint() on these checks).
+  explicit ReplyChecks(ScreenDriver& screen) : ReplyChecks(screen, Scenario()) {}
+  ReplyChecks& scenario(Scenario scenario);
 
   ReplyChecks& prepare(Hook hook);
   ReplyChecks& cleanup(Hook hook);
@@ -114,10 +124,17 @@ class ReplyChecks {
   ReplyChecks& leaveBy(Leave leave);
   ReplyChecks& invariant(const QString& name, Invariant check);
   ReplyChecks& settleFor(double seconds);
-  // Mutates only the replies of this request (may be given several times).
-  ReplyChecks& only(const QString& method, const QString& path);
+  // Mutates only the replies of this request (may be given several times);
+  // with an occurrence, only that one (3: the third reply to it).
+  ReplyChecks& only(const QString& method, const QString& path, int occurrence = 0);
   // Key mutations down to this depth (1: the top-level keys only).
   ReplyChecks& maxDepth(int depth);
+
+  // Called by the scenario where a success should be seen before the
+  // scenario goes on (a code request's countdown, before the registration
+  // closes the screen): a success counts as shown when its check held at any
+  // checkpoint or at the end of the run.
+  void checkpoint();
 
   // Runs everything; fails with every finding, one line each.
   ::testing::AssertionResult run();
@@ -149,8 +166,10 @@ class ReplyChecks {
   Leave leave_;
   std::vector<std::pair<QString, Invariant>> invariants_;
   double settle_ = 3.0;
-  QStringList only_;
+  std::vector<std::tuple<QString, QString, int>> only_;
   int maxDepth_ = 1000;
   QStringList findings_;
   int runs_ = 0;
+  std::vector<bool> seen_;  // per success(): held at a checkpoint of this run
+  QString raw_;             // a raw reply text seen at a checkpoint of this run
 };
