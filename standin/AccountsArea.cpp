@@ -17,6 +17,15 @@ QString bearerToken(const Request& r) {
 }
 }  // namespace
 
+QStringList AccountsArea::tables() const {
+  return {
+      // The SMS code pending for a mobile and a purpose ("c": 1 registration,
+      // 2 password reset, 4 other), with the wrong tries made against it.
+      "CREATE TABLE IF NOT EXISTS accounts_sms_codes (mobile TEXT NOT NULL, c TEXT NOT NULL, code TEXT NOT NULL, "
+      "expires_ms INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (mobile, c))",
+  };
+}
+
 void AccountsArea::addRoutes(Routes& routes) {
   using A = Routes::Access;
   auto bind = [this](Reply (AccountsArea::*h)(const Request&)) { return [this, h](const Request& r) { return (this->*h)(r); }; };
@@ -31,19 +40,36 @@ void AccountsArea::addRoutes(Routes& routes) {
   routes.add("GET", "/agreement.html", A::Open, bind(&AccountsArea::agreement));
 }
 
-QString AccountsArea::pendingSmsCode(const QString& mobile, const QString& c) const {
-  const SmsCode code = smsCodes_.value(mobile + "|" + c);
-  return code.expiresMs >= w.nowMs() ? code.code : QString();
+QString AccountsArea::pendingSmsCode(const QString& mobile, const QString& c) {
+  return w.value("SELECT code FROM accounts_sms_codes WHERE mobile = ? AND c = ? AND expires_ms >= ?",
+                 {mobile, c, w.nowMs()})
+      .toString();
 }
 
-QJsonObject AccountsArea::signInReply(qint64 uid, const QString& token, const QString& msg) const {
-  const World::Account& a = w.account(uid);
+std::optional<Reply> AccountsArea::spendSmsCode(const QString& mobile, const QString& c, const QString& given) {
+  const QString pending = pendingSmsCode(mobile, c);
+  if (!pending.isEmpty() && pending == given) {
+    w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c});
+    return std::nullopt;
+  }
+  if (pending.isEmpty()) return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
+  w.exec("UPDATE accounts_sms_codes SET wrong_tries = wrong_tries + 1 WHERE mobile = ? AND c = ?", {mobile, c});
+  const int tries = w.value("SELECT wrong_tries FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c}).toInt();
+  if (tries < kSmsTries) return Reply::error(400, 4, "验证码错误", "verification code is wrong");
+  // Four-digit codes must not be guessed: after the last try the code is void.
+  w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c});
+  w.log(QString("SMS code for %1 (c=%2) void after %3 wrong tries").arg(masked(mobile), c).arg(tries));
+  return Reply::error(400, 4, "验证码错误次数过多，请重新获取验证码", "verification code void after too many wrong tries");
+}
+
+QJsonObject AccountsArea::signInReply(qint64 uid, const QString& token, const QString& msg) {
+  const QJsonObject user = w.profileOf(uid);
   return QJsonObject{{"code", 0},
                      {"msg", msg},
                      {"token", token},
-                     {"realname", a.profile.value("realname").toString()},
-                     {"user", w.profileOf(uid)},
-                     {"im", QJsonObject{{"accid", "kmim" + QString::number(uid)}, {"acctoken", a.acctoken}}}};
+                     {"realname", user.value("realname").toString()},
+                     {"user", user},
+                     {"im", QJsonObject{{"accid", "kmim" + QString::number(uid)}, {"acctoken", w.acctoken(uid)}}}};
 }
 
 Reply AccountsArea::verifyMobile(const Request& r) {
@@ -58,10 +84,12 @@ Reply AccountsArea::verifyMobile(const Request& r) {
   if (c == "2" && !known) return Reply::json(QJsonObject{{"code", 3}, {"msg", "手机号码不存在"}});
   const QString code = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
   // A new request replaces the code sent before for the same purpose.
-  smsCodes_.insert(mobile + "|" + c, SmsCode{code, w.nowMs() + kSmsValidMs});
+  w.exec("INSERT OR REPLACE INTO accounts_sms_codes (mobile, c, code, expires_ms, wrong_tries) VALUES (?, ?, ?, ?, 0)",
+         {mobile, c, code, w.nowMs() + kSmsValidMs});
+  // The log is where a student trying the stand-in reads the code.
   w.log(QString("SMS code for %1 (c=%2): %3").arg(masked(mobile), c, code));
   Reply reply = Reply::ok({{"valid_seconds", kSmsCountdownSeconds}}, "验证码已发送");
-  reply.headers.append({QByteArray("X-Debug-Code"), code.toLatin1()});
+  if (w.revealsSmsCodes()) reply.headers.append({QByteArray("X-Debug-Code"), code.toLatin1()});
   return reply;
 }
 
@@ -75,12 +103,7 @@ Reply AccountsArea::registerStudent(const Request& r) {
   if (!isMobile(mobile)) return badRequest("username must be an 11-digit mobile number", "手机号码格式不正确");
   if (!isMd5Hex(password)) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
   if (w.studentByUsername(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
-  const QString key = mobile + "|1";
-  const SmsCode sent = smsCodes_.value(key);
-  if (sent.code.isEmpty() || sent.expiresMs < w.nowMs() || sent.code != code) {
-    return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
-  }
-  smsCodes_.remove(key);
+  if (auto bad = spendSmsCode(mobile, "1", code)) return *bad;
   const qint64 uid = w.createStudent(mobile, password, {});
   const QString token = w.newSessionToken(uid);
   w.log(QString("registered student %1 (%2)").arg(uid).arg(masked(mobile)));
@@ -97,7 +120,7 @@ Reply AccountsArea::login(const Request& r) {
   const QString password = body.value("password").toString();
   if (username.isEmpty() || password.isEmpty()) return badRequest("username and password are required");
   const qint64 uid = w.studentByUsername(username);
-  if (!uid || w.account(uid).passwordMd5 != password) {
+  if (!uid || w.passwordMd5(uid) != password) {
     return Reply::error(400, 1, "用户名或密码错误", "no account with that user name and password");
   }
   // One device at a time: signing in ends the sessions of other devices, which
@@ -135,13 +158,8 @@ Reply AccountsArea::forgetPassword(const Request& r) {
   if (!isMd5Hex(passwordV.toString())) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
   const qint64 uid = w.studentByUsername(mobileV.toString());
   if (!uid) return notFound("手机号码不存在", "no account with that mobile");
-  const QString key = mobileV.toString() + "|2";
-  const SmsCode sent = smsCodes_.value(key);
-  if (sent.code.isEmpty() || sent.expiresMs < w.nowMs() || sent.code != codeV.toString()) {
-    return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
-  }
-  smsCodes_.remove(key);
-  w.account(uid).passwordMd5 = passwordV.toString();
+  if (auto bad = spendSmsCode(mobileV.toString(), "2", codeV.toString())) return *bad;
+  w.setPasswordMd5(uid, passwordV.toString());
   w.endSessionsOf(uid);  // a reset password signs every device out
   w.log(QString("student %1 reset the password").arg(uid));
   return Reply::ok({}, "修改成功");
@@ -157,7 +175,6 @@ Reply AccountsArea::putProfile(const Request& r) {
   QJsonObject body;
   if (auto bad = parseJsonBody(r, &body)) return *bad;
   if (body.isEmpty()) return badRequest("nothing to change");
-  World::Account& a = w.account(r.uid);
 
   if (body.contains("password") || body.contains("oldpassword")) {
     const QJsonValue oldV = body.value("oldpassword"), newV = body.value("password");
@@ -166,9 +183,9 @@ Reply AccountsArea::putProfile(const Request& r) {
       return badRequest("a password change carries oldpassword and password, each 32 lower-case hex digits");
     }
     // Shown to the student as a hint, so it is a reply and not a refusal.
-    if (oldV.toString() != a.passwordMd5) return Reply::json(QJsonObject{{"code", 1}, {"msg", "旧密码不正确"}});
-    a.passwordMd5 = newV.toString();
-    w.log(QString("student %1 changed the password").arg(a.uid));
+    if (oldV.toString() != w.passwordMd5(r.uid)) return Reply::json(QJsonObject{{"code", 1}, {"msg", "旧密码不正确"}});
+    w.setPasswordMd5(r.uid, newV.toString());
+    w.log(QString("student %1 changed the password").arg(r.uid));
     return Reply::ok({}, "密码修改成功");
   }
 
@@ -212,8 +229,8 @@ Reply AccountsArea::putProfile(const Request& r) {
       changes.insert(it.key(), text);
     }
   }
-  for (auto it = changes.begin(); it != changes.end(); ++it) a.profile.insert(it.key(), it.value());
-  a.profile.insert("modificationdate", timeText(w.now()));
+  changes.insert("modificationdate", timeText(w.now()));
+  w.updateProfile(r.uid, changes);
   return Reply::ok({}, "保存成功");
 }
 
@@ -226,7 +243,7 @@ Reply AccountsArea::agreement(const Request&) {
       "<!DOCTYPE html><html><head><meta charset='UTF-8'><title>知岛课堂用户协议</title></head><body>"
       "<h3>知岛课堂用户协议</h3>"
       "<p>欢迎使用知岛课堂。本页面由本地替身服务提供，仅用于在一台机器上试用应用。</p>"
-      "<p>一、你在注册时填写的手机号码只保存在本机替身服务的内存中，服务停止后即被清除。</p>"
+      "<p>一、你在注册时填写的手机号码只保存在本机替身服务的数据文件夹中，不会发送到任何其他地方。</p>"
       "<p>二、练习记录、金币和道具卡均为示例数据，不具有任何实际价值。</p>"
       "<p>三、请爱护眼睛，每练习半小时休息一会儿。</p>"
       "</body></html>");

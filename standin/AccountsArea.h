@@ -5,18 +5,22 @@
 #include "Area.h"
 #include "World.h"
 
-#include <QHash>
+#include <optional>
 
 namespace standin {
 
 class AccountsArea : public Area {
  public:
   using Area::Area;
+  QStringList tables() const override;
   void addRoutes(Routes& routes) override;
+
+  // Wrong tries after which an SMS code is void.
+  static constexpr int kSmsTries = 5;
 
   // The SMS code last sent to `mobile` for the purpose `c` ("1", "2", "4"),
   // empty when none is pending.
-  QString pendingSmsCode(const QString& mobile, const QString& c) const;
+  QString pendingSmsCode(const QString& mobile, const QString& c);
 
  private:
   Reply verifyMobile(const Request& r);
@@ -28,13 +32,10 @@ class AccountsArea : public Area {
   Reply putProfile(const Request& r);
   Reply grades(const Request& r);
   Reply agreement(const Request& r);
-  QJsonObject signInReply(qint64 uid, const QString& token, const QString& msg) const;
-
-  struct SmsCode {
-    QString code;
-    qint64 expiresMs = 0;
-  };
-  QHash<QString, SmsCode> smsCodes_;  // "mobile|c" -> code
+  QJsonObject signInReply(qint64 uid, const QString& token, const QString& msg);
+  // Spends the pending code of `mobile` for `c` when `given` is it; otherwise
+  // the refusal to send (a wrong try counts, the fifth voids the code).
+  std::optional<Reply> spendSmsCode(const QString& mobile, const QString& c, const QString& given);
 };
 
 }  // namespace standin

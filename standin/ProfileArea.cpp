@@ -27,7 +27,7 @@ Reply ProfileArea::servers(const Request&) {
 Reply ProfileArea::chooseServer(const Request& r) {
   qint64 id = 0;
   if (!parseId(r.args.value(0), &id) || !w.content().hasZone(id)) return notFound("没有这个服务器", "unknown zone id");
-  w.account(r.uid).profile.insert("serverid", id);
+  w.updateProfile(r.uid, {{"serverid", id}});
   return Reply::ok({}, "换区成功");
 }
 
@@ -41,7 +41,7 @@ Reply ProfileArea::remind(const Request& r) {
 
 Reply ProfileArea::learning(const Request& r) {
   if (r.args.value(0) != QString::number(r.uid)) return notFound("没有这个用户", "only the signed-in student's figures are served");
-  const World::Account& a = w.account(r.uid);
+  const World::Figures a = w.figures(r.uid);
   // The last seven days: ten sessions a week count as fully active.
   const StudyArea::Totals week = StudyArea::totals(w, r.uid, w.now().addDays(-7).toMSecsSinceEpoch(),
                                                    std::numeric_limits<qint64>::max());

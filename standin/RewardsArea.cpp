@@ -2,6 +2,7 @@
 
 #include "StudyArea.h"
 
+#include <QJsonDocument>
 #include <algorithm>
 #include <limits>
 
@@ -96,10 +97,9 @@ Reply RewardsArea::claimJob(const Request& r) {
   if (claimed(w, r.uid, *j)) return conflict(2, "奖励已经领取过了", "task reward already claimed");
   if (jobProgress(w, r.uid, *j) < j->total) return conflict(1, "任务还没有完成", "task not done yet");
   w.exec("INSERT INTO rewards_claims (uid, claim) VALUES (?, ?)", {r.uid, claimKey(w, *j)});
-  World::Account& a = w.account(r.uid);
   switch (j->btype) {
-    case 1: a.exp += j->bnum; break;
-    case 2: a.hp += j->bnum; break;
+    case 1: w.addFigures(r.uid, World::Figures{j->bnum, 0, 0, 0, 0}); break;
+    case 2: w.addFigures(r.uid, World::Figures{0, 0, 0, j->bnum, 0}); break;
     case 21: w.addCards(r.uid, 1, j->bnum); break;
     case 23: w.addCards(r.uid, 3, j->bnum); break;
     default: w.addPoints(r.uid, j->bnum); break;
@@ -107,62 +107,111 @@ Reply RewardsArea::claimJob(const Request& r) {
   return Reply::ok({{"btype", j->btype}, {"bnum", j->bnum}, {"points", w.points(r.uid)}}, "领取成功");
 }
 
-int RewardsArea::rankOf(World& w, qint64 uid) {
-  const QList<QJsonObject> entries = rankEntries(w);
-  for (const QJsonObject& e : entries) {
-    if (e.value("uid").toInteger() == uid) return e.value("curRank").toInt();
-  }
-  return 0;
+// The board ranks the sample students of the content and every student by
+// study points, then by who came first (the lower uid). Each query reads a
+// few rows of the students_by_exp index, however many students there are.
+namespace {
+
+struct BoardEntry {
+  qint64 score = 0;
+  qint64 uid = 0;
+  QJsonObject json;
+};
+
+bool boardBefore(const BoardEntry& a, const BoardEntry& b) {
+  return a.score != b.score ? a.score > b.score : a.uid < b.uid;
 }
 
-QList<QJsonObject> RewardsArea::rankEntries(World& w) {
-  QList<QJsonObject> all;
-  for (const QJsonValue& v : w.content().rankStudents) all << v.toObject();
-  for (const World::Account& a : w.accounts()) {
-    const QString name = a.profile.value("realname").toString();
-    all << QJsonObject{{"uid", a.uid},
-                       {"avatar", a.profile.value("avatar")},
-                       {"gender", a.profile.value("gender")},
-                       {"level", World::levelForExp(a.exp)},
-                       {"nickName", name.isEmpty() ? "同学" + a.mobile.right(4) : name},
-                       {"score", a.exp},
-                       {"achievement", a.profile.value("achievement")},
-                       {"province", a.profile.value("province")},
-                       {"city", a.profile.value("city")},
-                       {"school", a.profile.value("school")},
-                       {"grade", a.profile.value("grade")},
-                       {"psign", a.profile.value("signature")}};
+const QString kBoardColumns = QStringLiteral("SELECT uid, mobile, exp, profile FROM students ");
+
+void readStudents(QSqlQuery q, QList<BoardEntry>* out) {
+  while (q.next()) {
+    const qint64 uid = q.value(0).toLongLong();
+    const int exp = q.value(2).toInt();
+    const QJsonObject p = QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object();
+    const QString name = p.value("realname").toString();
+    out->append(BoardEntry{exp, uid,
+                           QJsonObject{{"uid", uid},
+                                       {"avatar", p.value("avatar")},
+                                       {"gender", p.value("gender")},
+                                       {"level", World::levelForExp(exp)},
+                                       {"nickName", name.isEmpty() ? "同学" + q.value(1).toString().right(4) : name},
+                                       {"score", exp},
+                                       {"achievement", p.value("achievement")},
+                                       {"province", p.value("province")},
+                                       {"city", p.value("city")},
+                                       {"school", p.value("school")},
+                                       {"grade", p.value("grade")},
+                                       {"psign", p.value("signature")}}});
   }
-  std::stable_sort(all.begin(), all.end(), [](const QJsonObject& x, const QJsonObject& y) {
-    const qint64 sx = x.value("score").toInteger(), sy = y.value("score").toInteger();
-    if (sx != sy) return sx > sy;
-    return x.value("uid").toInteger() < y.value("uid").toInteger();
-  });
-  for (int i = 0; i < all.size(); ++i) {
-    all[i].insert("curRank", i + 1);
-    all[i].insert("id", all[i].value("uid"));
-    all[i].insert("masterid", all[i].value("uid"));
+}
+
+QList<BoardEntry> samples(const World& w) {
+  QList<BoardEntry> out;
+  for (const QJsonValue& v : w.content().rankStudents) {
+    const QJsonObject o = v.toObject();
+    out.append(BoardEntry{o.value("score").toInteger(), o.value("uid").toInteger(), o});
   }
-  return all;
+  return out;
+}
+
+QJsonObject ranked(const BoardEntry& e, int rank) {
+  QJsonObject o = e.json;
+  o.insert("curRank", rank);
+  o.insert("id", e.uid);
+  o.insert("masterid", e.uid);
+  return o;
+}
+
+}  // namespace
+
+int RewardsArea::rankOf(World& w, qint64 uid) {
+  const qint64 exp = w.figures(uid).exp;
+  const BoardEntry me{exp, uid, {}};
+  int ahead = 0;
+  for (const BoardEntry& s : samples(w)) ahead += boardBefore(s, me) ? 1 : 0;
+  ahead += w.value("SELECT (SELECT COUNT(*) FROM students WHERE exp > ?) + "
+                   "(SELECT COUNT(*) FROM students WHERE exp = ? AND uid < ?)",
+                   {exp, exp, uid}, 0)
+               .toInt();
+  return ahead + 1;
 }
 
 Reply RewardsArea::rankBoard(const Request& r) {
   if (w.level(r.uid) < kRankBoardLevel) {
     return conflict(1, QString("排行榜将在%1级开通").arg(kRankBoardLevel), "rank board opens at level 10");
   }
-  const QList<QJsonObject> all = rankEntries(w);
-  int mine = 0;
-  for (const QJsonObject& e : all) {
-    if (e.value("uid").toInteger() == r.uid) mine = e.value("curRank").toInt();
-  }
   constexpr int kTop = 10;
+  const int mine = rankOf(w, r.uid);
+  const QList<BoardEntry> sampleList = samples(w);
+
+  QList<BoardEntry> best = sampleList;
+  readStudents(w.exec(kBoardColumns + "ORDER BY exp DESC, uid LIMIT ?", {kTop}), &best);
+  std::sort(best.begin(), best.end(), boardBefore);
   QJsonArray top, around;
-  for (int i = 0; i < all.size() && i < kTop; ++i) top.append(all[i]);
+  for (int i = 0; i < best.size() && i < kTop; ++i) top.append(ranked(best[i], i + 1));
+
   // Below the top list the board shows two students above and two below.
   if (mine > kTop) {
-    for (int rank = mine - 2; rank <= mine + 2; ++rank) {
-      if (rank >= 1 && rank <= all.size()) around.append(all[rank - 1]);
+    const qint64 exp = w.figures(r.uid).exp;
+    const BoardEntry me{exp, r.uid, {}};
+    QList<BoardEntry> above, below;
+    for (const BoardEntry& e : sampleList) {
+      if (e.uid == r.uid) continue;
+      (boardBefore(e, me) ? above : below).append(e);
     }
+    readStudents(w.exec(kBoardColumns + "WHERE exp = ? AND uid < ? ORDER BY uid DESC LIMIT 2", {exp, r.uid}), &above);
+    readStudents(w.exec(kBoardColumns + "WHERE exp > ? ORDER BY exp, uid DESC LIMIT 2", {exp}), &above);
+    readStudents(w.exec(kBoardColumns + "WHERE uid = ?", {r.uid}), &below);
+    readStudents(w.exec(kBoardColumns + "WHERE exp = ? AND uid > ? ORDER BY uid LIMIT 2", {exp, r.uid}), &below);
+    readStudents(w.exec(kBoardColumns + "WHERE exp < ? ORDER BY exp DESC, uid LIMIT 2", {exp}), &below);
+    std::sort(above.begin(), above.end(), boardBefore);
+    std::sort(below.begin(), below.end(), boardBefore);
+    // The nearest two above, the student, the nearest two below.
+    for (int i = std::max<int>(0, above.size() - 2); i < above.size(); ++i) {
+      around.append(ranked(above[i], mine - static_cast<int>(above.size() - i)));
+    }
+    for (int i = 0; i < below.size() && i < 3; ++i) around.append(ranked(below[i], mine + i));
   }
   const int bouns = mine <= 3 ? 100 : mine <= 10 ? 50 : mine <= 50 ? 20 : 5;
   QJsonObject reply = w.content().rankRules;

@@ -27,7 +27,6 @@ class RewardsArea : public Area {
   static int jobProgress(World& w, qint64 uid, const JobDef& j);
   static QString claimKey(const World& w, const JobDef& j);
   static bool claimed(World& w, qint64 uid, const JobDef& j);
-  static QList<QJsonObject> rankEntries(World& w);
 };
 
 }  // namespace standin

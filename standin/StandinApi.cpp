@@ -4,6 +4,8 @@
 #include "Areas.h"
 #include "World.h"
 
+#include <QSqlError>
+
 namespace standin {
 
 namespace {
@@ -39,8 +41,13 @@ class StandinApi::Table : public Routes {
   StandinApi& api_;
 };
 
-StandinApi::StandinApi(Content content, QByteArray signingKey, std::function<qint64()> nowMs)
-    : world_(std::make_unique<World>(std::move(content), std::move(signingKey), std::move(nowMs))) {
+StandinApi::StandinApi(Content content, QByteArray signingKey, std::function<qint64()> nowMs, const QString& databasePath) {
+  try {
+    world_ = std::make_unique<World>(std::move(content), std::move(signingKey), std::move(nowMs), databasePath);
+  } catch (const SqlError& e) {
+    setupError_ = QString::fromStdString(e.what());
+    return;
+  }
   areas_ = makeAreas(*world_);
   QList<Area*> list;
   for (const auto& a : areas_) {
@@ -48,22 +55,47 @@ StandinApi::StandinApi(Content content, QByteArray signingKey, std::function<qin
     if (!accounts_) accounts_ = dynamic_cast<AccountsArea*>(a.get());
   }
   world_->setAreas(list);
-  for (Area* a : list) {
-    for (const QString& statement : a->tables()) world_->exec(statement);
-  }
   Table table(*this);
   for (Area* a : list) a->addRoutes(table);
-  seed();
+  // The tables and, for an empty state, the sample content: all or nothing.
+  World& w = *world_;
+  try {
+    w.db().transaction();
+    for (Area* a : list) {
+      for (const QString& statement : a->tables()) w.exec(statement);
+    }
+    if (!w.value("SELECT value FROM world_meta WHERE key = 'seeded'").isValid()) {
+      seed();
+      w.exec("INSERT INTO world_meta (key, value) VALUES ('seeded', ?)", {util::timeText(w.now())});
+      seededNow_ = true;
+    }
+    if (!w.db().commit()) throw SqlError(("commit: " + w.db().lastError().text()).toStdString());
+  } catch (const SqlError& e) {
+    w.db().rollback();
+    if (setupError_.isEmpty()) setupError_ = "cannot set up the state: " + QString::fromStdString(e.what());
+  }
+  demoUid_ = w.studentByUsername(w.content().demo.mobile);
 }
 
 StandinApi::~StandinApi() = default;
 
 const Content& StandinApi::content() const { return world_->content(); }
 
-void StandinApi::setLog(std::function<void(const QString&)> log) { world_->setLog(std::move(log)); }
+void StandinApi::setLog(std::function<void(const QString&)> log) {
+  if (world_) world_->setLog(std::move(log));
+}
+
+void StandinApi::setRevealsSmsCodes(bool on) {
+  if (world_) world_->setRevealsSmsCodes(on);
+}
 
 QString StandinApi::pendingSmsCode(const QString& mobile, const QString& c) const {
-  return accounts_ ? accounts_->pendingSmsCode(mobile, c) : QString();
+  if (!accounts_) return {};
+  try {
+    return accounts_->pendingSmsCode(mobile, c);
+  } catch (const SqlError&) {
+    return {};
+  }
 }
 
 QList<QPair<QString, QString>> StandinApi::routeTable() const {
@@ -76,11 +108,12 @@ QList<QPair<QString, QString>> StandinApi::routeTable() const {
 void StandinApi::seed() {
   World& w = *world_;
   const DemoStudent& d = w.content().demo;
-  demoUid_ = w.createStudent(d.mobile, util::md5Hex(d.password), d.profile);
-  World::Account& a = w.account(demoUid_);
-  a.exp = d.exp;
-  a.points = d.points;
-  a.usercp = d.usercp;
+  const qint64 uid = w.createStudent(d.mobile, util::md5Hex(d.password), d.profile);
+  World::Figures f = w.figures(uid);
+  f.exp = d.exp;
+  f.points = d.points;
+  f.usercp = d.usercp;
+  w.setFigures(uid, f);
   for (const auto& area : areas_) area->seed();
 }
 
@@ -102,13 +135,33 @@ Reply StandinApi::handle(Request r) {
     if (pathKnown) return util::notFound("没有这个接口", r.method + " is not served on " + r.path);
     return util::notFound("没有这个接口", "no resource at " + r.path);
   }
+  if (!setupError_.isEmpty()) return Reply::error(500, 500, "服务暂时不可用，请稍后再试", setupError_);
   for (int i = 0; i < parts.size(); ++i) {
     if (best->pattern[i] == "*") r.args << parts[i];
   }
-  if (best->access == Routes::Access::Student) {
+  // One transaction per request: committed whatever the status (a refusal may
+  // count, as a wrong SMS code does), rolled back when a statement fails.
+  World& w = *world_;
+  if (!w.db().transaction()) {
+    return Reply::error(500, 500, "服务暂时不可用，请稍后再试", "cannot begin: " + w.db().lastError().text());
+  }
+  try {
+    Reply reply = route(*best, r);
+    if (!w.db().commit()) throw SqlError(("commit: " + w.db().lastError().text()).toStdString());
+    return reply;
+  } catch (const SqlError& e) {
+    w.db().rollback();
+    const QString why = QString::fromStdString(e.what());
+    w.log(QString("%1 %2 failed and was undone: %3").arg(r.method, r.path, why));
+    return Reply::error(500, 500, "服务暂时不可用，请稍后再试", why);
+  }
+}
+
+Reply StandinApi::route(const Route& route, Request& r) {
+  if (route.access == Routes::Access::Student) {
     const QByteArray auth = r.header("authorization");
     const QString token = auth.startsWith("Token ") ? QString::fromUtf8(auth.mid(6)).trimmed() : QString();
-    const qint64 uid = token.isEmpty() ? 0 : world_->tokenOwner(token);
+    const qint64 uid = world_->tokenOwner(token);
     if (!uid) {
       return Reply::error(403, 403, "登录已失效，请重新登录",
                           token.isEmpty() ? "no session token" : "unknown or ended session token");
@@ -117,7 +170,7 @@ Reply StandinApi::handle(Request r) {
     r.token = token;
     r.uid = uid;
   }
-  return best->handler(r);
+  return route.handler(r);
 }
 
 }  // namespace standin

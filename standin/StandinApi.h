@@ -23,7 +23,10 @@ class World;
 class StandinApi {
  public:
   // `nowMs` is the clock for signatures, SMS-code expiry and timestamps.
-  StandinApi(Content content, QByteArray signingKey, std::function<qint64()> nowMs);
+  // `databasePath` is the SQLite file of the state (empty: in memory); an
+  // empty state is seeded from the content. When the state cannot be opened
+  // or set up, setupError() says why and every request is answered 500.
+  StandinApi(Content content, QByteArray signingKey, std::function<qint64()> nowMs, const QString& databasePath = {});
   ~StandinApi();
   StandinApi(const StandinApi&) = delete;
   StandinApi& operator=(const StandinApi&) = delete;
@@ -34,6 +37,11 @@ class StandinApi {
 
   // Where SMS codes and other notable events go (the program's log).
   void setLog(std::function<void(const QString&)> log);
+  // A debug option for tests: each SMS code also travels in an
+  // "X-Debug-Code" reply header (it is always in the log).
+  void setRevealsSmsCodes(bool on);
+  // Whether this start found an empty state and seeded it.
+  bool seededNow() const { return seededNow_; }
 
   const Content& content() const;
   World& world() { return *world_; }
@@ -44,8 +52,8 @@ class StandinApi {
 
   // Method and path pattern of every route ("*" stands for one path segment).
   QList<QPair<QString, QString>> routeTable() const;
-  // Why the routes could not be put together (two areas claiming one route);
-  // empty when all is well.
+  // Why the stand-in could not be set up (the state cannot be opened, two
+  // areas claim one route); empty when all is well.
   QString setupError() const { return setupError_; }
 
  private:
@@ -57,6 +65,7 @@ class StandinApi {
   };
   class Table;
   void seed();
+  Reply route(const Route& route, Request& r);
 
   std::unique_ptr<World> world_;
   std::vector<std::unique_ptr<Area>> areas_;
@@ -64,6 +73,7 @@ class StandinApi {
   QList<Route> routes_;
   QString setupError_;
   qint64 demoUid_ = 0;
+  bool seededNow_ = false;
 };
 
 }  // namespace standin

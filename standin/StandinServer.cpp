@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace standin {
 
@@ -36,6 +38,14 @@ QString StandinServer::defaultContentDir() {
 #endif
 }
 
+QString StandinServer::defaultStateDir() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kemora-standin";
+}
+
+QString StandinServer::databasePath(const QString& stateDir) { return QDir(stateDir).filePath("state.sqlite"); }
+
+bool StandinServer::seededNow() const { return api_ && api_->seededNow(); }
+
 QString StandinServer::demoMobile() const { return api_ ? api_->content().demo.mobile : QString(); }
 QString StandinServer::demoPassword() const { return api_ ? api_->content().demo.password : QString(); }
 
@@ -61,12 +71,40 @@ std::optional<StandinServer::Ports> StandinServer::start(quint16 port, quint16 i
     error_ = "sample content: " + error;
     return std::nullopt;
   }
-  api_ = std::make_unique<StandinApi>(std::move(*content), options_.signingKey, options_.nowMs);
+  stateDir_ = options_.stateDir;
+  if (stateDir_.isEmpty()) {
+    tempState_ = std::make_unique<QTemporaryDir>();
+    if (!tempState_->isValid()) {
+      error_ = "cannot make a temporary state folder: " + tempState_->errorString();
+      return std::nullopt;
+    }
+    stateDir_ = tempState_->path();
+  }
+  if (!QFileInfo(stateDir_).isDir()) {
+    if (!QDir().mkpath(stateDir_)) {
+      error_ = "cannot make the state folder " + stateDir_;
+      return std::nullopt;
+    }
+    // It holds password hashes and session tokens: the owner's only.
+    QFile::setPermissions(stateDir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QString db = databasePath(stateDir_);
+  if (options_.fresh) {
+    for (const QString& f : {db, db + "-wal", db + "-shm", db + "-journal"}) {
+      if (QFileInfo::exists(f) && !QFile::remove(f)) {
+        error_ = "cannot remove " + f;
+        return std::nullopt;
+      }
+    }
+  }
+  api_ = std::make_unique<StandinApi>(std::move(*content), options_.signingKey, options_.nowMs, db);
   if (!api_->setupError().isEmpty()) {
     error_ = api_->setupError();
+    api_.reset();
     return std::nullopt;
   }
   api_->setLog(log_);
+  api_->setRevealsSmsCodes(options_.revealSmsCodes);
 
   auto logger = [this](const QString& method, const QString& path, int status) {
     if (log_) log_(QString("%1 %2 %3").arg(method, path).arg(status));

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryDir;
+
 namespace standin {
 
 class HttpFront;
@@ -20,6 +22,12 @@ class StandinServer {
     QString contentDir;       // empty: the sample content of the source tree
     QByteArray signingKey;    // the key shared with the application; empty: the application's setting
     std::function<qint64()> nowMs;  // empty: the wall clock
+    // The folder of the state (the SQLite file "state.sqlite"); made when
+    // missing. Empty: a temporary folder of this object's own, removed with it
+    // (what a test wants). The program passes the user's data folder.
+    QString stateDir;
+    bool fresh = false;           // start from an empty state (the sample content only)
+    bool revealSmsCodes = false;  // debug option for tests: SMS codes also in a reply header
   };
   struct Ports {
     quint16 api = 0;     // API and web service
@@ -46,12 +54,22 @@ class StandinServer {
   StandinApi* api() const { return api_.get(); }
 
   static QString defaultContentDir();
+  // Where the program keeps its state unless told: the user's data folder.
+  static QString defaultStateDir();
+  // The state's database file in `stateDir`.
+  static QString databasePath(const QString& stateDir);
+  // After start(): the folder in use and whether this start seeded it.
+  QString stateDir() const { return stateDir_; }
+  bool seededNow() const;
 
  private:
   QString imagePath(const QString& urlPath) const;
   Options options_;
   QString error_;
   std::function<void(const QString&)> log_;
+  // Declared before the API so that the folder goes after the database closes.
+  std::unique_ptr<QTemporaryDir> tempState_;
+  QString stateDir_;
   std::unique_ptr<StandinApi> api_;
   std::unique_ptr<HttpFront> apiFront_;
   std::unique_ptr<HttpFront> imageFront_;

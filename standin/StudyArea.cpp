@@ -2,6 +2,7 @@
 
 #include "RewardsArea.h"
 
+#include <QJsonDocument>
 #include <algorithm>
 
 namespace standin {
@@ -26,6 +27,41 @@ constexpr int kHistoryPage = 20;
 
 }  // namespace
 
+QStringList StudyArea::tables() const {
+  return {
+      // Answering sessions; "finish_seq" orders the history (the order of
+      // finishing) and stays empty until the session is finished.
+      "CREATE TABLE IF NOT EXISTS study_sessions (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, "
+      "unit_id INTEGER NOT NULL, created_ms INTEGER NOT NULL, finish_seq INTEGER, finished_ms INTEGER, "
+      "asked INTEGER NOT NULL, correct INTEGER NOT NULL DEFAULT 0, finish_reply TEXT)",
+      "CREATE INDEX IF NOT EXISTS study_sessions_history ON study_sessions (uid, finish_seq)",
+      "CREATE INDEX IF NOT EXISTS study_sessions_by_time ON study_sessions (uid, finished_ms)",
+      "CREATE TABLE IF NOT EXISTS study_segments (id INTEGER PRIMARY KEY, session_id INTEGER NOT NULL, "
+      "pos INTEGER NOT NULL, question_id INTEGER NOT NULL, answered INTEGER NOT NULL DEFAULT 0, "
+      "user_answers TEXT NOT NULL DEFAULT '', correct INTEGER NOT NULL DEFAULT 0, "
+      "auto_answered INTEGER NOT NULL DEFAULT 0, exp INTEGER NOT NULL DEFAULT 0)",
+      "CREATE INDEX IF NOT EXISTS study_segments_by_session ON study_segments (session_id, pos)",
+      // Running totals over a student's finished sessions, kept at each finish.
+      "CREATE TABLE IF NOT EXISTS study_totals (uid INTEGER PRIMARY KEY, sessions INTEGER NOT NULL DEFAULT 0, "
+      "asked INTEGER NOT NULL DEFAULT 0, correct INTEGER NOT NULL DEFAULT 0, perfect INTEGER NOT NULL DEFAULT 0)",
+      "CREATE TABLE IF NOT EXISTS study_unit_best (uid INTEGER NOT NULL, unit_id INTEGER NOT NULL, "
+      "best INTEGER NOT NULL, PRIMARY KEY (uid, unit_id))",
+      // How many sessions of a unit were started: successive ones walk through its questions.
+      "CREATE TABLE IF NOT EXISTS study_unit_rounds (uid INTEGER NOT NULL, unit_id INTEGER NOT NULL, "
+      "round INTEGER NOT NULL, PRIMARY KEY (uid, unit_id))",
+      // The latest finished answer to each question a student met (for the smart set).
+      "CREATE TABLE IF NOT EXISTS study_questions (uid INTEGER NOT NULL, question_id INTEGER NOT NULL, "
+      "last_seq INTEGER NOT NULL, last_right INTEGER NOT NULL, PRIMARY KEY (uid, question_id))",
+  };
+}
+
+int StudyArea::Session::nextIndex() const {
+  for (int i = 0; i < segments.size(); ++i) {
+    if (!segments[i].answered) return i;
+  }
+  return -1;
+}
+
 void StudyArea::addRoutes(Routes& routes) {
   using A = Routes::Access;
   auto bind = [this](Reply (StudyArea::*h)(const Request&)) { return [this, h](const Request& r) { return (this->*h)(r); }; };
@@ -40,27 +76,38 @@ void StudyArea::addRoutes(Routes& routes) {
   routes.add("GET", kApiBase + "/users/bulletscreens", A::Student, bind(&StudyArea::bulletScreens));
 }
 
-StudyArea::Totals StudyArea::totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs) {
+StudyArea::Totals StudyArea::totals(World& w, qint64 uid) {
+  QSqlQuery q = w.exec("SELECT sessions, asked, correct, perfect FROM study_totals WHERE uid = ?", {uid});
   Totals t;
-  for (qint64 id : w.history.value(uid)) {
-    const Session& s = w.sessions[id];
-    const qint64 at = s.finishedAt.toMSecsSinceEpoch();
-    if (untilMs > 0 && (at < sinceMs || at >= untilMs)) continue;
-    ++t.sessions;
-    t.asked += s.segments.size();
-    t.correct += s.correct;
-    t.perfect += s.correct >= kQuestionsPerSession ? 1 : 0;
-    t.bestScore = std::max(t.bestScore, std::min(s.correct, 3));
+  if (q.next()) {
+    t.sessions = q.value(0).toInt();
+    t.asked = q.value(1).toInt();
+    t.correct = q.value(2).toInt();
+    t.perfect = q.value(3).toInt();
+  }
+  return t;
+}
+
+StudyArea::Totals StudyArea::totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs) {
+  QSqlQuery q = w.exec(QString("SELECT COUNT(*), TOTAL(asked), TOTAL(correct), TOTAL(correct >= %1), TOTAL(MIN(correct, 3)), "
+                               "MAX(MIN(correct, 3)) FROM study_sessions WHERE uid = ? AND finished_ms >= ? AND finished_ms < ?")
+                           .arg(kQuestionsPerSession),
+                       {uid, sinceMs, untilMs});
+  Totals t;
+  if (q.next()) {
+    t.sessions = q.value(0).toInt();
+    t.asked = q.value(1).toInt();
+    t.correct = q.value(2).toInt();
+    t.perfect = q.value(3).toInt();
+    t.bestScore = q.value(5).toInt();
   }
   return t;
 }
 
 Reply StudyArea::entries(const Request& r) {
   QMap<qint64, int> unitBest;
-  for (qint64 id : w.history.value(r.uid)) {
-    const Session& s = w.sessions[id];
-    if (s.unitId > 0) unitBest[s.unitId] = std::max(unitBest.value(s.unitId), std::min(s.correct, 3));
-  }
+  QSqlQuery q = w.exec("SELECT unit_id, best FROM study_unit_best WHERE uid = ?", {r.uid});
+  while (q.next()) unitBest.insert(q.value(0).toLongLong(), q.value(1).toInt());
   QJsonArray books;
   for (const Book& b : w.content().books) {
     QJsonArray units;
@@ -104,8 +151,10 @@ QJsonArray StudyArea::itemsJson(qint64 uid) const {
 
 QList<qint64> StudyArea::pickUnitQuestions(qint64 uid, const Unit& unit) {
   // Successive sessions of a unit walk through its questions.
-  const int round = w.unitRounds[uid].value(unit.id);
-  w.unitRounds[uid][unit.id] = round + 1;
+  const int round = w.value("SELECT round FROM study_unit_rounds WHERE uid = ? AND unit_id = ?", {uid, unit.id}, 0).toInt();
+  w.exec("INSERT INTO study_unit_rounds (uid, unit_id, round) VALUES (?, ?, 1) "
+         "ON CONFLICT (uid, unit_id) DO UPDATE SET round = round + 1",
+         {uid, unit.id});
   QList<qint64> out;
   const int n = unit.questionIds.size();
   for (int i = 0; i < kQuestionsPerSession; ++i) out << unit.questionIds[(round * kQuestionsPerSession + i) % n];
@@ -114,21 +163,20 @@ QList<qint64> StudyArea::pickUnitQuestions(qint64 uid, const Unit& unit) {
 
 QList<qint64> StudyArea::pickSmartQuestions(qint64 uid) const {
   // The smart set: questions last answered wrong (latest first), then
-  // questions never asked, then the ones asked longest ago.
-  QMap<qint64, int> lastAsked;  // question -> order of its latest attempt
-  QMap<qint64, bool> lastRight;
-  int order = 0;
-  for (qint64 id : w.history.value(uid)) {
-    for (const Segment& seg : w.sessions[id].segments) {
-      lastAsked[seg.questionId] = order++;
-      lastRight[seg.questionId] = seg.correct;
-    }
+  // questions never asked, then the ones asked longest ago. One row per
+  // question met, so this grows with the content, not with the history.
+  QHash<qint64, qint64> lastAsked;  // question -> order of its latest attempt
+  QHash<qint64, bool> lastRight;
+  QSqlQuery q = w.exec("SELECT question_id, last_seq, last_right FROM study_questions WHERE uid = ?", {uid});
+  while (q.next()) {
+    lastAsked.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    lastRight.insert(q.value(0).toLongLong(), q.value(2).toBool());
   }
   QList<qint64> wrong, fresh, rest;
-  for (qint64 q : w.content().allQuestionIds()) {
-    if (!lastAsked.contains(q)) fresh << q;
-    else if (!lastRight.value(q)) wrong << q;
-    else rest << q;
+  for (qint64 id : w.content().allQuestionIds()) {
+    if (!lastAsked.contains(id)) fresh << id;
+    else if (!lastRight.value(id)) wrong << id;
+    else rest << id;
   }
   std::sort(wrong.begin(), wrong.end(), [&](qint64 x, qint64 y) { return lastAsked[x] > lastAsked[y]; });
   std::sort(rest.begin(), rest.end(), [&](qint64 x, qint64 y) { return lastAsked[x] < lastAsked[y]; });
@@ -136,21 +184,22 @@ QList<qint64> StudyArea::pickSmartQuestions(qint64 uid) const {
   return all.mid(0, kQuestionsPerSession);
 }
 
-StudyArea::Session& StudyArea::newSession(qint64 uid, qint64 unitId, const QList<qint64>& questionIds) {
+StudyArea::Session StudyArea::newSession(qint64 uid, qint64 unitId, const QList<qint64>& questionIds, qint64 createdMs) {
   Session s;
-  s.id = w.nextSessionId++;
+  s.id = w.nextId("study_sessions", 5001);
   s.uid = uid;
   s.unitId = unitId;
-  s.created = w.now();
+  w.exec("INSERT INTO study_sessions (id, uid, unit_id, created_ms, asked) VALUES (?, ?, ?, ?, ?)",
+         {s.id, uid, unitId, createdMs, questionIds.size()});
   for (qint64 q : questionIds) {
     Segment seg;
-    seg.id = w.nextSegmentId++;
+    seg.id = w.nextId("study_segments", 90001);
+    seg.pos = s.segments.size();
     seg.questionId = q;
+    w.exec("INSERT INTO study_segments (id, session_id, pos, question_id) VALUES (?, ?, ?, ?)", {seg.id, s.id, seg.pos, q});
     s.segments << seg;
   }
-  const qint64 id = s.id;
-  w.sessions.insert(id, s);
-  return w.sessions[id];
+  return s;
 }
 
 Reply StudyArea::startSession(const Request& r) {
@@ -182,7 +231,7 @@ Reply StudyArea::startSession(const Request& r) {
     questions = pickUnitQuestions(r.uid, *unit);
   }
   if (questions.isEmpty()) return notFound("暂时没有题目", "no questions to ask");
-  const Session& s = newSession(r.uid, unitId, questions);
+  const Session s = newSession(r.uid, unitId, questions, w.nowMs());
   return Reply::ok({{"id", s.id},
                     {"ecount", s.segments.size()},
                     {"unitid", unitId},
@@ -190,16 +239,39 @@ Reply StudyArea::startSession(const Request& r) {
                     {"segments", QJsonArray{segmentJson(s, s.segments.first())}}});
 }
 
-StudyArea::Session* StudyArea::ownSession(const Request& r, const QString& idText) {
+std::optional<StudyArea::Session> StudyArea::ownSession(const Request& r, const QString& idText) const {
   qint64 id = 0;
-  if (!parseId(idText, &id)) return nullptr;
-  auto it = w.sessions.find(id);
-  if (it == w.sessions.end() || it->uid != r.uid) return nullptr;
-  return &*it;
+  if (!parseId(idText, &id)) return std::nullopt;
+  QSqlQuery q = w.exec("SELECT unit_id, finish_seq IS NOT NULL, finished_ms, correct, finish_reply FROM study_sessions "
+                       "WHERE id = ? AND uid = ?",
+                       {id, r.uid});
+  if (!q.next()) return std::nullopt;
+  Session s;
+  s.id = id;
+  s.uid = r.uid;
+  s.unitId = q.value(0).toLongLong();
+  s.finished = q.value(1).toBool();
+  s.finishedMs = q.value(2).toLongLong();
+  s.correct = q.value(3).toInt();
+  s.finishReply = QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object();
+  QSqlQuery seg = w.exec("SELECT id, pos, question_id, answered, user_answers, correct, auto_answered, exp "
+                         "FROM study_segments WHERE session_id = ? ORDER BY pos",
+                         {id});
+  while (seg.next()) {
+    s.segments << Segment{seg.value(0).toLongLong(), seg.value(1).toInt(),  seg.value(2).toLongLong(),
+                          seg.value(3).toBool(),     seg.value(4).toString(), seg.value(5).toBool(),
+                          seg.value(6).toBool(),     seg.value(7).toInt()};
+  }
+  return s;
+}
+
+void StudyArea::saveSegment(const Segment& seg) {
+  w.exec("UPDATE study_segments SET answered = ?, user_answers = ?, correct = ?, auto_answered = ?, exp = ? WHERE id = ?",
+         {seg.answered ? 1 : 0, seg.userAnswers, seg.correct ? 1 : 0, seg.autoAnswered ? 1 : 0, seg.exp, seg.id});
 }
 
 Reply StudyArea::answer(const Request& r) {
-  Session* s = ownSession(r, r.args.value(0));
+  std::optional<Session> s = ownSession(r, r.args.value(0));
   if (!s) return notFound("没有这次练习", "unknown answering session");
   qint64 segId = 0;
   int index = -1;
@@ -241,6 +313,7 @@ Reply StudyArea::answer(const Request& r) {
   }
   seg.answered = true;
   seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
+  saveSegment(seg);
   const int next = s->nextIndex();
   QJsonObject reply;
   if (next >= 0) reply.insert("nextSegment", segmentJson(*s, s->segments[next]));
@@ -248,7 +321,7 @@ Reply StudyArea::answer(const Request& r) {
 }
 
 Reply StudyArea::useCard(const Request& r) {
-  Session* s = ownSession(r, r.args.value(0));
+  std::optional<Session> s = ownSession(r, r.args.value(0));
   if (!s) return notFound("没有这次练习", "unknown answering session");
   qint64 cardId = 0;
   const CardDef* card = parseId(r.args.value(1), &cardId) ? w.content().card(cardId) : nullptr;
@@ -271,15 +344,43 @@ Reply StudyArea::useCard(const Request& r) {
     reply.insert("delay", QJsonObject{{"seconds", kExtendSeconds}});
   } else {
     seg.autoAnswered = true;
+    saveSegment(seg);
     reply.insert("autoAnswer", QJsonObject{{"correctAnswer", w.content().questions[seg.questionId].rightOptionId()}});
   }
   return Reply::ok(reply);
 }
 
-void StudyArea::finishSession(qint64 uid, Session& s) {
-  World::Account& a = w.account(uid);
+void StudyArea::recordFinished(Session& s, qint64 atMs, const QJsonObject& reply) {
+  int correct = 0;
+  for (const Segment& seg : s.segments) correct += seg.correct ? 1 : 0;
+  const qint64 seq = w.nextId("study_finished", 1);
+  s.finished = true;
+  s.finishedMs = atMs;
+  s.correct = correct;
+  s.finishReply = reply;
+  w.exec("UPDATE study_sessions SET finish_seq = ?, finished_ms = ?, correct = ?, finish_reply = ? WHERE id = ?",
+         {seq, atMs, correct, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), s.id});
+  w.exec("INSERT INTO study_totals (uid, sessions, asked, correct, perfect) VALUES (?, 1, ?, ?, ?) "
+         "ON CONFLICT (uid) DO UPDATE SET sessions = sessions + 1, asked = asked + excluded.asked, "
+         "correct = correct + excluded.correct, perfect = perfect + excluded.perfect",
+         {s.uid, s.segments.size(), correct, correct >= kQuestionsPerSession ? 1 : 0});
+  if (s.unitId > 0) {
+    w.exec("INSERT INTO study_unit_best (uid, unit_id, best) VALUES (?, ?, ?) "
+           "ON CONFLICT (uid, unit_id) DO UPDATE SET best = MAX(best, excluded.best)",
+           {s.uid, s.unitId, std::min(correct, 3)});
+  }
+  for (const Segment& seg : s.segments) {
+    w.exec("INSERT INTO study_questions (uid, question_id, last_seq, last_right) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (uid, question_id) DO UPDATE SET last_seq = excluded.last_seq, last_right = excluded.last_right",
+           {s.uid, seg.questionId, seq * 100 + seg.pos, seg.correct ? 1 : 0});
+  }
+}
+
+QJsonObject StudyArea::finishSession(Session& s) {
+  const qint64 uid = s.uid;
   const int rankBefore = RewardsArea::rankOf(w, uid);
-  const int lastLevel = World::levelForExp(a.exp);
+  const World::Figures before = w.figures(uid);
+  const int lastLevel = World::levelForExp(before.exp);
   int correct = 0, exp = 0;
   QJsonArray segments;
   for (const Segment& seg : s.segments) {
@@ -288,14 +389,12 @@ void StudyArea::finishSession(qint64 uid, Session& s) {
     segments.append(QJsonObject{{"id", seg.id}, {"userCorrect", seg.correct ? 1 : 0}, {"exp", seg.exp},
                                 {"userAnswers", seg.userAnswers}});
   }
-  s.correct = correct;
-  a.exp += exp;
-  a.usercp += correct;
+  World::Figures gained{exp, 0, correct, 0, 0};
 
   // The chest of the session: none without a right answer; a big one every
   // fifth finished session; otherwise by the number of right answers.
   QJsonObject chest;
-  const int finishedCount = w.history.value(uid).size() + 1;
+  const int finishedCount = totals(w, uid).sessions + 1;
   auto cardItem = [&](qint64 id) {
     const CardDef* c = w.content().card(id);
     return QJsonArray{QJsonObject{{"id", id}, {"name", c ? c->name : QString()}, {"n", 1}}};
@@ -310,25 +409,26 @@ void StudyArea::finishSession(qint64 uid, Session& s) {
     chest = {{"t", 4}, {"points", 0}, {"exp", 0}, {"hp", 0}, {"items", cardItem(3)}};
   }
   if (!chest.isEmpty()) {
-    a.points += chest.value("points").toInt();
-    a.exp += chest.value("exp").toInt();
-    a.hp += chest.value("hp").toInt();
+    gained.points += chest.value("points").toInt();
+    gained.exp += chest.value("exp").toInt();
+    gained.hp += chest.value("hp").toInt();
     for (const QJsonValue& it : chest.value("items").toArray()) {
-      a.cards[it.toObject().value("id").toInteger()] += it.toObject().value("n").toInt();
+      w.addCards(uid, it.toObject().value("id").toInteger(), it.toObject().value("n").toInt());
     }
   }
 
-  const int level = World::levelForExp(a.exp);
+  const int level = World::levelForExp(before.exp + gained.exp);
   QJsonObject bonus{{"level", level}, {"lastLevel", lastLevel}};
   QJsonArray features;
   if (level > lastLevel) {
-    a.hp += kLevelUpHp;
+    gained.hp += kLevelUpHp;
     bonus.insert("hp", kLevelUpHp);
     for (const Feature& f : kFeatures) {
       if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
     }
   }
   bonus.insert("features", features);
+  w.addFigures(uid, gained);
 
   const int rankAfter = RewardsArea::rankOf(w, uid);
   QJsonObject reply{{"segments", segments},
@@ -336,26 +436,23 @@ void StudyArea::finishSession(qint64 uid, Session& s) {
                     {"bonus", bonus},
                     {"stars", std::min(correct, 3)}};
   if (!chest.isEmpty()) reply.insert("chests", chest);
-  s.finished = true;
-  s.finishedAt = w.now();
-  s.finishReply = reply;
-  w.history[uid] << s.id;
+  recordFinished(s, w.nowMs(), reply);
+  return reply;
 }
 
 Reply StudyArea::finish(const Request& r) {
-  Session* s = ownSession(r, r.args.value(0));
+  std::optional<Session> s = ownSession(r, r.args.value(0));
   if (!s) return notFound("没有这次练习", "unknown answering session");
   QJsonObject body;
   if (auto bad = parseJsonBody(r, &body)) return *bad;
   // Finishing again gives the same outcome; nothing is counted twice.
   if (s->finished) return Reply::ok(s->finishReply);
   if (s->nextIndex() >= 0) return conflict(409, "还有题目没有回答", "unanswered segments remain");
-  finishSession(r.uid, *s);
-  return Reply::ok(s->finishReply);
+  return Reply::ok(finishSession(*s));
 }
 
 Reply StudyArea::review(const Request& r) {
-  Session* s = ownSession(r, r.args.value(0));
+  std::optional<Session> s = ownSession(r, r.args.value(0));
   if (!s) return notFound("没有这次练习", "unknown answering session");
   if (!s->finished) return conflict(409, "这次练习还没有结束", "the review opens once the session is finished");
   QJsonArray out;
@@ -367,16 +464,20 @@ Reply StudyArea::review(const Request& r) {
   return Reply::json(out);
 }
 
-QJsonObject StudyArea::historyRecord(const Session& s) const {
-  return QJsonObject{{"id", s.id}, {"unitid", s.unitId}, {"createTime", timeText(s.finishedAt)}, {"achv", std::min(s.correct, 3)}};
+// A history row: id, unit_id, finished_ms, correct.
+QJsonObject StudyArea::historyRecord(const QSqlQuery& row) {
+  return QJsonObject{{"id", row.value(0).toLongLong()},
+                     {"unitid", row.value(1).toLongLong()},
+                     {"createTime", timeText(QDateTime::fromMSecsSinceEpoch(row.value(2).toLongLong()))},
+                     {"achv", std::min(row.value(3).toInt(), 3)}};
 }
 
 Reply StudyArea::history(const Request& r) {
-  const QList<qint64> h = w.history.value(r.uid);
+  QSqlQuery q = w.exec("SELECT id, unit_id, finished_ms, correct FROM study_sessions "
+                       "WHERE uid = ? AND finish_seq IS NOT NULL ORDER BY finish_seq DESC LIMIT ?",
+                       {r.uid, kHistoryPage});
   QJsonArray out;
-  for (auto it = h.crbegin(); it != h.crend() && out.size() < kHistoryPage; ++it) {
-    out.append(historyRecord(w.sessions[*it]));
-  }
+  while (q.next()) out.append(historyRecord(q));
   return Reply::json(out);
 }
 
@@ -393,11 +494,14 @@ Reply StudyArea::historyMore(const Request& r) {
   if (last.isEmpty()) return Reply::json(QJsonArray{});
   qint64 lastId = 0;
   if (!parseId(last, &lastId)) return badRequest("lastid must be a session id");
-  const QList<qint64> h = w.history.value(r.uid);
-  const qsizetype pos = h.indexOf(lastId);
-  if (pos < 0) return notFound("没有这条记录", "lastid is not in this student's history");
+  const QVariant seq = w.value("SELECT finish_seq FROM study_sessions WHERE id = ? AND uid = ? AND finish_seq IS NOT NULL",
+                               {lastId, r.uid});
+  if (!seq.isValid()) return notFound("没有这条记录", "lastid is not in this student's history");
+  QSqlQuery q = w.exec("SELECT id, unit_id, finished_ms, correct FROM study_sessions "
+                       "WHERE uid = ? AND finish_seq < ? ORDER BY finish_seq DESC LIMIT ?",
+                       {r.uid, seq, n});
   QJsonArray out;
-  for (qsizetype i = pos - 1; i >= 0 && out.size() < n; --i) out.append(historyRecord(w.sessions[h[i]]));
+  while (q.next()) out.append(historyRecord(q));
   return Reply::json(out);
 }
 
@@ -417,15 +521,18 @@ Reply StudyArea::bulletScreens(const Request&) {
 void StudyArea::seed() {
   const DemoStudent& d = w.content().demo;
   const qint64 uid = w.studentByUsername(d.mobile);
-  World::Account& a = w.account(uid);
+  if (!uid) return;
+  const int level = w.level(uid);
   QList<const Unit*> units;
   for (const Book& b : w.content().books) {
     for (const Unit& u : b.units) units << &u;
   }
-  const QDateTime start = w.now();
+  const qint64 start = w.nowMs();
   for (int k = 0; k < d.pastSessions && !units.isEmpty(); ++k) {
     const Unit& unit = *units[k % units.size()];
-    Session& s = newSession(uid, k % 4 == 3 ? 0 : unit.id, pickUnitQuestions(uid, unit));
+    const qint64 created = start - 26LL * 3600 * 1000 * (d.pastSessions - k);
+    Session s = newSession(uid, k % 4 == 3 ? 0 : unit.id, pickUnitQuestions(uid, unit), created);
+    QJsonArray segments;
     for (int i = 0; i < s.segments.size(); ++i) {
       Segment& seg = s.segments[i];
       const Question& q = w.content().questions[seg.questionId];
@@ -439,22 +546,15 @@ void StudyArea::seed() {
         seg.correct = true;
       }
       seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
-      s.correct += seg.correct ? 1 : 0;
-    }
-    s.created = start.addSecs(-26LL * 3600 * (d.pastSessions - k));
-    s.finishedAt = s.created.addSecs(120);
-    s.finished = true;
-    QJsonArray segments;
-    for (const Segment& seg : s.segments) {
+      saveSegment(seg);
       segments.append(QJsonObject{{"id", seg.id}, {"userCorrect", seg.correct ? 1 : 0}, {"exp", seg.exp},
                                   {"userAnswers", seg.userAnswers}});
     }
-    s.finishReply = QJsonObject{{"segments", segments},
-                                {"bonus", QJsonObject{{"level", World::levelForExp(a.exp)}, {"lastLevel", World::levelForExp(a.exp)},
-                                                      {"features", QJsonArray{}}}}};
-    w.history[uid] << s.id;
+    recordFinished(s, created + 120 * 1000,
+                   QJsonObject{{"segments", segments},
+                               {"bonus", QJsonObject{{"level", level}, {"lastLevel", level}, {"features", QJsonArray{}}}}});
   }
-  w.unitRounds.remove(uid);
+  w.exec("DELETE FROM study_unit_rounds WHERE uid = ?", {uid});
 }
 
 }  // namespace standin

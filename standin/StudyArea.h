@@ -5,18 +5,21 @@
 #include "Area.h"
 #include "World.h"
 
+#include <optional>
+
 namespace standin {
 
 class StudyArea : public Area {
  public:
   using Area::Area;
+  QStringList tables() const override;
   void addRoutes(Routes& routes) override;
   void seed() override;
 
   static constexpr int kQuestionsPerSession = 3;
 
-  // What a student's finished sessions add up to, over all time or over
-  // [sinceMs, untilMs).
+  // What a student's finished sessions add up to, over all time (kept as
+  // running totals; no best score) or over [sinceMs, untilMs).
   struct Totals {
     int sessions = 0;
     int asked = 0;
@@ -24,7 +27,8 @@ class StudyArea : public Area {
     int perfect = 0;  // sessions with every question right
     int bestScore = 0;  // the most stars of one session
   };
-  static Totals totals(World& w, qint64 uid, qint64 sinceMs = 0, qint64 untilMs = 0);
+  static Totals totals(World& w, qint64 uid);
+  static Totals totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs);
 
  private:
   Reply entries(const Request& r);
@@ -37,17 +41,41 @@ class StudyArea : public Area {
   Reply historyMore(const Request& r);
   Reply bulletScreens(const Request& r);
 
-  using Session = World::Session;
-  using Segment = World::Segment;
+  struct Segment {
+    qint64 id = 0;
+    int pos = 0;
+    qint64 questionId = 0;
+    bool answered = false;
+    QString userAnswers;   // the option id as text; empty after a time-out
+    bool correct = false;
+    bool autoAnswered = false;  // the automatic-correct card was spent on it
+    int exp = 0;
+  };
+  struct Session {
+    qint64 id = 0;
+    qint64 uid = 0;
+    qint64 unitId = 0;  // 0 for the smart set
+    QList<Segment> segments;
+    bool finished = false;
+    qint64 finishedMs = 0;
+    QJsonObject finishReply;
+    int correct = 0;
+
+    int nextIndex() const;  // the first unanswered segment, -1 when all are answered
+  };
   QJsonObject exerciseJson(qint64 questionId) const;
   QJsonObject segmentJson(const Session& s, const Segment& seg) const;
   QJsonArray itemsJson(qint64 uid) const;
-  Session& newSession(qint64 uid, qint64 unitId, const QList<qint64>& questionIds);
+  Session newSession(qint64 uid, qint64 unitId, const QList<qint64>& questionIds, qint64 createdMs);
   QList<qint64> pickUnitQuestions(qint64 uid, const Unit& unit);
   QList<qint64> pickSmartQuestions(qint64 uid) const;
-  Session* ownSession(const Request& r, const QString& idText);
-  void finishSession(qint64 uid, Session& s);
-  QJsonObject historyRecord(const Session& s) const;
+  std::optional<Session> ownSession(const Request& r, const QString& idText) const;
+  void saveSegment(const Segment& seg);
+  // Counts a session as finished at `atMs` with its reply: history, totals,
+  // best scores and what the smart set knows of each question.
+  void recordFinished(Session& s, qint64 atMs, const QJsonObject& reply);
+  QJsonObject finishSession(Session& s);
+  static QJsonObject historyRecord(const QSqlQuery& row);
 };
 
 }  // namespace standin

@@ -78,13 +78,6 @@ QString masked(const QString& mobile) {
 
 // ---------------------------------------------------------------- the world
 
-int World::Session::nextIndex() const {
-  for (int i = 0; i < segments.size(); ++i) {
-    if (!segments[i].answered) return i;
-  }
-  return -1;
-}
-
 // Level L needs 5 (L - 1)(L + 2) study points: 20 for level 2, 50 for 3, 540 for 10.
 int World::expForLevel(int level) { return level <= 1 ? 0 : 5 * (level - 1) * (level + 2); }
 
@@ -94,14 +87,23 @@ int World::levelForExp(int exp) {
   return level;
 }
 
-World::World(Content content, QByteArray signingKey, std::function<qint64()> nowMs)
+World::World(Content content, QByteArray signingKey, std::function<qint64()> nowMs, const QString& databasePath)
     : content_(std::move(content)), verifier_(std::move(signingKey), nowMs), nowMs_(std::move(nowMs)) {
   // Several stand-ins may live in one process (tests): one connection each.
   static std::atomic<int> serial{0};
   connection_ = QString("standin-%1").arg(++serial);
   db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
-  db_.setDatabaseName(":memory:");
+  db_.setDatabaseName(databasePath.isEmpty() ? QString(":memory:") : databasePath);
+  // Another stand-in over the same folder waits a little rather than failing at once.
+  db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=3000");
   if (!db_.open()) throw SqlError("cannot open the state: " + db_.lastError().text().toStdString());
+  if (!databasePath.isEmpty()) {
+    // The write-ahead log keeps every commit whole across a kill; syncing at
+    // checkpoints only is enough for a process that dies (not for a machine).
+    exec("PRAGMA journal_mode = WAL");
+    exec("PRAGMA synchronous = NORMAL");
+  }
+  for (const QString& statement : tables()) exec(statement);
 }
 
 World::~World() {
@@ -118,7 +120,11 @@ QSqlQuery World::exec(const QString& sql, const QVariantList& args) {
   QSqlQuery q(db_);
   q.setForwardOnly(true);
   if (!q.prepare(sql)) throw SqlError((sql + ": " + q.lastError().text()).toStdString());
-  for (const QVariant& a : args) q.addBindValue(a);
+  for (const QVariant& a : args) {
+    // A null text (an empty QString that was never set) is stored as "", not NULL.
+    if (a.typeId() == QMetaType::QString && a.toString().isNull()) q.addBindValue(QString(""));
+    else q.addBindValue(a);
+  }
   if (!q.exec()) throw SqlError((sql + ": " + q.lastError().text()).toStdString());
   return q;
 }
@@ -143,6 +149,38 @@ std::optional<Reply> World::checkBodySignature(const QJsonObject& body, const QS
   return std::nullopt;
 }
 
+// ---------------------------------------------------------------- tables
+
+QStringList World::tables() {
+  return {
+      // Facts about the state itself ("seeded": the sample content is in).
+      "CREATE TABLE IF NOT EXISTS world_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      // Named series of ids (uids, session ids, ...): the last one given.
+      "CREATE TABLE IF NOT EXISTS world_series (name TEXT PRIMARY KEY, last INTEGER NOT NULL)",
+      // The student record. "profile" holds the profile fields as served (a
+      // JSON object); user name and e-mail are copied out of it to be looked up.
+      "CREATE TABLE IF NOT EXISTS students (uid INTEGER PRIMARY KEY, mobile TEXT NOT NULL UNIQUE, "
+      "username TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', password_md5 TEXT NOT NULL, profile TEXT NOT NULL, "
+      "exp INTEGER NOT NULL DEFAULT 0, points INTEGER NOT NULL DEFAULT 0, usercp INTEGER NOT NULL DEFAULT 0, "
+      "hp INTEGER NOT NULL DEFAULT 10, hp_max INTEGER NOT NULL DEFAULT 10, acctoken TEXT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS students_by_username ON students (username)",
+      "CREATE INDEX IF NOT EXISTS students_by_email ON students (email)",
+      // The rank board's order: study points, then who came first.
+      "CREATE INDEX IF NOT EXISTS students_by_exp ON students (exp DESC, uid)",
+      "CREATE TABLE IF NOT EXISTS student_cards (uid INTEGER NOT NULL, card_id INTEGER NOT NULL, "
+      "count INTEGER NOT NULL, PRIMARY KEY (uid, card_id))",
+      // Session tokens of signed-in devices.
+      "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, uid INTEGER NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS tokens_by_student ON tokens (uid)",
+  };
+}
+
+qint64 World::nextId(const QString& series, qint64 first) {
+  exec("INSERT INTO world_series (name, last) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET last = last + 1",
+       {series, first});
+  return value("SELECT last FROM world_series WHERE name = ?", {series}).toLongLong();
+}
+
 // ---------------------------------------------------------------- tokens
 
 QString World::newToken() {
@@ -153,61 +191,111 @@ QString World::newToken() {
 
 QString World::newSessionToken(qint64 uid) {
   const QString token = newToken();
-  tokens_.insert(token, uid);
+  exec("INSERT INTO tokens (token, uid) VALUES (?, ?)", {token, uid});
   return token;
 }
 
-qint64 World::tokenOwner(const QString& token) const { return tokens_.value(token, 0); }
-
-bool World::endToken(const QString& token) { return tokens_.remove(token) > 0; }
-
-void World::endSessionsOf(qint64 uid) {
-  for (auto it = tokens_.begin(); it != tokens_.end();) {
-    it = it.value() == uid ? tokens_.erase(it) : std::next(it);
-  }
+qint64 World::tokenOwner(const QString& token) {
+  if (token.isEmpty()) return 0;
+  return value("SELECT uid FROM tokens WHERE token = ?", {token}, 0).toLongLong();
 }
+
+bool World::endToken(const QString& token) {
+  return exec("DELETE FROM tokens WHERE token = ?", {token}).numRowsAffected() > 0;
+}
+
+void World::endSessionsOf(qint64 uid) { exec("DELETE FROM tokens WHERE uid = ?", {uid}); }
 
 // ---------------------------------------------------------------- students
 
-qint64 World::studentByUsername(const QString& username) const {
-  for (const Account& a : accounts_) {
-    if (a.mobile == username || a.profile.value("username").toString() == username ||
-        (!username.isEmpty() && a.profile.value("email").toString() == username)) {
-      return a.uid;
-    }
-  }
-  return 0;
+bool World::hasStudent(qint64 uid) { return value("SELECT 1 FROM students WHERE uid = ?", {uid}).isValid(); }
+
+qint64 World::studentByUsername(const QString& username) {
+  if (username.isEmpty()) return 0;
+  return value("SELECT MIN(uid) FROM (SELECT uid FROM students WHERE mobile = ? UNION ALL "
+               "SELECT uid FROM students WHERE username = ? UNION ALL SELECT uid FROM students WHERE email = ?)",
+               {username, username, username}, 0)
+      .toLongLong();
 }
 
-qint64 World::createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& profile) {
-  Account a;
-  a.uid = nextUid_++;
-  a.mobile = mobile;
-  a.passwordMd5 = passwordMd5;
+qint64 World::createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& fields) {
   const QString stamp = util::timeText(now());
-  a.profile = QJsonObject{{"username", mobile},     {"mobilenumber", mobile}, {"realname", ""},
-                          {"avatar", ""},           {"gender", 2},            {"grade", 0},
-                          {"usertype", 0},          {"achievement", 0},       {"astype", 0},
-                          {"birthdate", ""},        {"city", ""},             {"province", ""},
-                          {"school", ""},           {"qq", ""},               {"email", ""},
-                          {"signature", ""},        {"nceetime", ""},         {"groupid", 0},
-                          {"serverid", content_.suggestedZone}, {"teachmaterial", 1},
-                          {"tendency", 2},          {"creationdate", stamp},  {"modificationdate", stamp}};
-  for (auto it = profile.begin(); it != profile.end(); ++it) a.profile.insert(it.key(), it.value());
-  for (const CardDef& c : content_.cards) a.cards.insert(c.id, c.icount);
-  a.acctoken = newToken();
-  const qint64 uid = a.uid;
-  accounts_.insert(uid, a);
+  QJsonObject profile{{"username", mobile},     {"mobilenumber", mobile}, {"realname", ""},
+                      {"avatar", ""},           {"gender", 2},            {"grade", 0},
+                      {"usertype", 0},          {"achievement", 0},       {"astype", 0},
+                      {"birthdate", ""},        {"city", ""},             {"province", ""},
+                      {"school", ""},           {"qq", ""},               {"email", ""},
+                      {"signature", ""},        {"nceetime", ""},         {"groupid", 0},
+                      {"serverid", content_.suggestedZone}, {"teachmaterial", 1},
+                      {"tendency", 2},          {"creationdate", stamp},  {"modificationdate", stamp}};
+  for (auto it = fields.begin(); it != fields.end(); ++it) profile.insert(it.key(), it.value());
+  const qint64 uid = nextId("students", 10001);
+  exec("INSERT INTO students (uid, mobile, username, email, password_md5, profile, acctoken) VALUES (?, ?, ?, ?, ?, ?, ?)",
+       {uid, mobile, profile.value("username").toString(), profile.value("email").toString(), passwordMd5,
+        QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact)), newToken()});
+  for (const CardDef& c : content_.cards) {
+    exec("INSERT INTO student_cards (uid, card_id, count) VALUES (?, ?, ?)", {uid, c.id, c.icount});
+  }
   for (Area* area : areas_) area->studentCreated(uid);
   return uid;
 }
 
-QJsonObject World::profileOf(qint64 uid) const {
-  const Account a = accounts_.value(uid);
-  QJsonObject p = a.profile;
-  p.insert("uid", a.uid);
-  p.insert("level", levelForExp(a.exp));
+QJsonObject World::profileFields(qint64 uid) {
+  return QJsonDocument::fromJson(value("SELECT profile FROM students WHERE uid = ?", {uid}).toString().toUtf8()).object();
+}
+
+QJsonObject World::profileOf(qint64 uid) {
+  QJsonObject p = profileFields(uid);
+  p.insert("uid", uid);
+  p.insert("level", level(uid));
   return p;
+}
+
+void World::updateProfile(qint64 uid, const QJsonObject& changes) {
+  QJsonObject p = profileFields(uid);
+  for (auto it = changes.begin(); it != changes.end(); ++it) p.insert(it.key(), it.value());
+  exec("UPDATE students SET profile = ?, username = ?, email = ? WHERE uid = ?",
+       {QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)), p.value("username").toString(),
+        p.value("email").toString(), uid});
+}
+
+QString World::mobile(qint64 uid) { return value("SELECT mobile FROM students WHERE uid = ?", {uid}).toString(); }
+
+QString World::passwordMd5(qint64 uid) {
+  return value("SELECT password_md5 FROM students WHERE uid = ?", {uid}).toString();
+}
+
+void World::setPasswordMd5(qint64 uid, const QString& md5) {
+  exec("UPDATE students SET password_md5 = ? WHERE uid = ?", {md5, uid});
+}
+
+QString World::acctoken(qint64 uid) { return value("SELECT acctoken FROM students WHERE uid = ?", {uid}).toString(); }
+
+World::Figures World::figures(qint64 uid) {
+  QSqlQuery q = exec("SELECT exp, points, usercp, hp, hp_max FROM students WHERE uid = ?", {uid});
+  if (!q.next()) return {};
+  return Figures{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()};
+}
+
+void World::addFigures(qint64 uid, const Figures& d) {
+  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = hp + ?, hp_max = hp_max + ? "
+       "WHERE uid = ?",
+       {d.exp, d.points, d.usercp, d.hp, d.hpMax, uid});
+}
+
+void World::setFigures(qint64 uid, const Figures& f) {
+  exec("UPDATE students SET exp = ?, points = ?, usercp = ?, hp = ?, hp_max = ? WHERE uid = ?",
+       {f.exp, f.points, f.usercp, f.hp, f.hpMax, uid});
+}
+
+int World::cards(qint64 uid, qint64 cardId) {
+  return value("SELECT count FROM student_cards WHERE uid = ? AND card_id = ?", {uid, cardId}, 0).toInt();
+}
+
+void World::addCards(qint64 uid, qint64 cardId, int n) {
+  exec("INSERT INTO student_cards (uid, card_id, count) VALUES (?, ?, ?) "
+       "ON CONFLICT (uid, card_id) DO UPDATE SET count = count + excluded.count",
+       {uid, cardId, n});
 }
 
 }  // namespace standin

@@ -34,7 +34,9 @@ class SqlError : public std::runtime_error {
 
 class World {
  public:
-  World(Content content, QByteArray signingKey, std::function<qint64()> nowMs);
+  // `databasePath`: the SQLite file of the state; empty keeps it in memory.
+  // Throws SqlError when it cannot be opened.
+  World(Content content, QByteArray signingKey, std::function<qint64()> nowMs, const QString& databasePath = {});
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -65,69 +67,54 @@ class World {
 
   // --- session tokens
   QString newSessionToken(qint64 uid);
-  qint64 tokenOwner(const QString& token) const;  // 0 when the token is unknown or ended
+  qint64 tokenOwner(const QString& token);  // 0 when the token is unknown or ended
   bool endToken(const QString& token);
   void endSessionsOf(qint64 uid);
 
-  // --- the student record (in memory for now)
-  struct Account {
-    qint64 uid = 0;
-    QString mobile;
-    QString passwordMd5;
-    QJsonObject profile;  // the profile fields as served (uid and level added on the way out)
+  // --- ids: the next of a named series (kept in the state), `first` for a new one
+  qint64 nextId(const QString& series, qint64 first);
+
+  // --- the student record
+  // What a student has gathered: study points, coins, right answers, stamina.
+  struct Figures {
     int exp = 0;
     int points = 0;
     int usercp = 0;
-    int hp = 10;
-    int hpMax = 10;
-    QMap<qint64, int> cards;  // card id -> count
-    QString acctoken;
+    int hp = 0;
+    int hpMax = 0;
   };
-  bool hasStudent(qint64 uid) const { return accounts_.contains(uid); }
-  Account& account(qint64 uid) { return accounts_[uid]; }
-  const QMap<qint64, Account>& accounts() const { return accounts_; }
-  qint64 studentByUsername(const QString& username) const;  // 0 when none
+  bool hasStudent(qint64 uid);
+  qint64 studentByUsername(const QString& username);  // mobile, user name or e-mail; 0 when none
+  // Makes a student with the profile fields given over the defaults, and the
+  // cards a new student holds; every area's studentCreated() follows.
   qint64 createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& profile);
-  QJsonObject profileOf(qint64 uid) const;  // as served: the fields with uid and level
-  int points(qint64 uid) const { return accounts_.value(uid).points; }
-  void addPoints(qint64 uid, int delta) { accounts_[uid].points += delta; }
-  int cards(qint64 uid, qint64 cardId) const { return accounts_.value(uid).cards.value(cardId); }
-  void addCards(qint64 uid, qint64 cardId, int n) { accounts_[uid].cards[cardId] += n; }
-  int level(qint64 uid) const { return levelForExp(accounts_.value(uid).exp); }
+  QJsonObject profileFields(qint64 uid);  // as stored
+  QJsonObject profileOf(qint64 uid);      // as served: the fields with uid and level
+  void updateProfile(qint64 uid, const QJsonObject& changes);
+  QString mobile(qint64 uid);
+  QString passwordMd5(qint64 uid);
+  void setPasswordMd5(qint64 uid, const QString& md5);
+  QString acctoken(qint64 uid);  // the instant-messaging token
+  Figures figures(qint64 uid);
+  void addFigures(qint64 uid, const Figures& delta);
+  void setFigures(qint64 uid, const Figures& figures);
+  int points(qint64 uid) { return figures(uid).points; }
+  void addPoints(qint64 uid, int delta) { addFigures(uid, Figures{0, delta, 0, 0, 0}); }
+  int level(qint64 uid) { return levelForExp(figures(uid).exp); }
+  int cards(qint64 uid, qint64 cardId);
+  void addCards(qint64 uid, qint64 cardId, int n);
 
   // The level a total of study points reaches, and the points a level needs.
   static int levelForExp(int exp);
   static int expForLevel(int level);
   static QString newToken();
 
-  // The study road's sessions, in memory for now.
-  struct Segment {
-    qint64 id = 0;
-    qint64 questionId = 0;
-    bool answered = false;
-    QString userAnswers;   // the option id as text; empty after a time-out
-    bool correct = false;
-    bool autoAnswered = false;  // the automatic-correct card was spent on it
-    int exp = 0;
-  };
-  struct Session {
-    qint64 id = 0;
-    qint64 uid = 0;
-    qint64 unitId = 0;  // 0 for the smart set
-    QList<Segment> segments;
-    QDateTime created;
-    bool finished = false;
-    QDateTime finishedAt;
-    QJsonObject finishReply;
-    int correct = 0;
+  // The tables World keeps (students, cards, tokens, series).
+  static QStringList tables();
 
-    int nextIndex() const;  // the first unanswered segment, -1 when all are answered
-  };
-  QMap<qint64, Session> sessions;                  // by id
-  QMap<qint64, QList<qint64>> history;             // uid -> finished session ids, oldest first
-  QMap<qint64, QMap<qint64, int>> unitRounds;      // uid -> unit -> rounds asked
-  qint64 nextSessionId = 5001;
-  qint64 nextSegmentId = 90001;
+  // Whether SMS codes also travel in a reply header (a debug option for tests).
+  bool revealsSmsCodes() const { return revealSmsCodes_; }
+  void setRevealsSmsCodes(bool on) { revealSmsCodes_ = on; }
 
  private:
   Content content_;
@@ -138,10 +125,7 @@ class World {
   QSqlDatabase db_;
   QList<Area*> areas_;
 
- private:
-  QMap<qint64, Account> accounts_;  // by uid
-  QHash<QString, qint64> tokens_;   // session token -> uid
-  qint64 nextUid_ = 10001;
+  bool revealSmsCodes_ = false;
 };
 
 // Small helpers every area's handlers use.

@@ -42,7 +42,9 @@ class ServerClientRoad : public ::testing::Test {
     auto& s = platform::Settings::current();
     s.signingKey = QString::fromLatin1(kKey);
     // No key given: the stand-in takes the one the program is configured with.
-    server_ = std::make_unique<standin::StandinServer>(standin::StandinServer::Options{});
+    standin::StandinServer::Options options;
+    options.revealSmsCodes = true;  // the road reads the SMS code from its reply header
+    server_ = std::make_unique<standin::StandinServer>(options);
     const auto ports = server_->start(0, 0);
     ASSERT_TRUE(ports) << server_->errorString().toStdString();
     s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);

@@ -47,15 +47,26 @@ inline QString nowTs() { return QString::number(QDateTime::currentMSecsSinceEpoc
 
 class Harness {
  public:
-  Harness() {
-    server = std::make_unique<standin::StandinServer>(standin::StandinServer::Options{{}, kKey, {}});
+  // `stateDir` empty: a state of the server's own, gone with it.
+  explicit Harness(const QString& stateDir = {}) { start(stateDir); }
+
+  // Starts a stand-in (the debug option on: SMS codes in a reply header).
+  bool start(const QString& stateDir, bool fresh = false) {
+    server.reset();
+    standin::StandinServer::Options options;
+    options.signingKey = kKey;
+    options.stateDir = stateDir;
+    options.fresh = fresh;
+    options.revealSmsCodes = true;
+    server = std::make_unique<standin::StandinServer>(options);
     server->setLog([this](const QString& line) { log << line; });
     auto p = server->start(0, 0);
     if (!p) {
       ADD_FAILURE() << server->errorString().toStdString();
-      return;
+      return false;
     }
     ports = *p;
+    return true;
   }
 
   QString api(const QString& path) const { return QString("http://127.0.0.1:%1/kemoraapi/v1%2").arg(ports.api).arg(path); }

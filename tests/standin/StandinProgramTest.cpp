@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ class StandinProgram : public ::testing::Test {
 
 TEST_F(StandinProgram, PrintsItsPortsFirstAndServes) {
   QProcess p;
-  p.start(programPath(), {"--port", "0", "--image-port", "0"});
+  QTemporaryDir state;
+  p.start(programPath(), {"--port", "0", "--image-port", "0", "--state", state.path()});
   ASSERT_TRUE(p.waitForStarted());
   const QString line = firstLine(p);
   const auto m = QRegularExpression("^port=(\\d+) image-port=(\\d+)$").match(line);
@@ -75,6 +77,7 @@ TEST_F(StandinProgram, RefusesBadOptionsAndContent) {
       {{"--port", "abc"}, 2},
       {{"--port", "0", "--image-port", "70000"}, 2},
       {{"--port", "0", "--image-port", "0", "--data", "/nonexistent-folder"}, 1},
+      {{"--port", "0", "--image-port", "0", "--state", "/proc/no-state-here"}, 1},
   };
   for (const Case& c : cases) {
     QProcess p;
