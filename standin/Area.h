@@ -20,9 +20,12 @@
 // status: a refusal may count, as a wrong SMS code does) and rolls back when a
 // statement fails (World::exec throws SqlError; the client gets a 500). So a
 // handler writes as it goes, and a kill at any moment leaves the state as it
-// was before or after a request. State goes through World: exec(), value(),
-// and the student record every area shares (points, cards, study points,
-// profile, tokens). What only one area knows stays in that area's tables.
+// was before or after a request. State goes through World: exec() and
+// value() for the area's own tables, nextId() for new ids, and the student
+// record every area shares (profile, study points, coins, cards, tokens).
+// What only one area knows stays in its tables; what another area needs of
+// it is a static function of that area (StudyArea::totals, RewardsArea::rankOf).
+// An area that keeps no state of its own (ProfileArea) adds routes only.
 #include "Reply.h"
 #include "Request.h"
 
