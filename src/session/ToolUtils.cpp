@@ -122,7 +122,16 @@ QString ToolUtils::getNeiBuAppVersion() {
   const long long major = leadingLongLong(parts.value(0));
   const long long minor = leadingLongLong(parts.value(1));
   const long long patch = leadingLongLong(parts.value(2));
-  return QString::number(50000 + major * 100 + minor * 10 + patch);
+  // A part too long for the weights saturates at the largest (or smallest)
+  // number instead of overflowing.
+  long long sum = 50000;
+  const std::pair<long long, long long> weighted[] = {{major, 100}, {minor, 10}, {patch, 1}};
+  for (const auto& [part, weight] : weighted) {
+    long long term = 0;
+    if (__builtin_mul_overflow(part, weight, &term) || __builtin_add_overflow(sum, term, &sum))
+      return QString::number((part < 0) ? LLONG_MIN : LLONG_MAX);
+  }
+  return QString::number(sum);
 }
 
 QString ToolUtils::getTimeChuo() {

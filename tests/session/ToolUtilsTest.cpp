@@ -61,6 +61,12 @@ TEST_F(ToolUtilsTest, Versions) {
   const std::pair<const char*, const char*> cases[] = {
       {"1.4.2", "50142"}, {"1.10.0", "50200"}, {"2.0.0", "50200"}, {"0.0.1", "50001"},
       {"1.4", "50140"},   {"2", "50200"},      {"1.4.2.9", "50142"},
+      // A part too long for the weights saturates instead of overflowing.
+      {"92233720368547758.0.0", "9223372036854775807"},
+      {"1.922337203685477580.0", "9223372036854775807"},
+      {"99999999999999999999999.1.1", "9223372036854775807"},
+      {"-922337203685477580.0.0", "-9223372036854775808"},
+      {"92233720368547.0.0", "9223372036904700"},
   };
   for (const auto& [version, expected] : cases) {
     platform::Settings::current().appVersion = version;
