@@ -22,6 +22,10 @@ std::shared_ptr<ui::Button> AccountForm::kitButton(ui::View& root, qreal width, 
   return button;
 }
 
+void AccountForm::showBusy(const std::shared_ptr<ui::Button>& button, bool busy) {
+  if (button) button->setEnabled(!busy);
+}
+
 void AccountForm::connectClearButtons(const std::shared_ptr<ui::TextField>& field, int tag,
                                       std::function<void(ui::Button&)> action) {
   auto row = field ? field->superview() : nullptr;

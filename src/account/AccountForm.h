@@ -27,6 +27,10 @@ class AccountForm {
   // white caption outlined in the house gold over the whole button.
   static std::shared_ptr<ui::Button> kitButton(ui::View& root, qreal width, qreal top, const QString& caption,
                                                qreal captionDesignSize, std::function<void()> action);
+  // A button whose request is out looks it: disabled (its picture faded,
+  // taking no taps) until the request has its answer or failed, so that a
+  // student on a slow network sees the tap was taken.
+  static void showBusy(const std::shared_ptr<ui::Button>& button, bool busy);
   // Every button in the field's row (the builder's clear button) gets the tag
   // and the action.
   static void connectClearButtons(const std::shared_ptr<ui::TextField>& field, int tag,

@@ -11,6 +11,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "session/ServiceReply.h"
 
 using platform::Value;
 using ui::d;
@@ -58,6 +59,7 @@ void FixPsdViewController::submit() {
 void FixPsdViewController::postJsonDataWithUsername(const QString& mobile, const QString& password,
                                                     const QString& code) {
   submitting_ = true;
+  AccountForm::showBusy(submitBt_, true);
   const Value body = Value::Map{{QStringLiteral("mobile"), mobile},
                                 {QStringLiteral("password"), ToolUtils::md5HexDigest(password)},
                                 {QStringLiteral("verifycode"), code}};
@@ -70,8 +72,9 @@ void FixPsdViewController::postJsonDataWithUsername(const QString& mobile, const
         auto self = weakSelf.lock();
         if (!self) return;
         const Value reply = AccountHints::parse(response);
-        if (AccountHints::codeText(reply) != QLatin1String("0")) {
+        if (!ServiceReply::succeeded(reply)) {
           self->submitting_ = false;
+          AccountForm::showBusy(self->submitBt_, false);
           platform::log(QStringLiteral("重置密码未成功: %1").arg(reply["msg"].text()));
           return;
         }
@@ -89,6 +92,7 @@ void FixPsdViewController::postJsonDataWithUsername(const QString& mobile, const
         auto self = weakSelf.lock();
         if (!self) return;
         self->submitting_ = false;
+        AccountForm::showBusy(self->submitBt_, false);
         if (!AccountHints::showCommonFailure(*self, error) && !response.body.isEmpty())
           Alert::showHintMessageView(*self, "验证码错误");
       },

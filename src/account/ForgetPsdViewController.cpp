@@ -8,6 +8,7 @@
 #include "platform/ui/Screen.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "session/ServiceReply.h"
 
 using platform::Value;
 using ui::d;
@@ -52,12 +53,14 @@ void ForgetPsdViewController::submit() {
 
 void ForgetPsdViewController::postJsonDataOfvcode(const QString& mobile) {
   requesting_ = true;
+  AccountForm::showBusy(submitBt_, true);
   SmsCodeRequest::send(
       *this, mobile, SmsCodeRequest::passwordReset(),
       [mobile](ForgetPsdViewController& self, const Value& reply) {
         self.requesting_ = false;
+        AccountForm::showBusy(self.submitBt_, false);
         const QString code = AccountHints::codeText(reply);
-        if (code == QLatin1String("0")) {
+        if (ServiceReply::succeeded(reply)) {
           auto next = std::make_shared<GetCodeViewController>();
           next->setValid_seconds(reply["valid_seconds"].textOr(QString("")));
           next->setMobile(mobile);
@@ -76,6 +79,7 @@ void ForgetPsdViewController::postJsonDataOfvcode(const QString& mobile) {
       },
       [](ForgetPsdViewController& self, const net::HttpError& error, const net::HttpResponse&) {
         self.requesting_ = false;
+        AccountForm::showBusy(self.submitBt_, false);
         AccountHints::showCommonFailure(self, error);
       });
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/Alert.h"
+#include "session/ServiceReply.h"
 
 using platform::Value;
 using ui::d;
@@ -65,7 +66,7 @@ void GetCodeViewController::postJsonDataOfvcode(const QString& mobile) {
       *this, mobile, SmsCodeRequest::passwordReset(),
       [](GetCodeViewController& self, const Value& reply) {
         const QString code = AccountHints::codeText(reply);
-        if (code == QLatin1String("0"))
+        if (ServiceReply::succeeded(reply))
           Alert::showHintMessageView(self, "验证码已经发到你手机上，请注意查收");
         else if (code == QLatin1String("1"))
           Alert::showHintMessageView(self, "该手机号码已经被使用过了");

@@ -104,8 +104,13 @@ void LoginViewController::login() {
   postJsonDataWithUsername(username, password);
 }
 
+void LoginViewController::setLoggingIn(bool on) {
+  loggingIn_ = on;
+  AccountForm::showBusy(loginBt_, on);
+}
+
 void LoginViewController::postJsonDataWithUsername(const QString& username, const QString& password) {
-  loggingIn_ = true;
+  setLoggingIn(true);
   // The user name goes as typed; the password as the MD5 of the text as typed.
   Value params = Value::Map{{QStringLiteral("username"), username},
                             {QStringLiteral("password"), ToolUtils::md5HexDigest(password)}};
@@ -119,13 +124,13 @@ void LoginViewController::postJsonDataWithUsername(const QString& username, cons
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->loggingIn_ = false;
+        self->setLoggingIn(false);
         self->handleReply(AccountHints::parse(response));
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->loggingIn_ = false;
+        self->setLoggingIn(false);
         platform::log(QStringLiteral("登录失败: %1").arg(error.text));
         if (AccountHints::isTransport(error)) {
           Alert::showHintMessageView(*self, AccountHints::networkFailure());

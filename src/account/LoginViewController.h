@@ -46,6 +46,7 @@ class LoginViewController : public BaseViewController, public ReturnTextOwner {
 
  private:
   void handleReply(const platform::Value& reply);
+  void setLoggingIn(bool on);
 
   std::shared_ptr<ui::TextField> mobileTf_;
   std::shared_ptr<ui::TextField> passwordTf_;

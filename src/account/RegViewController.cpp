@@ -17,6 +17,7 @@
 #include "shell/Alert.h"
 #if __has_include("profile/XieyiViewController.h")
 #include "profile/XieyiViewController.h"
+#include "session/ServiceReply.h"
 #define KEMORA_HAS_XIEYI 1
 #endif
 
@@ -191,12 +192,14 @@ void RegViewController::click() {
 
 void RegViewController::postJsonDataOfvcode(const QString& mobile) {
   codeInFlight_ = true;
+  AccountForm::showBusy(getCodeButton_, true);
   SmsCodeRequest::send(
       *this, mobile, SmsCodeRequest::registration(),
       [](RegViewController& self, const Value& reply) {
         self.codeInFlight_ = false;
+        AccountForm::showBusy(self.getCodeButton_, false);
         const QString code = AccountHints::codeText(reply);
-        if (code == QLatin1String("0")) {
+        if (ServiceReply::succeeded(reply)) {
           Alert::showHintMessageView(self, "验证码已经发到你手机上，请注意查收");
           self.countdown_.setValidSeconds(reply["valid_seconds"].textOr(QString("")));
           self.countdown_.start(self.countdown_.validSecondsValue());
@@ -214,6 +217,7 @@ void RegViewController::postJsonDataOfvcode(const QString& mobile) {
       },
       [](RegViewController& self, const net::HttpError& error, const net::HttpResponse& response) {
         self.codeInFlight_ = false;
+        AccountForm::showBusy(self.getCodeButton_, false);
         self.showFailure(error, response, true);
       });
 }
@@ -278,6 +282,7 @@ void RegViewController::reg() {
 void RegViewController::postJsonDataOfRegWithMobile(const QString& mobile, const QString& code,
                                                     const QString& password) {
   regInFlight_ = true;
+  AccountForm::showBusy(regBt_, true);
   // The password is hashed as typed, as the login, the reset and the change
   // hash it, so that any password that registers can sign in.
   Value params = Value::Map{{QStringLiteral("username"), ToolUtils::encodingUTF8(mobile)},
@@ -291,12 +296,14 @@ void RegViewController::postJsonDataOfRegWithMobile(const QString& mobile, const
         auto self = weakSelf.lock();
         if (!self) return;
         self->regInFlight_ = false;
+        AccountForm::showBusy(self->regBt_, false);
         self->handleRegReply(AccountHints::parse(response));
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
         self->regInFlight_ = false;
+        AccountForm::showBusy(self->regBt_, false);
         self->showFailure(error, response, false);
       },
       lifetime());

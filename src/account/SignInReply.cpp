@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/IMClient.h"
+#include "session/ServiceReply.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 
@@ -50,12 +51,7 @@ const FieldRule kUserFields[] = {
 
 }  // namespace
 
-bool SignInReply::isSignIn(const Value& reply) {
-  if (!reply.isMap()) return false;
-  const Value& code = reply["code"];
-  if (!code.isNothing() && code.text() != QLatin1String("0")) return false;
-  return !reply["token"].text().isEmpty();
-}
+bool SignInReply::isSignIn(const Value& reply) { return ServiceReply::isSignIn(reply); }
 
 QString SignInReply::usertypeName(const QString& code) {
   if (code == QLatin1String("0")) return QStringLiteral("普通用户");
@@ -121,6 +117,13 @@ void SignInReply::store(const Value& reply) {
 }
 
 QString SignInReply::refusalMessage(const Value& reply, const QString& fallback) {
+  // Only a refusal's own words are shown: a reply that says it succeeded (or
+  // says nothing readable) yet signs nobody in would announce a success that
+  // did not happen.
+  const Value& code = reply["code"];
+  const bool refusal = (code.isNumber() && code.doubleValue() != 0) ||
+                       (code.isText() && !code.text().isEmpty() && code.text() != QLatin1String("0"));
+  if (!refusal) return fallback;
   const QString msg = reply["msg"].text();
   return msg.isEmpty() ? fallback : msg;
 }

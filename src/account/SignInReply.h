@@ -7,8 +7,9 @@
 
 class SignInReply {
  public:
-  // A sign-in is a map that carries a non-empty "token" and no "code" other
-  // than 0. Anything else leaves the session record as it was.
+  // A sign-in (ServiceReply::isSignIn): a map whose "code" is 0 or missing,
+  // whose "token" is a non-empty text and whose "user" is a map. Anything
+  // else leaves the session record as it was.
   static bool isSignIn(const platform::Value& reply);
   // The "user" fields and the top-level "realname" into UserInfo: a missing key
   // clears its field, a null value leaves it, "usertype" becomes its name.
@@ -22,7 +23,8 @@ class SignInReply {
   // `fallback`) and stores nothing. True for a sign-in.
   static bool accept(ui::ViewController& screen, const platform::Value& reply, const QString& fallback,
                      const QString& show);
-  // What a refused reply shows: its "msg", else the fallback.
+  // What a reply that is no sign-in shows: the "msg" of a refusal (a "code"
+  // other than 0), else the fallback.
   static QString refusalMessage(const platform::Value& reply, const QString& fallback);
   // "0" -> "普通用户", "1" -> "会员", "2" -> "VIP", "3" -> "内部员工"; null otherwise.
   static QString usertypeName(const QString& code);

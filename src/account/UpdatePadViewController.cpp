@@ -10,6 +10,7 @@
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
+#include "session/ServiceReply.h"
 
 using platform::Value;
 
@@ -97,7 +98,7 @@ void UpdatePadViewController::putJsonData(const QString& oldPassword, const QStr
         if (!self) return;
         self->submitting_ = false;
         const Value reply = AccountHints::parse(response);
-        if (AccountHints::codeText(reply) == QLatin1String("0")) {
+        if (ServiceReply::succeeded(reply)) {
           self->returnToSettings();
           return;
         }

@@ -158,6 +158,16 @@ TEST_F(Login, ARefusedLoginShowsWhyAndTouchesNothing) {
        "登录失败，请稍后重试"},
       {"a body that is not JSON", FakeHttp::Reply::json(Value::List{}), "登录失败，请稍后重试"},
       {"an empty token", FakeHttp::Reply::json(Value::Map{{"code", 0}, {"token", ""}}), "登录失败，请稍后重试"},
+      // A reply that says it succeeded but signs nobody in does not announce a success.
+      {"a number for a token",
+       FakeHttp::Reply::json(Value::Map{{"code", 0}, {"msg", "登录成功"}, {"token", 7}, {"user", Value::Map{{"uid", 3}}}}),
+       "登录失败，请稍后重试"},
+      {"a list for the user",
+       FakeHttp::Reply::json(Value::Map{{"msg", "登录成功"}, {"token", "t"}, {"user", Value::List{}}}),
+       "登录失败，请稍后重试"},
+      {"a false code", FakeHttp::Reply::json(Value::Map{{"code", false}, {"msg", "登录成功"}, {"token", "t"}}),
+       "登录失败，请稍后重试"},
+      {"a text code", FakeHttp::Reply::json(Value::Map{{"code", "7"}, {"msg", "账号已冻结"}}), "账号已冻结"},
       {"HTTP 400 with a message", FakeHttp::Reply::withStatus(400, Value::Map{{"code", 1}, {"msg", "用户名或密码错误"}}),
        "用户名或密码错误"},
       {"HTTP 400 without a body", FakeHttp::Reply::withStatus(400), QString()},
@@ -370,22 +380,41 @@ TEST(SignInReplyMapping, MissingKeysClearNullsKeepAndNumbersBecomeTexts) {
   EXPECT_EQ(user().school().text(), "旧校");   // null: kept
   EXPECT_EQ(user().uid().text(), "77");        // uid only when present
 
+  user().setRealname("小红");
   SignInReply::applyUserFields(Value::Map{{"realname", Value::null()}, {"user", Value::Map{{"uid", 9}}}});
-  EXPECT_EQ(user().realname().text(), "没有名字");  // a null realname keeps the field
+  EXPECT_EQ(user().realname().text(), "小红");  // a null realname keeps the field
   EXPECT_EQ(user().uid().text(), "9");
   UserInfo::resetSharedForTesting();
 }
 
-TEST(SignInReplyMapping, OnlyATokenWithoutAFailureCodeIsASignIn) {
-  EXPECT_TRUE(SignInReply::isSignIn(Value::Map{{"token", "t"}}));
-  EXPECT_TRUE(SignInReply::isSignIn(Value::Map{{"token", "t"}, {"code", 0}}));
-  EXPECT_TRUE(SignInReply::isSignIn(Value::Map{{"token", "t"}, {"code", "0"}}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value::Map{{"token", "t"}, {"code", 3}}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value::Map{{"token", ""}}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value::Map{{"token", Value::null()}}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value::Map{{"token", Value::Map{}}}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value::List{Value("t")}));
-  EXPECT_FALSE(SignInReply::isSignIn(Value()));
+TEST(SignInReplyMapping, ASignInNeedsAZeroOrMissingCodeATextTokenAndAUserMap) {
+  const Value user = Value::Map{{"uid", 3}};
+  const struct {
+    const char* name;
+    Value reply;
+    bool signIn;
+  } cases[] = {
+      {"no code", Value::Map{{"token", "t"}, {"user", user}}, true},
+      {"code 0", Value::Map{{"token", "t"}, {"user", user}, {"code", 0}}, true},
+      {"code \"0\"", Value::Map{{"token", "t"}, {"user", user}, {"code", "0"}}, true},
+      {"code 3", Value::Map{{"token", "t"}, {"user", user}, {"code", 3}}, false},
+      {"code false", Value::Map{{"token", "t"}, {"user", user}, {"code", false}}, false},
+      {"code \"\"", Value::Map{{"token", "t"}, {"user", user}, {"code", ""}}, false},
+      {"code null", Value::Map{{"token", "t"}, {"user", user}, {"code", Value::null()}}, false},
+      {"code []", Value::Map{{"token", "t"}, {"user", user}, {"code", Value::List{}}}, false},
+      {"empty token", Value::Map{{"token", ""}, {"user", user}}, false},
+      {"token 7", Value::Map{{"token", 7}, {"user", user}}, false},
+      {"token true", Value::Map{{"token", true}, {"user", user}}, false},
+      {"token false", Value::Map{{"token", false}, {"user", user}}, false},
+      {"null token", Value::Map{{"token", Value::null()}, {"user", user}}, false},
+      {"token map", Value::Map{{"token", Value::Map{}}, {"user", user}}, false},
+      {"no user", Value::Map{{"token", "t"}}, false},
+      {"user a list", Value::Map{{"token", "t"}, {"user", Value::List{user}}}, false},
+      {"user a text", Value::Map{{"token", "t"}, {"user", "10001"}}, false},
+      {"a list", Value::List{Value("t")}, false},
+      {"nothing", Value(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SignInReply::isSignIn(c.reply), c.signIn) << c.name;
 }
 
 }  // namespace
