@@ -22,6 +22,7 @@
 #include "study/StudyViewController.h"
 
 #include <QDateTime>
+#include <utility>
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -50,6 +51,7 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
   const QString accid = user.accid().textOr(QString());
   if (!accid.isEmpty()) {
     // The token is not tested: an account without one still tries.
+    imLoginAtLaunch_ = true;
     im.login(accid, user.acctoken().textOr(QString()), [](const QString& error) {
       platform::log(QStringLiteral("IM 登录error : %1").arg(error));
       platform::log(QStringLiteral("userID:%1").arg(services::IMClient::shared().currentAccount()));
@@ -106,7 +108,11 @@ void AppDelegate::didBecomeActive(ui::Application&) {
 
   UserInfo& user = UserInfo::shareUserInfo();
   const QString acctoken = user.acctoken().textOr(QString());
-  if (!acctoken.isEmpty()) {
+  // Right after the launch, the launch's login with the same account is
+  // still under way: an automatic login now would cancel it. Later returns
+  // to the foreground log in automatically.
+  const bool launchLoggedIn = std::exchange(imLoginAtLaunch_, false);
+  if (!acctoken.isEmpty() && !launchLoggedIn) {
     auto& im = services::IMClient::shared();
     im.autoLogin(user.accid().textOr(QString()), acctoken);
     platform::log(QStringLiteral("userID:%1").arg(im.currentAccount()));

@@ -62,4 +62,7 @@ class AppDelegate : public ui::ApplicationDelegate {
   std::unique_ptr<ui::Window> window_;
   std::shared_ptr<KMTabBarController> kmTabBarController_;
   QString wbtoken_;
+  // The launch logged in to instant messaging; the activation that follows
+  // the launch must not start a second login over it.
+  bool imLoginAtLaunch_ = false;
 };

@@ -3,6 +3,8 @@
 #include "test_helpers_fixture.h"
 
 #include "platform/ui/WebEngineTest.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/ViewController.h"
 #include "shell/AlertView.h"
 
@@ -126,11 +128,14 @@ TEST_F(AlertViewTest, NoDelegateMakesTheButtonsDoNothing) {
 
 TEST_F(AlertViewTest, SecondDialogDimsTheScreenAgain) {
   auto first = present({"确定"}, QString());
+  page_->view()->setBackgroundColor(ui::white());
+  screen().advance(0.1);
+  // A corner no panel covers: each backdrop lets a fifth of what is under it through.
+  const QColor once = ui::snapshot(page_->view()).pixelColor(5, 5);
   auto second = AlertView::initWithFrame(ui::mainScreenBounds(), "再确认一次", "left", "#a86d28", 12);
   page_->view()->addSubview(second);
   screen().advance(0.1);
-  int backdrops = 0;
-  for (const auto& a : page_->view()->subviewsOfType<AlertView>())
-    if (a->blackView() && !a->blackView()->isHidden()) ++backdrops;
-  EXPECT_EQ(backdrops, 2);
+  const QColor twice = ui::snapshot(page_->view()).pixelColor(5, 5);
+  EXPECT_NEAR(once.red(), 255 * 0.2, 3);
+  EXPECT_NEAR(twice.red(), 255 * 0.2 * 0.2, 3);
 }

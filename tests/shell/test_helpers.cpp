@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Color.h"
 #include "shell/Alert.h"
 #include "shell/BaseViewController.h"
 #include "shell/KMLabelb67f2d.h"
@@ -107,12 +108,19 @@ TEST_F(LoadingTest, OneIndicatorPerRootViewReusedAcrossShows) {
   EXPECT_EQ(first.front()->mode(), ui::HUD::Mode::Indeterminate);
   EXPECT_TRUE(screen().isShowing("取题中..."));
 
+  // The screen covers itself meanwhile (a dark overlay); the indicator,
+  // reused, comes above it.
+  auto overlay = ui::View::create(page->view()->bounds());
+  overlay->setBackgroundColor(ui::black(1));
+  page->view()->addSubview(overlay);
   Alert::showLoadingView(*page, "提交答案中");
   screen().advance(0.5);
   auto second = hudsTagged(*page->view(), Alert::kLoadingTag);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second.front(), first.front());
   EXPECT_EQ(second.front()->labelText(), "提交答案中");
+  EXPECT_EQ(page->view()->subviews().back(), second.front());
+  EXPECT_TRUE(screen().isShowing("提交答案中"));
 
   // Another screen gets its own.
   auto other = std::make_shared<PlainScreen>();
@@ -380,10 +388,22 @@ TEST_F(ReLoginTest, TheRegisteredTabControllerTakesTheStudyTabBack) {
 }
 
 TEST_F(ReLoginTest, AScreenInNoStackPopsNothing) {
+  // A screen that was never pushed (a claim made by a page never shown):
+  // every tab stack keeps its screens; only the study tab is chosen again.
+  signIn();
+  auto host = std::make_shared<RecordingTabHost>();
+  KMTabBarHost::setCurrent(host);
+  auto tabs = showTabs();
+  for (int i = 1; i < 5; ++i) stack(*tabs, i)->pushViewController(std::make_shared<PlainScreen>(), false);
+  screen().settle();
   auto page = std::make_shared<PlainScreen>();
   page->view();
+
   Alert::reLogin(*page);
-  EXPECT_EQ(platform::UserDefaults::standard().string("ABC"), "ABC");
+  screen().settle();
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(stack(*tabs, i)->viewControllers().size(), 2u) << i;
+  EXPECT_EQ(host->studyReturns, 1);
+  EXPECT_TRUE(user().token().isNothing());
 }
 
 TEST_F(FormFieldTest, BottomFieldIgnoresItsTopAndEndsTwentyPointsAboveTheScreensEdge) {

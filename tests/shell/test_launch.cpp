@@ -4,6 +4,8 @@
 
 #include "mall/ExchangeViewController.h"
 #include "platform/core/Settings.h"
+#include "platform/services/DeviceInfo.h"
+#include "platform/services/PushRegistration.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
 #include "profile/MyViewController.h"
@@ -79,24 +81,29 @@ TEST_F(LaunchTest, AStoredAccountWithoutTokenLogsInButSkipsTheAutomaticLogin) {
   EXPECT_TRUE(im->autoLogins.empty());
 }
 
-TEST_F(LaunchTest, AStoredAccountWithTokenLogsInThenLogsInAutomaticallyOnEachActivation) {
+TEST_F(LaunchTest, AStoredAccountLogsInOnceAtLaunchThenAutomaticallyOnEachReturn) {
   storeSession();
   launch();
   screen.advance(1.0);
 
+  // One login at launch, and it is not cancelled by the launch's own activation.
   ASSERT_EQ(im->logins.size(), 1u);
   EXPECT_EQ(im->logins[0].account, "acc-101");
   EXPECT_EQ(im->logins[0].token, "imtok");
-  ASSERT_EQ(im->autoLogins.size(), 1u);
-  EXPECT_EQ(im->autoLogins[0].account, "acc-101");
+  EXPECT_TRUE(im->autoLogins.empty());
+  EXPECT_EQ(im->loginErrors, QStringList{""});
   EXPECT_EQ(im->currentAccount(), "acc-101");
   // Signed in: the study tab does not ask again.
   EXPECT_FALSE(welcomePagerShown(screen));
 
-  screen.application()->enterBackground();
-  screen.application()->becomeActive();
-  EXPECT_EQ(im->logins.size(), 1u) << "only the automatic login repeats";
-  EXPECT_EQ(im->autoLogins.size(), 2u);
+  for (size_t returns = 1; returns <= 2; ++returns) {
+    screen.application()->enterBackground();
+    screen.application()->becomeActive();
+    EXPECT_EQ(im->logins.size(), 1u) << "only the automatic login repeats";
+    ASSERT_EQ(im->autoLogins.size(), returns);
+    EXPECT_EQ(im->autoLogins.back().account, "acc-101");
+    EXPECT_EQ(im->autoLogins.back().token, "imtok");
+  }
 }
 
 TEST_F(LaunchTest, BackgroundAndBackWritesDate1ThenDate2AndPostsAfterDate2) {
@@ -127,8 +134,14 @@ TEST_F(LaunchTest, BackgroundAndBackWritesDate1ThenDate2AndPostsAfterDate2) {
 TEST_F(LaunchTest, ThePushTokenGoesToTheMessagingClientUnchanged) {
   launch();
   screen.advance(1.0);
+  // The registration's token, as the platform gave it.
   ASSERT_EQ(im->pushTokens.size(), 1);
-  EXPECT_EQ(im->pushTokens[0].size(), 32);
+  EXPECT_EQ(im->pushTokens[0], services::PushRegistration::tokenForDevice(services::DeviceInfo().deviceId()));
+  // Any token, byte for byte (zero bytes and all).
+  const QByteArray token = QByteArray::fromHex("00ff10200000a5");
+  delegate->didRegisterForRemoteNotificationsWithDeviceToken(*screen.application(), token);
+  ASSERT_EQ(im->pushTokens.size(), 2);
+  EXPECT_EQ(im->pushTokens[1], token);
 }
 
 TEST_F(LaunchTest, DelegateHelpers) {

@@ -50,6 +50,7 @@ class TabShellIMClient : public services::LocalIMClient {
   std::vector<Login> logins;
   std::vector<Login> autoLogins;
   QList<QByteArray> pushTokens;
+  QStringList loginErrors;  // what each finished login reported ("" for none)
   int logouts = 0;
 
   void registerApp(const QString& appKey, const QString& certificate) override {
@@ -58,7 +59,10 @@ class TabShellIMClient : public services::LocalIMClient {
   }
   void login(const QString& account, const QString& token, services::IMCompletion completion) override {
     logins.push_back({account, token});
-    LocalIMClient::login(account, token, std::move(completion));
+    LocalIMClient::login(account, token, [this, completion = std::move(completion)](const QString& error) {
+      loginErrors << error;
+      if (completion) completion(error);
+    });
   }
   void autoLogin(const QString& account, const QString& token) override {
     autoLogins.push_back({account, token});
@@ -76,12 +80,24 @@ class TabShellIMClient : public services::LocalIMClient {
 
 class TabShellTest : public ::testing::Test {
  protected:
-  TabShellTest() {
+  TabShellTest() { setUpServices(); }
+  // What every case starts from: a recording messaging client, no Weibo
+  // client yet, a fresh session record, the reminder poll answered.
+  void setUpServices() {
+    im = std::make_shared<TabShellIMClient>();
     services::IMClient::setShared(im);
     services::ShareClient::setShared(services::ShareService::Weibo, nullptr);
     UserInfo::resetSharedForTesting();
     ui::Image::clearMissingNames();
     screen.http().onPath("GET", "/kemoraapi/v1/users/remind").always().json(platform::Value::Map{});
+  }
+  // A new driver and services, for a table whose cases each need their own
+  // application (launch() again afterwards).
+  void startOver() {
+    delegate.reset();
+    tabs.reset();
+    screen.restart();
+    setUpServices();
   }
   ~TabShellTest() override {
     services::IMClient::setShared(nullptr);

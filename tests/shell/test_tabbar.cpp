@@ -184,31 +184,42 @@ TEST_F(TabBarTest, TheBarHidesUnderAPushedBasePageAndShowsAfterItsPop) {
   }
 }
 
-TEST_F(TabBarTest, ReLoginFromAnExchangeStackScreenReturnsThatStackAndSelectsStudy) {
-  platform::UserDefaults::standard().setObject("draft", "message");
-  ASSERT_TRUE(tapTab(2));
-  auto page = std::make_shared<BaseViewController>();
-  stack(2)->pushViewController(page, false);
-  screen.settle();
-  ASSERT_EQ(stack(2)->viewControllers().size(), 2u);
+TEST_F(TabBarTest, ReLoginFromAScreenOfTheRewardsExchangeDiscoveryOrMeStackReturnsThatStackAndSelectsStudy) {
+  for (int tab : {1, 2, 3, 4}) {
+    SCOPED_TRACE(tab);
+    startOver();
+    SetUp();
+    platform::UserDefaults::standard().setObject("draft", "message");
+    ASSERT_TRUE(tapTab(tab));
+    // Two screens deep, and another tab's stack with a screen of its own.
+    auto detail = std::make_shared<BaseViewController>();
+    auto page = std::make_shared<BaseViewController>();
+    stack(tab)->pushViewController(detail, false);
+    stack(tab)->pushViewController(page, false);
+    const int other = tab == 4 ? 1 : tab + 1;
+    stack(other)->pushViewController(std::make_shared<BaseViewController>(), false);
+    screen.settle();
+    ASSERT_EQ(stack(tab)->viewControllers().size(), 3u);
 
-  Alert::reLogin(*page);
-  screen.settle();
+    Alert::reLogin(*page);
+    screen.settle();
 
-  EXPECT_EQ(stack(2)->viewControllers().size(), 1u);
-  EXPECT_EQ(tabs->selectedIndex(), 0);
-  EXPECT_FALSE(tabs->barButton(0)->isEnabled());
-  EXPECT_TRUE(tabs->barButton(2)->isEnabled());
-  EXPECT_TRUE(UserInfo::shareUserInfo().token().isNothing());
-  auto& store = platform::UserDefaults::standard();
-  EXPECT_EQ(store.string("ABC"), "ABC");
-  EXPECT_EQ(store.string("oldMobile"), "13800000000");
-  EXPECT_FALSE(store.contains("message"));
-  EXPECT_FALSE(im->isLoggedIn());
-  EXPECT_EQ(tabs->tabBarView()->alpha(), 1.0);
-  // The study tab, on screen again without a session, asks with the notice.
-  EXPECT_TRUE(welcomePagerShown(screen));
-  EXPECT_TRUE(screen.isShowing(StudyViewController::kReLoginNotice));
+    EXPECT_EQ(stack(tab)->viewControllers().size(), 1u);
+    EXPECT_EQ(stack(other)->viewControllers().size(), 2u) << "only the calling screen's stack returns";
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_FALSE(tabs->barButton(0)->isEnabled());
+    EXPECT_TRUE(tabs->barButton(tab)->isEnabled());
+    EXPECT_TRUE(UserInfo::shareUserInfo().token().isNothing());
+    auto& store = platform::UserDefaults::standard();
+    EXPECT_EQ(store.string("ABC"), "ABC");
+    EXPECT_EQ(store.string("oldMobile"), "13800000000");
+    EXPECT_FALSE(store.contains("message"));
+    EXPECT_FALSE(im->isLoggedIn());
+    EXPECT_EQ(tabs->tabBarView()->alpha(), 1.0);
+    // The study tab, on screen again without a session, asks with the notice.
+    EXPECT_TRUE(welcomePagerShown(screen));
+    EXPECT_TRUE(screen.isShowing(StudyViewController::kReLoginNotice));
+  }
 }
 
 TEST_F(TabBarTest, ReLoginFromAStudyStackScreenReturnsTheStudyStackToItsRoot) {
