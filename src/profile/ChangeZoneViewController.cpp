@@ -1,87 +1,148 @@
 #include "profile/ChangeZoneViewController.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "profile/ProfileRequest.h"
 #include "session/ServerClient.h"
+#include "session/ToolUtils.h"
+#include "shell/Alert.h"
 #include "shell/KMlabel.h"
 #include "study/StudyViewController.h"
 
+using platform::Value;
 using ui::d;
 
-void ChangeZoneViewController::setResultArray(const platform::Value& zones) {
-  resultArray_ = zones.isList() ? zones : platform::Value(platform::Value::List{});
+void ChangeZoneViewController::setResultArray(const Value& zones) {
+  resultArray_ = Value(Value::List{});
+  if (zones.isList())
+    for (const Value& zone : zones.list())
+      if (zone.isMap()) resultArray_.append(zone);
   if (table_) table_->reloadData();
 }
 
 void ChangeZoneViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  const qreal w = ui::screenWidth(), h = ui::screenHeight();
+  rowHeight_ = d(82);
   view()->setBackgroundColor(ui::black());
+  if (resultArray_.isAbsent()) resultArray_ = Value(Value::List{});
+  for (const Value& zone : resultArray_.list()) platform::log(QString::fromUtf8(zone.toJson()));
 
-  panel_ = ui::ImageView::create(QRectF((w - d(650)) / 2, (h - d(900)) / 2, d(650), d(900)));
-  panel_->setImage(ui::Image::named(QStringLiteral("beijingban")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
-  panel_->setUserInteractionEnabled(true);
+  // The dark page around the panel: a tap there leaves without choosing.
+  auto backdrop = ui::View::create(ui::mainScreenBounds());
+  std::weak_ptr<ChangeZoneViewController> weakSelf = weakSelfAs<ChangeZoneViewController>();
+  backdrop->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
+    if (auto self = weakSelf.lock()) self->back();
+  }));
+  view()->addSubview(backdrop);
+
+  initBgView();
+  initHeadView();
+}
+
+void ChangeZoneViewController::initBgView() {
+  const qreal w = ui::screenWidth();
+  panel_ = ui::Button::create(QRectF(d(30), d(147), w - d(60), d(1073)));
+  panel_->setAdjustsImageWhenHighlighted(false);
+  panel_->setBackgroundImage(ui::Image::named(QStringLiteral("beijingban")).resizableImage(ui::EdgeInsets(30, 30, 30, 30)));
   view()->addSubview(panel_);
 
-  auto header = KMlabel::initWithFrame(QRectF(0, d(30), panel_->diy_width(), d(70)), ui::white(), d(36), true, false,
-                                       false, 1, QStringLiteral("所有服务器"));
-  header->setColor(ui::palette::brown());
-  header->setFontFloat(2);
-  panel_->addSubview(header);
-
-  table_ = ui::TableView::create(QRectF(d(40), header->bottom() + d(20), panel_->diy_width() - d(80),
-                                        panel_->diy_height() - header->bottom() - d(60)));
+  table_ = ui::TableView::create(QRectF(d(70), d(60), panel_->diy_width() - d(140), panel_->diy_height() - d(120)));
   table_->setBackgroundColor(ui::clearColor());
-  table_->setRowHeight(d(88));
+  table_->setShowsVerticalScrollIndicator(false);
+  table_->setShowsHorizontalScrollIndicator(false);
   table_->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+  table_->setBounces(false);
+  table_->setRowHeight(rowHeight_);
   table_->setDataSource(sharedSelfAs<ChangeZoneViewController>());
   table_->setDelegate(sharedSelfAs<ChangeZoneViewController>());
   panel_->addSubview(table_);
-  if (resultArray_.isAbsent()) resultArray_ = platform::Value(platform::Value::List{});
+}
+
+void ChangeZoneViewController::initHeadView() {
+  auto header = KMlabel::initWithFrame(QRectF(0, 0, table_->diy_width(), d(100)), ui::white(), d(38), true, false,
+                                       false, 1, QStringLiteral("所有服务器"));
+  header->setColor(ui::rgb(14, 37, 37));
+  header->setFontFloat(2);
+  table_->setTableHeaderView(header);
 }
 
 int ChangeZoneViewController::numberOfRows(ui::TableView&, int) { return int(resultArray_.size()); }
 
 std::shared_ptr<ui::TableViewCell> ChangeZoneViewController::cellForRow(ui::TableView& tableView,
                                                                        const ui::IndexPath& indexPath) {
-  auto cell = tableView.dequeueReusableCell(QStringLiteral("zone"));
-  if (!cell) cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, QStringLiteral("zone"));
+  auto cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, QString());
   cell->setBackgroundColor(ui::clearColor());
   cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-  auto label = cell->textLabel();
-  label->setText(resultArray_.at(indexPath.row)["name"].textOr(QString()));
-  label->setFont(ui::Font::house(d(32)));
-  label->setTextColor(ui::palette::gold());
-  label->setTextAlignment(ui::TextAlignment::Center);
+  auto button = ui::Button::create(QRectF(3, 0, tableView.diy_width() - 6, rowHeight_));
+  button->setBackgroundImageNamed(QStringLiteral("dikuang"), ui::ControlState::Normal);
+  button->setBackgroundImageNamed(QStringLiteral("dikuang_c"), ui::ControlState::Highlighted);
+  button->setTitle(resultArray_.at(indexPath.row)["name"].textOr(QString()));
+  button->setTitleFont(ui::Font::system(d(34)));
+  button->setTitleColor(ui::rgb(143, 248, 249), ui::ControlState::Normal);
+  button->setTitleColor(ui::rgb(255, 183, 22), ui::ControlState::Highlighted);
+  button->setTitleEdgeInsets(ui::EdgeInsets(0, -d(200), 0, 0));
+  button->setTag(indexPath.row);
+  std::weak_ptr<ChangeZoneViewController> weakSelf = weakSelfAs<ChangeZoneViewController>();
+  const int row = indexPath.row;
+  button->onTouchUpInside([weakSelf, row] {
+    if (auto self = weakSelf.lock()) self->clicktoBack(row);
+  });
+  cell->contentView()->addSubview(button);
   return cell;
 }
 
-void ChangeZoneViewController::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) {
-  const platform::Value zone = resultArray_.at(indexPath.row);
-  const QString id = zone["id"].text();
-  if (id.isEmpty()) return;
-  const QString url = platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1/users/servers/") + id;
+void ChangeZoneViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRow(indexPath, false);
+}
+
+void ChangeZoneViewController::back() {
+  if (sending_) return;
+  auto nav = navigationController();
+  if (!nav) return;
+  if (auto below = nav->viewControllerBelow(this)) nav->popToViewController(below, false);
+}
+
+void ChangeZoneViewController::clicktoBack(int tag) {
+  const Value zone = resultArray_.at(tag);
+  const QString id = zone["id"].isNumber() || zone["id"].isText() ? zone["id"].text() : QString();
+  if (sending_ || id.isEmpty()) return;
+  const QString url = ProfileRequest::apiBase() + QStringLiteral("/users/servers/") + ToolUtils::encodingUTF8(id);
+  platform::log(url);
+  sending_ = true;
   std::weak_ptr<ChangeZoneViewController> weakSelf = weakSelfAs<ChangeZoneViewController>();
   const QString name = zone["name"].textOr(QString());
   ServerClient::manager()->post(
-      url, platform::Value(),
-      [weakSelf, name](const net::HttpResponse&) {
+      url, Value(),
+      [weakSelf, name](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
+        self->sending_ = false;
+        const Value reply = Alert::getDict(response.bodyText());
+        platform::log(QString::fromUtf8(reply.toJson()));
+        // An answer that says "code" other than 0 did not move the student.
+        if (reply.isMap() && reply.contains(QStringLiteral("code")) && !ProfileRequest::isAccepted(reply)) {
+          const QString msg = reply["msg"].isText() ? reply["msg"].text() : QString();
+          Alert::showHintMessageView(*self, msg.isEmpty() ? QStringLiteral("换区失败，请稍后再试") : msg);
+          return;
+        }
         auto nav = self->navigationController();
         if (!nav) return;
         auto below = nav->viewControllerBelow(self.get());
         if (auto study = std::dynamic_pointer_cast<StudyViewController>(below)) study->setZoneName(name);
         if (below) nav->popToViewController(below, false);
       },
-      [](const net::HttpError& error, const net::HttpResponse&) {
+      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->sending_ = false;
         platform::log(QStringLiteral("获取到的数据为Error：%1").arg(error.text));
+        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
       },
       lifetime());
 }

@@ -2,121 +2,202 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Settings.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "session/ServerClient.h"
+#include "platform/ui/TableViewCell.h"
+#include "profile/ProfileRequest.h"
+#include "profile/UserViewController.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMlabel.h"
 
+using platform::Value;
 using ui::d;
 
 namespace {
-QString apiBase() { return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1"); }
+constexpr int kBackgroundTag = 1;
+constexpr int kLabelTag = 2;
+constexpr int kButtonTag = 3;
 }  // namespace
 
 void ClassViewController::viewDidLoad() {
-  setTitleString(QStringLiteral("你现在的年级"));
   BaseViewController::viewDidLoad();
+  rowHeight_ = d(88);
+  titleLab()->setText(QStringLiteral("你现在的年级"));
   std::weak_ptr<ClassViewController> weakSelf = weakSelfAs<ClassViewController>();
   leftButton()->setHidden(false);
   leftButton()->onTouchUpInside([weakSelf] {
-    auto self = weakSelf.lock();
-    if (self && self->navigationController()) self->navigationController()->popViewControllerAnimated(false);
+    if (auto self = weakSelf.lock()) self->back();
   });
+  initBgView();
   getData();
+  initTable();
+}
 
+void ClassViewController::initBgView() {
   const qreal w = ui::screenWidth();
-  const qreal rowH = d(88);
-  qreal y = d(175) + d(30);
-  for (int i = 0; i < int(grades_.size()); ++i) {
-    const platform::Value& grade = grades_.at(i);
-    auto button = ui::Button::create(QRectF((w - d(644)) / 2, y, d(644), rowH));
-    button->setTag(i);
-    button->setBackgroundImageNamed(QStringLiteral("kuang"));
-    const QString name = grade["name"].textOr(QString());
-    auto label = KMlabel::initWithFrame(QRectF(10, 0, 220, rowH), ui::white(), d(30), true, false, false, 0, name);
-    label->setColor(ui::palette::brown());
-    label->setFontFloat(1);
-    button->addSubview(label);
-    if (name == gradeString_) {
-      auto tick = ui::Label::create(QRectF(button->diy_width() - d(90), 0, d(60), rowH));
-      tick->setText(QStringLiteral("✓"));
-      tick->setFont(ui::Font::house(d(36)));
-      tick->setTextColor(ui::palette::gold());
-      button->addSubview(tick);
-    }
-    button->onTouchUpInside([weakSelf, i] {
-      if (auto self = weakSelf.lock()) self->clickAction(i);
-    });
-    view()->addSubview(button);
-    rows_.push_back(button);
-    y += rowH + d(10);
-  }
+  panel_ = ui::ImageView::create(QRectF((w - d(704)) / 2, d(175), d(704), d(685)));
+  panel_->setImage(ui::Image::named(QStringLiteral("kuang")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+  panel_->setUserInteractionEnabled(true);
+  view()->addSubview(panel_);
 }
 
 void ClassViewController::getData() {
-  const platform::Value grades = UserInfo::shareUserInfo().grades();
-  grades_ = grades.isList() ? grades : platform::Value(platform::Value::List{});
+  const Value grades = UserInfo::shareUserInfo().grades();
+  grades_ = Value(Value::List{});
+  if (!grades.isList()) return;
+  for (const Value& grade : grades.list())
+    if (grade.isMap()) grades_.append(grade);
+}
+
+void ClassViewController::initTable() {
+  table_ = Alert::DIYSimpleTableView();
+  table_->setFrame(QRectF(d(30), d(30), panel_->diy_width() - d(60), panel_->diy_height() - d(60)));
+  table_->setRowHeight(rowHeight_);
+  table_->setDataSource(sharedSelfAs<ClassViewController>());
+  table_->setDelegate(sharedSelfAs<ClassViewController>());
+  panel_->addSubview(table_);
+}
+
+long long ClassViewController::currentOrder() const {
+  for (const Value& grade : grades_.list())
+    if (grade["name"].text() == gradeString_ && !gradeString_.isEmpty()) return grade["ord"].integerValue();
+  return 0;
+}
+
+int ClassViewController::numberOfRows(ui::TableView&, int) { return int(grades_.size()); }
+
+std::shared_ptr<ui::TableViewCell> ClassViewController::cellForRow(ui::TableView& tableView,
+                                                                  const ui::IndexPath& indexPath) {
+  const QString identifier = QStringLiteral("grade");
+  auto cell = tableView.dequeueReusableCell(identifier);
+  const qreal rowW = panel_->diy_width() - d(60);
+  if (!cell) {
+    cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
+    cell->setBackgroundColor(ui::clearColor());
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    auto background = ui::ImageView::create(QRectF(0, 0, rowW, rowHeight_));
+    background->setImage(ui::Image::named(QStringLiteral("school_cell")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+    background->setTag(kBackgroundTag);
+    cell->contentView()->addSubview(background);
+    auto label = KMlabel::initWithFrame(QRectF(10, 0, 220, rowHeight_), Qt::white, d(30), true, false, false, 0,
+                                        QString());
+    label->setColor(QColor(137, 64, 0));
+    label->setFontFloat(1);
+    label->setTag(kLabelTag);
+    cell->contentView()->addSubview(label);
+    auto button = ui::Button::create(QRectF(0, 0, rowW, rowHeight_));
+    button->setTag(kButtonTag);
+    button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
+    std::weak_ptr<ClassViewController> weakSelf = weakSelfAs<ClassViewController>();
+    std::weak_ptr<ui::TableViewCell> weakCell = cell;
+    button->onTouchUpInside([weakSelf, weakCell] {
+      auto self = weakSelf.lock();
+      auto c = weakCell.lock();
+      if (self && c) self->clickAction(c->tag());
+    });
+    cell->contentView()->addSubview(button);
+  }
+  // Everything that depends on the record is set again on a reused row.
+  const Value& grade = grades_.at(indexPath.row);
+  const QString name = grade["name"].textOr(QString());
+  cell->setTag(indexPath.row);
+  if (auto label = std::dynamic_pointer_cast<KMlabel>(cell->contentView()->viewWithTag(kLabelTag))) label->setText(name);
+  if (auto button = std::dynamic_pointer_cast<ui::Button>(cell->contentView()->viewWithTag(kButtonTag))) {
+    const bool current = !gradeString_.isEmpty() && name == gradeString_;
+    const ui::Image tick = current ? ui::Image::named(QStringLiteral("selected")) : ui::Image();
+    button->setImage(tick, ui::ControlState::Normal);
+    button->setImage(tick, ui::ControlState::Highlighted);
+  }
+  return cell;
+}
+
+void ClassViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRow(indexPath, false);
+}
+
+std::vector<std::shared_ptr<ui::Button>> ClassViewController::rows() const {
+  std::vector<std::shared_ptr<ui::Button>> out;
+  if (!table_) return out;
+  for (int i = 0; i < int(grades_.size()); ++i)
+    if (auto cell = table_->cellForRow(ui::IndexPath{0, i}))
+      if (auto button = std::dynamic_pointer_cast<ui::Button>(cell->contentView()->viewWithTag(kButtonTag)))
+        out.push_back(button);
+  return out;
 }
 
 void ClassViewController::clickAction(int row) {
   platform::log(QStringLiteral("%1").arg(row));
-  const platform::Value& grade = grades_.at(row);
-  if (!grade.isMap()) return;
-  putJsonData(grade["id"]);
+  const Value& grade = grades_.at(row);
+  if (!grade.isMap() || dialog_) return;
+  const QString name = grade["name"].textOr(QString());
+  // The current grade: there is nowhere to move.
+  if (!gradeString_.isEmpty() && name == gradeString_) return;
+  chosenId_ = grade["id"];
+  const bool up = grade["ord"].integerValue() > currentOrder();
+  const QString message =
+      up ? QStringLiteral("小主现在的年级%1为\"%2\"，明天即可获得更多金币奖励（今天奖励不变）~加油哦！")
+               .arg(QStringLiteral("升"), name.toHtmlEscaped())
+         : QStringLiteral("小主现在的年级%1为\"%2\"，金币奖励会降低哦，小主确定要这么做吗？")
+               .arg(QStringLiteral("降"), name.toHtmlEscaped());
+  dialog_ = AlertView::initWithFrame(ui::mainScreenBounds(), message, QStringLiteral("left"), QStringLiteral("#a86d28"), 12);
+  dialog_->setTitleArray({QStringLiteral("我点错了"), QStringLiteral("确认修改")});
+  dialog_->setDelegate(std::static_pointer_cast<AlertViewDelegate>(sharedSelfAs<ClassViewController>()));
+  view()->addSubview(dialog_);
 }
 
-void ClassViewController::putJsonData(const platform::Value& gradeId) {
-  const QString url = apiBase() + QStringLiteral("/users/") + UserInfo::shareUserInfo().uid().textOr(QString());
-  platform::Value body = platform::Value::Map{};
-  body.set(QStringLiteral("grade"), platform::Value(gradeId.integerValue()));
+void ClassViewController::clickLeft() {
+  platform::log(QStringLiteral("点击左按钮"));
+  clearAlertView();
+}
+
+void ClassViewController::clickRight() {
+  platform::log(QStringLiteral("点击右按钮"));
+  putJsonData(chosenId_);
+}
+
+void ClassViewController::clearAlertView() {
+  if (dialog_) dialog_->removeFromSuperview();
+  dialog_.reset();
+}
+
+void ClassViewController::putJsonData(const Value& gradeId) {
+  if (sending_) return;
+  sending_ = true;
   std::weak_ptr<ClassViewController> weakSelf = weakSelfAs<ClassViewController>();
-  ServerClient::manager()->put(
-      url, body,
-      [weakSelf](const net::HttpResponse& response) {
+  ProfileRequest::putField(
+      *this, QStringLiteral("grade"), Value(gradeId.integerValue()),
+      [weakSelf](const Value&) {
         auto self = weakSelf.lock();
         if (!self) return;
-        const platform::Value reply = Alert::getDict(response.bodyText());
-        if (reply["code"].text() == QLatin1String("0")) {
-          self->getStudentInfoData();
-          platform::NotificationCenter::shared().post(QStringLiteral("rfereash_study_list"));
-        } else {
-          Alert::showHintMessageView(*self, reply["msg"].text().isEmpty() ? QStringLiteral("修改失败，请稍后再试")
-                                                                           : reply["msg"].text());
-        }
+        self->sending_ = true;  // the reload follows
+        self->getStudentInfoData();
+        platform::NotificationCenter::shared().post(QStringLiteral("rfereash_study_list"));
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
-        const platform::Value body = Alert::getDict(response.bodyText());
-        platform::log(QStringLiteral("%1 %2").arg(body["detail"].textOr(QString()), body["msg"].textOr(QString())));
-      },
-      lifetime());
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->sending_ = false;
+      });
 }
 
 void ClassViewController::getStudentInfoData() {
-  const QString url = apiBase() + QStringLiteral("/users/") + UserInfo::shareUserInfo().uid().textOr(QString());
   std::weak_ptr<ClassViewController> weakSelf = weakSelfAs<ClassViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        const platform::Value reply = Alert::getDict(response.bodyText());
-        UserInfo& user = UserInfo::shareUserInfo();
-        if (reply.contains(QStringLiteral("grade"))) user.setGrade(reply["grade"]);
-        user.saveData();
-        auto self = weakSelf.lock();
-        if (self && self->navigationController()) self->navigationController()->popViewControllerAnimated(true);
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
-        auto self = weakSelf.lock();
-        platform::log(QStringLiteral("Error: %1").arg(error.text));
-        if (self && error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
-      },
-      lifetime());
+  ProfileRequest::reloadProfile(*this, QStringLiteral("grade"), Value(chosenId_.integerValue()), [weakSelf](bool stored) {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    self->sending_ = false;
+    if (!stored) return;
+    self->clearAlertView();
+    auto nav = self->navigationController();
+    if (!nav) return;
+    for (const auto& screen : nav->viewControllers())
+      if (std::dynamic_pointer_cast<UserViewController>(screen)) {
+        nav->popToViewController(screen, true);
+        return;
+      }
+  });
+}
+
+void ClassViewController::back() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(false);
 }

@@ -1,92 +1,103 @@
 #include "profile/SetViewController.h"
 
+#include "account/UpdatePadViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/IMClient.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "profile/AboutViewController.h"
+#include "profile/MakerInfo.h"
 #include "profile/MyViewController.h"
+#include "profile/ProfileRequest.h"
 #include "session/ServerClient.h"
+#include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
+#include "shell/KMLabel894000_2.h"
+#include "shell/KMLabelb67f2d.h"
 #include "shell/KMTabBarController.h"
 
-#if __has_include("account/UpdatePadViewController.h")
-#include "account/UpdatePadViewController.h"
-#define KEMORA_HAS_UPDATE_PAD 1
+// The blacklist is the friend list of the social area in its blacklist mode.
+#if __has_include("social/MyFriendViewController.h")
+#include "social/MyFriendViewController.h"
+#define KEMORA_HAS_FRIENDS 1
 #endif
 
 using ui::d;
 
 void SetViewController::viewDidLoad() {
-  setTitleString(QStringLiteral("设置"));
   BaseViewController::viewDidLoad();
+  titleLab()->setText(QStringLiteral("设置"));
   std::weak_ptr<SetViewController> weakSelf = weakSelfAs<SetViewController>();
   leftButton()->setHidden(false);
   leftButton()->onTouchUpInside([weakSelf] {
-    auto self = weakSelf.lock();
-    if (self && self->navigationController()) self->navigationController()->popViewControllerAnimated(true);
+    if (auto self = weakSelf.lock()) self->back();
   });
+  setView();
+}
 
+void SetViewController::back() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+std::shared_ptr<ui::Button> SetViewController::row(int tag) const {
+  for (const auto& b : rows_)
+    if (b->tag() == tag) return b;
+  return nullptr;
+}
+
+void SetViewController::setView() {
   const qreal w = ui::screenWidth();
-  const qreal rowH = d(98);
-  qreal y = navigationBarView()->bottom() + d(40);
-  auto row = [&](const QString& title) {
-    auto button = ui::Button::create(QRectF(d(23), y, w - d(46), rowH));
-    button->setBackgroundImageNamed(QStringLiteral("kuang"));
-    button->setAdjustsImageWhenHighlighted(false);
-    auto label = ui::Label::create(QRectF(d(30), 0, d(400), rowH));
-    label->setText(title);
-    label->setFont(ui::Font::house(d(30)));
-    label->setTextColor(ui::white());
-    button->addSubview(label);
-    view()->addSubview(button);
-    y += rowH + d(20);
-    return button;
-  };
+  panel_ = ui::ImageView::create(QRectF(d(40), d(200), w - d(80), d(695)));
+  panel_->setImageNamed(QStringLiteral("more_info"));
+  panel_->setUserInteractionEnabled(true);
+  view()->addSubview(panel_);
 
-  // The switch reads the stored choice: bullet comments are on unless "NO".
-  auto bullets = row(QStringLiteral("弹幕"));
-  switchButton_ = ui::Button::create(QRectF(bullets->diy_width() - d(150), (rowH - d(50)) / 2, d(120), d(50)));
-  switchButton_->setTitle(QStringLiteral("关"), ui::ControlState::Normal);
-  switchButton_->setTitle(QStringLiteral("开"), ui::ControlState::Selected);
-  switchButton_->setTitleFont(ui::Font::house(d(28)));
-  switchButton_->setTitleColor(ui::white(), ui::ControlState::Normal);
-  switchButton_->setTitleColor(ui::palette::gold(), ui::ControlState::Selected);
-  switchButton_->setSelected(platform::UserDefaults::standard().string(QStringLiteral("YESorNo")) !=
-                             QLatin1String("NO"));
-  switchButton_->addAction(unsigned(ui::ControlEvent::TouchUpInside), [weakSelf](ui::Control& sender) {
-    auto self = weakSelf.lock();
-    if (auto b = dynamic_cast<ui::Button*>(&sender); self && b) self->change(*b);
-  });
-  bullets->addSubview(switchButton_);
-
-  passwordEntry_ = row(QStringLiteral("修改密码"));
-  passwordEntry_->setTag(kPasswordEntryTag);
-  passwordArrow_ = ui::ImageView::create(QRectF(passwordEntry_->diy_width() - d(60), (rowH - d(36)) / 2, d(22), d(36)));
-  passwordArrow_->setImageNamed(QStringLiteral("arrow_right"));
-  passwordEntry_->addSubview(passwordArrow_);
-  passwordEntry_->addAction(unsigned(ui::ControlEvent::TouchUpInside), [weakSelf](ui::Control& sender) {
-    auto self = weakSelf.lock();
-    if (auto b = dynamic_cast<ui::Button*>(&sender); self && b) self->clickPasswordEntry(*b);
-  });
-
-  logoutButton_ = ui::Button::create(QRectF(d(100), y + d(60), w - d(200), d(90)));
-  logoutButton_->setTitle(QStringLiteral("退出登录"));
-  logoutButton_->setTitleFont(ui::Font::house(d(32)));
-  logoutButton_->setTitleColor(ui::white());
-  logoutButton_->setBackgroundColor(ui::rgb(243, 100, 83));
-  logoutButton_->setCornerRadius(d(12));
-  logoutButton_->onTouchUpInside([weakSelf] {
-    if (auto self = weakSelf.lock()) self->logout();
-  });
-  view()->addSubview(logoutButton_);
+  std::weak_ptr<SetViewController> weakSelf = weakSelfAs<SetViewController>();
+  const char* titles[] = {"弹幕显示", "版本号", "意见反馈", "修改密码", "黑名单", "关于知岛", "退出登录"};
+  const qreal rowH = d(695.0 / 7);
+  for (int i = 0; i < 7; ++i) {
+    auto button = ui::Button::create(QRectF(0, i * rowH + 3, d(660), rowH));
+    button->setTag(kSwitchTag + i);
+    if (i == 0) {
+      button->setImageNamed(QStringLiteral("barrages_off"), ui::ControlState::Normal);
+      button->setImageNamed(QStringLiteral("barrages_on"), ui::ControlState::Selected);
+      // On while the study tab shows bullet comments: everything but "NO".
+      auto& store = platform::UserDefaults::standard();
+      store.synchronize();
+      button->setSelected(store.string(QStringLiteral("YESorNo")) != QLatin1String("NO"));
+      button->setImageEdgeInsets(ui::EdgeInsets(d(30), d(450), 0, 0));
+      button->addAction(unsigned(ui::ControlEvent::TouchUpInside), [weakSelf](ui::Control& sender) {
+        if (auto self = weakSelf.lock()) self->change(static_cast<ui::Button&>(sender));
+      });
+    } else if (i == 1) {
+      button->setUserInteractionEnabled(false);
+      button->setTitle(ToolUtils::getCurrentAppVersion());
+      button->setTitleFont(ui::Font::system(d(36)));
+      button->setTitleColor(ui::rgb(137, 64, 0));
+      button->setTitleEdgeInsets(ui::EdgeInsets(0, d(500), 0, 0));
+    } else {
+      button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
+      button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
+      button->setImageEdgeInsets(ui::EdgeInsets(0, d(550), 0, 0));
+      button->addAction(unsigned(ui::ControlEvent::TouchUpInside), [weakSelf](ui::Control& sender) {
+        if (auto self = weakSelf.lock()) self->click(static_cast<ui::Button&>(sender));
+      });
+    }
+    auto title = KMLabel894000_2::create(QRectF(d(32), 0, d(250), rowH));
+    title->setTextColor(ui::white());
+    title->setFont(ui::Font::house(d(36)));
+    title->setText(QString::fromUtf8(titles[i]));
+    button->addSubview(title);
+    panel_->addSubview(button);
+    rows_.push_back(button);
+  }
 }
 
 void SetViewController::change(ui::Button& sender) {
@@ -96,48 +107,126 @@ void SetViewController::change(ui::Button& sender) {
   sender.setSelected(!sender.isSelected());
 }
 
-void SetViewController::clickPasswordEntry(ui::Button&) {
-  if (passwordArrow_) passwordArrow_->setImageNamed(QStringLiteral("arrow_right"));
-#ifdef KEMORA_HAS_UPDATE_PAD
-  if (auto nav = navigationController()) nav->pushViewController(std::make_shared<UpdatePadViewController>(), true);
+void SetViewController::click(ui::Button& sender) {
+  auto nav = navigationController();
+  switch (sender.tag()) {
+    case kFeedbackTag:
+      mianban();
+      break;
+    case kPasswordEntryTag:
+      if (nav) nav->pushViewController(std::make_shared<UpdatePadViewController>(), true);
+      break;
+    case kBlacklistTag: {
+#ifdef KEMORA_HAS_FRIENDS
+      auto friends = std::make_shared<MyFriendViewController>();
+      friends->setType(QStringLiteral("friends"));
+      if (nav) nav->pushViewController(friends, true);
 #else
-  // The password change arrives with the account screens.
-  Alert::showHintMessageView(*this, QStringLiteral("修改密码即将开放"));
+      Alert::showHintMessageView(*this, QStringLiteral("黑名单即将开放"));
 #endif
+      break;
+    }
+    case kAboutTag:
+      if (nav) nav->pushViewController(std::make_shared<AboutViewController>(), true);
+      break;
+    case kLogoutTag:
+      logout();
+      break;
+    default:
+      break;
+  }
+}
+
+void SetViewController::mianban() {
+  if (blackView_) return;
+  std::weak_ptr<SetViewController> weakSelf = weakSelfAs<SetViewController>();
+  auto close = [weakSelf] {
+    if (auto self = weakSelf.lock()) self->clearView();
+  };
+  blackView_ = ui::View::create(ui::mainScreenBounds());
+  blackView_->setBackgroundColor(ui::black(0.8));
+  blackView_->addGestureRecognizer(ui::TapGestureRecognizer::create(close));
+  view()->addSubview(blackView_);
+
+  const qreal w = ui::screenWidth(), h = ui::screenHeight();
+  bgButton_ = ui::Button::create(QRectF((w - d(600)) / 2, (h - d(400)) / 2, d(600), d(400)));
+  bgButton_->setAdjustsImageWhenHighlighted(false);
+  bgButton_->setBackgroundImage(ui::Image::named(QStringLiteral("kuang")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+  view()->addSubview(bgButton_);
+
+  auto label = ui::Label::create(QRectF(d(50), d(30), bgButton_->diy_width() - d(100), d(200)));
+  label->setFont(ui::Font::system(d(32)));
+  label->setTextColor(ui::rgb(182, 127, 45));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setNumberOfLines(0);
+  label->setText(QStringLiteral("请联系客服姐姐反馈，QQ：%1。").arg(MakerInfo::serviceQQ()));
+  bgButton_->addSubview(label);
+
+  auto ok = ui::Button::create(QRectF(d(190), label->bottom() + d(30), d(220), d(111)));
+  ok->setImageNamed(QStringLiteral("select_grade_rightbt"), ui::ControlState::Normal);
+  ok->setImageNamed(QStringLiteral("select_grade_rightbt_c"), ui::ControlState::Highlighted);
+  ok->onTouchUpInside(close);
+  auto caption = KMLabelb67f2d::create(QRectF(QPointF(0, 0), ok->size()));
+  caption->setTextColor(ui::white());
+  caption->setFont(ui::Font::house(d(32)));
+  caption->setTextAlignment(ui::TextAlignment::Center);
+  caption->setText(QStringLiteral("朕知道了"));
+  ok->addSubview(caption);
+  bgButton_->addSubview(ok);
+}
+
+void SetViewController::clearView() {
+  if (bgButton_) bgButton_->removeFromSuperview();
+  if (blackView_) blackView_->removeFromSuperview();
+  bgButton_.reset();
+  blackView_.reset();
 }
 
 void SetViewController::logout() {
-  // The request factory's client carries "Authorization": without the token
-  // the services could not end this session.
-  const QString url = platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1/auth");
+  if (loggingOut_) return;  // one logout at a time
+  loggingOut_ = true;
+  // Built by hand, accepting the JSON kinds the logout answers with. It
+  // carries the session token: without it the services could not end this
+  // session, which would stay usable after the student left.
+  auto manager = ServerClient::manager();
+  manager->setAcceptedContentTypes(
+      {QStringLiteral("application/json"), QStringLiteral("text/json"), QStringLiteral("text/javascript")});
   std::weak_ptr<SetViewController> weakSelf = weakSelfAs<SetViewController>();
-  ServerClient::manager()->del(
-      url,
+  manager->del(
+      ProfileRequest::apiBase() + QStringLiteral("/auth"),
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
+        self->loggingOut_ = false;
         const platform::Value reply = Alert::getDict(response.bodyText());
-        if (reply["code"].text() == QLatin1String("0"))
+        platform::log(QStringLiteral("退出操作数据:%1").arg(QString::fromUtf8(reply.toJson())));
+        if (ProfileRequest::isAccepted(reply)) {
           self->signOutHere();
-        else
-          Alert::showHintMessageView(*self, reply["msg"].text().isEmpty() ? QStringLiteral("退出失败，请稍后再试")
-                                                                           : reply["msg"].text());
+          return;
+        }
+        const QString msg = reply["msg"].isText() ? reply["msg"].text() : QString();
+        Alert::showHintMessageView(*self, msg.isEmpty() ? QStringLiteral("退出失败，请稍后再试") : msg);
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
         auto self = weakSelf.lock();
         if (!self) return;
+        self->loggingOut_ = false;
         platform::log(QStringLiteral("Error: %1").arg(error.text));
-        if (error.text.contains(QLatin1String("forbidden")))
-          Alert::reLogin(*self);
-        else
-          Alert::showHintMessageView(*self, QStringLiteral("网络不给力，请稍后再试"));
+        // The service has already forgotten the session: the student asked
+        // to leave, so this is the same logout, without the notice of a
+        // sign-in elsewhere.
+        if (error.text.contains(QLatin1String("forbidden"))) {
+          self->signOutHere();
+          return;
+        }
+        Alert::showHintMessageView(*self, QStringLiteral("网络不给力，请稍后再试"));
       },
       lifetime());
 }
 
 void SetViewController::signOutHere() {
   services::IMClient::shared().logout([](const QString& error) {
-    if (!error.isEmpty()) platform::log(QStringLiteral("IM logout error: %1").arg(error));
+    if (!error.isEmpty()) platform::log(QStringLiteral("登出error:%1").arg(error));
   });
   auto& store = platform::UserDefaults::standard();
   UserInfo& user = UserInfo::shareUserInfo();

@@ -43,7 +43,7 @@ TEST_F(NeighbourTest, EachTabRootShowsItsFramedLookAndAnHonestEmptyState) {
       {1, "tab-rewards", "任务和排名奖励即将开放", "lingshang"},
       {2, "tab-exchange", "商城即将开放", nullptr},
       {3, "tab-discovery", "签到、排行榜和友谊金矿即将开放", "discovery_tittle"},
-      {4, "tab-me", "个人中心和设置即将开放", "me_tittle"},
+      {4, "tab-me", "做题历史", "me_tittle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
@@ -121,7 +121,7 @@ TEST_F(NeighbourTest, LogoutSendsTheTokenAndSignsOutToTheStudyTab) {
   platform::UserDefaults::standard().setObject("draft", "message");
   screen.http().onPath("DELETE", "/kemoraapi/v1/auth").json({{"code", 0}});
 
-  ASSERT_TRUE(screen.tapText("退出登录"));
+  ASSERT_TRUE(screen.tap(settings->logoutButton()));
   screen.settle();
 
   const auto* del = screen.http().find("DELETE", "/kemoraapi/v1/auth");
@@ -163,7 +163,7 @@ TEST_F(NeighbourTest, ChoosingAZoneTellsTheServiceAndHandsTheNameToTheStudyTab) 
   EXPECT_TRUE(screen.isShowing("所有服务器"));
   EXPECT_TRUE(screen.isShowing("七区"));
   screen.snapshot("zone-list");
-  screen.http().onPath("POST", "/kemoraapi/v1/users/servers/7").json({{"code", 1}});
+  screen.http().onPath("POST", "/kemoraapi/v1/users/servers/7").json({{"code", 0}});
 
   ASSERT_TRUE(screen.tap(screen.viewWithText("七区")->superview()));
   screen.settle();
@@ -198,6 +198,9 @@ TEST_F(NeighbourTest, TheGradeSaveTellsTheStudyListOnlyWhenAccepted) {
   screen.http().onPath("PUT", "/kemoraapi/v1/users/101").json({{"code", 1}, {"msg", "年级暂时不能修改"}});
   ASSERT_TRUE(screen.tap(picker->rows()[1]));
   screen.runPending();
+  ASSERT_TRUE(picker->dialog());
+  picker->clickRight();  // "确认修改"
+  screen.runPending();
   EXPECT_TRUE(screen.isShowing("年级暂时不能修改"));
   EXPECT_EQ(reloads, 0);
   const auto* put = screen.http().find("PUT", "/users/101");
@@ -206,7 +209,7 @@ TEST_F(NeighbourTest, TheGradeSaveTellsTheStudyListOnlyWhenAccepted) {
 
   screen.http().onPath("PUT", "/kemoraapi/v1/users/101").json({{"code", 0}});
   screen.http().onPath("GET", "/kemoraapi/v1/users/101").json({{"grade", 6}});
-  ASSERT_TRUE(screen.tap(picker->rows()[1]));
+  picker->clickRight();  // the dialog stays after a refusal
   screen.runPending();
   screen.settle();
   EXPECT_EQ(reloads, 1);

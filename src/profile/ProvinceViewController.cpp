@@ -1,0 +1,137 @@
+#include "profile/ProvinceViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "profile/CityViewController.h"
+#include "profile/ProfileRequest.h"
+#include "session/ToolUtils.h"
+
+// The delivery-address form of the mall takes the region text.
+#if __has_include("mall/AddArdessViewController.h")
+#include "mall/AddArdessViewController.h"
+#define KEMORA_HAS_ADDRESS_FORM 1
+#endif
+
+using platform::Value;
+
+namespace {
+const QString kTopPrompt = QStringLiteral("请选择城市");
+QString idOf(const Value& record) {
+  const Value& id = record["id"];
+  return id.isNumber() || id.isText() ? id.text() : QString();
+}
+}  // namespace
+
+QString ProvinceViewController::titleText() const {
+  return isDeliveryMode() ? QStringLiteral("请选择收货地址") : QStringLiteral("编辑资料");
+}
+
+QString ProvinceViewController::promptText() const { return isDeliveryMode() ? kTopPrompt : QStringLiteral("请选择省份"); }
+
+QString ProvinceViewController::nameKey() const {
+  return isDeliveryMode() ? QStringLiteral("name") : QStringLiteral("province");
+}
+
+QString ProvinceViewController::zoneString() const {
+  QString text;
+  for (const QString& name : names_) text += name + QLatin1Char(' ');
+  return text;
+}
+
+void ProvinceViewController::viewDidLoad() {
+  RegionListViewController::viewDidLoad();
+  std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
+  if (!isDeliveryMode()) {
+    fetchList(ProfileRequest::apiBase() + QStringLiteral("/provinces"), [weakSelf](const Value& list) {
+      if (auto self = weakSelf.lock()) self->setResultArray(list);
+    });
+    return;
+  }
+  IdArray_ = {QStringLiteral("0")};
+  titleArray_ = {kTopPrompt};
+  names_.clear();
+  levelLists_ = {Value(Value::List{})};
+  requestRegions(QStringLiteral("0"), [weakSelf](const Value& list) {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    self->levelLists_.back() = list;
+    self->setResultArray(list);
+    if (self->resultArray().size() == 0) self->returnRegion();
+  });
+}
+
+void ProvinceViewController::requestRegions(const QString& parent, std::function<void(const Value&)> done,
+                                            std::function<void()> failed) {
+  fetchList(ProfileRequest::webBase() + QStringLiteral("/points/mall/address?parent=") + ToolUtils::encodingUTF8(parent),
+            std::move(done), std::move(failed));
+}
+
+void ProvinceViewController::pick(int row) {
+  const Value record = resultArray().at(row);
+  const QString id = idOf(record);
+  const QString name = nameOf(row);
+  if (id.isEmpty()) return;
+
+  if (!isDeliveryMode()) {
+    auto city = std::make_shared<CityViewController>();
+    city->setPId(id);
+    city->setProvinceName(name);
+    if (auto nav = navigationController()) nav->pushViewController(city, false);
+    return;
+  }
+
+  std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
+  requestRegions(id, [weakSelf, id, name](const Value& list) {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    // The path goes one level down only now that the level's list is here.
+    self->IdArray_ << id;
+    self->titleArray_ << name;
+    self->names_ << name;
+    self->levelLists_.push_back(list);
+    self->promptLabel()->setText(name);
+    self->setResultArray(list);
+    if (self->resultArray().size() == 0) self->returnRegion();
+  });
+}
+
+void ProvinceViewController::returnRegion() {
+  auto nav = navigationController();
+  if (!nav) return;
+  const QString zone = zoneString();
+#ifdef KEMORA_HAS_ADDRESS_FORM
+  for (const auto& screen : nav->viewControllers())
+    if (auto form = std::dynamic_pointer_cast<AddArdessViewController>(screen)) {
+      form->setZoneString(zone);
+      nav->popToViewController(form, true);
+      return;
+    }
+#endif
+  nav->popViewControllerAnimated(true);
+}
+
+void ProvinceViewController::back() {
+  auto nav = navigationController();
+  if (!nav || isLoading()) return;
+  if (!isDeliveryMode() || IdArray_.size() <= 1) {
+    nav->popViewControllerAnimated(true);
+    return;
+  }
+  const QString parent = IdArray_.at(IdArray_.size() - 2);
+  std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
+  auto up = [weakSelf](const Value* fresh) {
+    auto self = weakSelf.lock();
+    if (!self || self->IdArray_.size() <= 1) return;
+    self->IdArray_.removeLast();
+    self->titleArray_.removeLast();
+    if (!self->names_.isEmpty()) self->names_.removeLast();
+    self->levelLists_.pop_back();
+    if (fresh) self->levelLists_.back() = *fresh;
+    self->promptLabel()->setText(self->titleArray_.last());
+    self->setResultArray(self->levelLists_.back());
+  };
+  requestRegions(
+      parent, [up](const Value& list) { up(&list); },
+      // The level's list as it was seen on the way down stands in, so that
+      // back always leads up.
+      [up] { up(nullptr); });
+}
