@@ -144,8 +144,11 @@ void HUD::layoutSubviews() {
   const qreal maxWidth = std::max<qreal>(0, b.width() - 4 * margin_);
   const bool spinner = mode_ == Mode::Indeterminate;
   const QSizeF is = spinner ? indicator_->size() : QSizeF(0, 0);
-  QSizeF ls = label_->text().isEmpty() ? QSizeF(0, 0) : label_->sizeThatFits(QSizeF(maxWidth, 1e6));
-  QSizeF ds = details_->text().isEmpty() ? QSizeF(0, 0) : details_->sizeThatFits(QSizeF(maxWidth, 1e6));
+  // The texts are measured within the view the HUD covers: a message longer
+  // than fits is cut (with an ellipsis), not laid out whole.
+  const qreal maxHeight = std::max<qreal>(1, b.height() - 4 * margin_);
+  QSizeF ls = label_->text().isEmpty() ? QSizeF(0, 0) : label_->sizeThatFits(QSizeF(maxWidth, maxHeight));
+  QSizeF ds = details_->text().isEmpty() ? QSizeF(0, 0) : details_->sizeThatFits(QSizeF(maxWidth, maxHeight));
   ls.setWidth(std::min(ls.width(), maxWidth));
   ds.setWidth(std::min(ds.width(), maxWidth));
   const qreal contentW = std::max({is.width(), ls.width(), ds.width()});

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -50,7 +51,9 @@ qreal extraSpacing(const std::vector<Segment>& segs) {
   return s;
 }
 
-void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal width, bool wrap) {
+// Builds at most maxLines lines (the rest of the text is not laid out).
+void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal width, bool wrap,
+           std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
   l.text = text;
   QString shown = text.text;
   shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -73,7 +76,7 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
   l.layout->beginLayout();
   const qreal spacing = extraSpacing(l.segments);
   qreal y = 0, maxW = 0;
-  for (;;) {
+  while (l.lines.size() < maxLines) {
     QTextLine line = l.layout->createLine();
     if (!line.isValid()) break;
     line.setLineWidth(wrap ? width : 1e7);
@@ -87,12 +90,65 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
   l.size = QSizeF(maxW, y);
 }
 
+// The smallest font the text uses.
+QFont smallestFont(const AttributedString& text, const TextDefaults& d) {
+  QFont smallest = d.font;
+  auto size = [](const QFont& f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); };
+  for (const auto& r : text.runs)
+    if (r.attributes.font && size(*r.attributes.font) < size(smallest)) smallest = *r.attributes.font;
+  return smallest;
+}
+
+// How many lines can show at most, and how many characters they can hold at
+// most, in a width and height: a text far longer than that (a service message
+// of a million characters) is laid out only as far as it can show. Unbounded
+// (0) when the label may grow without limit.
+struct Showable {
+  std::size_t lines = 0;
+  qsizetype characters = 0;
+};
+
+Showable showable(const AttributedString& text, const TextDefaults& d, qreal width, qreal maxHeight) {
+  const QFontMetricsF fm(smallestFont(text, d));
+  const qreal lineHeight = std::max<qreal>(1, fm.height());
+  double lines = d.numberOfLines > 0 ? d.numberOfLines : std::numeric_limits<double>::infinity();
+  // A line set in a fallback face may be a little lower than the font's own.
+  if (maxHeight < 1e6) lines = std::min(lines, std::floor(maxHeight / (0.8 * lineHeight)) + 2);
+  if (!std::isfinite(lines) || width >= 1e6) return {};
+  // No character advances less than a tenth of the font's height (zero-width
+  // marks aside, which at worst bring the ellipsis a little early).
+  const double perLine = width / std::max<qreal>(0.5, fm.height() * 0.1) + 8;
+  const double characters = lines * perLine;
+  if (characters >= double(std::numeric_limits<int>::max())) return {};
+  return {std::size_t(lines), qsizetype(characters)};
+}
+
+// The text from `start` on, cut down (without copying the rest of a long
+// text) to what an ellipsis mode can show of it: its head (right elision),
+// its tail (left) or both ends (middle).
+QString elisionSource(const QString& text, qsizetype start, Qt::TextElideMode mode, qsizetype keep) {
+  const qsizetype length = text.size() - start;
+  if (keep <= 0 || length <= 2 * keep) return text.mid(start);
+  if (mode == Qt::ElideLeft) return text.right(keep);
+  if (mode == Qt::ElideMiddle) return text.mid(start, keep) + text.right(keep);
+  return text.mid(start, keep);
+}
+
 // Lays out within a width, at most maxLines lines (0: any) and a height;
 // what does not fit is cut, with an ellipsis when the mode truncates.
 Laid layoutText(const AttributedString& text, const TextDefaults& d, qreal width, qreal maxHeight) {
   const bool wrap = d.numberOfLines != 1;
+  const Showable limit = showable(text, d, width, maxHeight);
+  const bool cut = limit.characters > 0 && text.text.size() > limit.characters;
   Laid l;
-  build(l, text, d, width, wrap);
+  if (cut) {
+    AttributedString head;
+    head.text = text.text.left(limit.characters);
+    head.runs = text.runs;
+    build(l, head, d, width, wrap, limit.lines + 1);
+  } else {
+    build(l, text, d, width, wrap, limit.lines > 0 ? limit.lines + 1 : std::numeric_limits<std::size_t>::max());
+  }
   // How many lines fit.
   std::size_t keep = l.lines.size();
   if (d.numberOfLines > 0) keep = std::min<std::size_t>(keep, std::size_t(d.numberOfLines));
@@ -105,7 +161,8 @@ Laid layoutText(const AttributedString& text, const TextDefaults& d, qreal width
     y += h + spacing;
   }
   keep = std::max<std::size_t>(std::min(fit, keep), l.lines.empty() ? 0 : 1);
-  const bool overflowLines = keep < l.lines.size();
+  // Cut short, the text goes on past the last line laid out.
+  const bool overflowLines = keep < l.lines.size() || cut;
   const bool overflowWidth = !wrap && !l.lines.empty() && l.lines[0].naturalTextWidth() > width + 0.01;
   if (!overflowLines && !overflowWidth) return l;
 
@@ -125,12 +182,16 @@ Laid layoutText(const AttributedString& text, const TextDefaults& d, qreal width
   // Elide the last kept line's text (everything from its start on).
   const QTextLine last = l.lines[keep - 1];
   const int lastStart = last.textStart();
-  const QString rest = text.text.mid(lastStart).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const TextAttributes at = text.attributesAt(lastStart);
   const QFontMetricsF fm(at.font ? *at.font : d.font);
   Qt::TextElideMode mode = Qt::ElideRight;
   if (d.lineBreak == LineBreakMode::TruncateHead && keep == 1) mode = Qt::ElideLeft;
   if (d.lineBreak == LineBreakMode::TruncateMiddle && keep == 1) mode = Qt::ElideMiddle;
+  // Only as much of the rest as one line can hold goes into the elision.
+  const qsizetype oneLine =
+      limit.characters > 0 ? limit.characters / qsizetype(std::max<std::size_t>(limit.lines, 1)) : 0;
+  const QString rest =
+      elisionSource(text.text, lastStart, mode, oneLine).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QString elided = fm.elidedText(rest, mode, width);
   AttributedString out;
   out.text = text.text.left(lastStart) + elided;
