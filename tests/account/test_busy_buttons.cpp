@@ -80,6 +80,7 @@ TEST_F(BusyButtons, EachRequestButtonIsDisabledWhileItsRequestRuns) {
     ASSERT_EQ(screen.http().pendingCount(), 1) << screen.http().describe().toStdString();
     EXPECT_TRUE(screen.http().last().path().endsWith(QString::fromLatin1(c.path)));
     EXPECT_FALSE(button->isEnabled()) << "busy while the request runs";
+    if (QString::fromLatin1(c.name) == QLatin1String("login")) screen.snapshot("login-busy");
     // A slow network: still busy until the answer comes; the time-out is the request's own.
     screen.advance(10);
     EXPECT_FALSE(button->isEnabled());

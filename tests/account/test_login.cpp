@@ -168,6 +168,9 @@ TEST_F(Login, ARefusedLoginShowsWhyAndTouchesNothing) {
       {"a false code", FakeHttp::Reply::json(Value::Map{{"code", false}, {"msg", "登录成功"}, {"token", "t"}}),
        "登录失败，请稍后重试"},
       {"a text code", FakeHttp::Reply::json(Value::Map{{"code", "7"}, {"msg", "账号已冻结"}}), "账号已冻结"},
+      {"a message of a million characters",
+       FakeHttp::Reply::json(Value::Map{{"code", 1}, {"msg", QStringLiteral("用户名或密码错误。").repeated(100000)}}),
+       QStringLiteral("用户名或密码错误。").repeated(100000)},
       {"HTTP 400 with a message", FakeHttp::Reply::withStatus(400, Value::Map{{"code", 1}, {"msg", "用户名或密码错误"}}),
        "用户名或密码错误"},
       {"HTTP 400 without a body", FakeHttp::Reply::withStatus(400), QString()},
@@ -185,6 +188,7 @@ TEST_F(Login, ARefusedLoginShowsWhyAndTouchesNothing) {
     ASSERT_TRUE(screen.tap(login->loginBt()));
     screen.advance(0.5);
     EXPECT_EQ(hintOn(*login), c.hint);
+    if (c.hint.size() > 1000) screen.snapshot("login-long-refusal");
     EXPECT_TRUE(user().token().isNothing());
     EXPECT_TRUE(user().uid().isNothing());
     EXPECT_FALSE(store().contains("show"));
