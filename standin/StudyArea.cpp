@@ -289,7 +289,14 @@ Reply StudyArea::answer(const Request& r) {
   }
   if (s->finished) return conflict(409, "这次练习已经结束了", "session already finished");
   Segment& seg = s->segments[index];
-  if (seg.answered) return conflict(409, "这道题已经回答过了", "segment already answered");
+  if (seg.answered) {
+    // An answer sent again (the first try was recorded, its reply lost) is
+    // refused with the question the session goes on with, if any.
+    QJsonObject refusal{{"code", 409}, {"msg", "这道题已经回答过了"}, {"detail", "segment already answered"}};
+    const int next = s->nextIndex();
+    if (next >= 0) refusal.insert("nextSegment", segmentJson(*s, s->segments[next]));
+    return Reply::json(refusal, 409);
+  }
   if (index != s->nextIndex()) return conflict(409, "请按顺序作答", "an earlier segment is still open");
 
   const Question& q = w.content().questions[seg.questionId];
