@@ -1,0 +1,29 @@
+#pragma once
+// Reads the content size of a loaded question, option or explanation page
+// ("document.body.scrollWidth" x "document.body.scrollHeight"), for the
+// screens that place these pages one under another.
+//
+// A page that typesets formulas with MathJax changes its height while it
+// typesets, after the load has finished: its size is read once typesetting
+// has ended, or after kMaxWait seconds at most, so that a formula never
+// overflows the frame measured for it. A page without MathJax (and every page
+// of the test engine) is measured at once.
+#include "platform/ui/WebView.h"
+
+#include <QSizeF>
+#include <functional>
+#include <memory>
+
+class QuestionPageMeasure {
+ public:
+  static constexpr double kMaxWait = 3.0;
+  static constexpr double kPollInterval = 0.02;
+
+  // `done` gets the page's content size (a side the page could not tell is 0)
+  // on a later turn of the loop; never when the page is gone by then.
+  static void measure(const std::shared_ptr<ui::WebView>& page, std::function<void(QSizeF)> done);
+
+  // The script that says whether the page has finished typesetting: 1 when
+  // it has or has no MathJax, 0 while it typesets.
+  static QString readyScript();
+};
