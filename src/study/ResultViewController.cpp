@@ -12,6 +12,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "rewards/RankViewController.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 #include "shell/AppDelegate.h"
@@ -37,15 +38,8 @@ QString messageOf(const Value& reply) {
 }
 
 // A reply that says the request went through: an object whose "code", when
-// there is one, is 0. The service sends no "code" with a success.
-bool succeeded(const Value& reply) {
-  if (!reply.isMap()) return false;
-  if (!reply.contains(QStringLiteral("code"))) return true;
-  const Value& code = reply["code"];
-  if (code.isNumber()) return code.doubleValue() == 0;
-  if (code.isText()) return code.text() == QLatin1String("0");
-  return false;
-}
+// there is one, is 0 (the service may send none with a success).
+bool succeeded(const Value& reply) { return ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds); }
 
 // "+<value>", with 0 for a value the reply left out.
 QString plus(const Value& v) { return QStringLiteral("+") + v.textOr(QStringLiteral("0")); }
