@@ -10,6 +10,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "profile/ProfileRequest.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 #include "shell/KMlabel.h"
@@ -126,7 +127,7 @@ void ChangeZoneViewController::clicktoBack(int tag) {
         const Value reply = Alert::getDict(response.bodyText());
         platform::log(QString::fromUtf8(reply.toJson()));
         // An answer that says "code" other than 0 did not move the student.
-        if (reply.isMap() && reply.contains(QStringLiteral("code")) && !ProfileRequest::isAccepted(reply)) {
+        if (reply.isMap() && !ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds)) {
           const QString msg = reply["msg"].isText() ? reply["msg"].text() : QString();
           Alert::showHintMessageView(*self, msg.isEmpty() ? QStringLiteral("换区失败，请稍后再试") : msg);
           return;

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -88,12 +89,7 @@ QString ProfileRequest::userUrl() {
   return apiBase() + QStringLiteral("/users/") + ToolUtils::encodingUTF8(UserInfo::shareUserInfo().uid().textOr(QString()));
 }
 
-bool ProfileRequest::isAccepted(const Value& reply) {
-  const Value& code = reply["code"];
-  if (code.isNumber()) return code.doubleValue() == 0;
-  if (code.isText()) return code.text() == QLatin1String("0");
-  return false;
-}
+bool ProfileRequest::isAccepted(const Value& reply) { return ServiceReply::succeeded(reply); }
 
 Value ProfileRequest::objectOf(const net::HttpResponse& response) {
   const Value reply = Alert::getDict(response.bodyText());

@@ -27,7 +27,8 @@ class ProfileRequest {
   // The student's record: apiBase() + "/users/" + the percent-encoded user id.
   static QString userUrl();
 
-  // The reply is a JSON object whose "code" is the number 0 or the text "0".
+  // The reply is a JSON object whose "code" is the number 0 or the text "0"
+  // (ServiceReply::succeeded).
   static bool isAccepted(const platform::Value& reply);
   // The parsed body when it is a JSON object, else an empty map.
   static platform::Value objectOf(const net::HttpResponse& response);

@@ -20,8 +20,8 @@ class SelectAihaoViewController : public ChooserViewController {
   QString key() const override { return QStringLiteral("tendency"); }
   qreal panelHeight() const override { return 350; }
   int rowForHandedText() const override {
-    if (sexString_ == QLatin1String("帅锅")) return 0;
-    if (sexString_ == QLatin1String("妹纸")) return 1;
+    if (sexString_ == QStringLiteral("帅锅")) return 0;
+    if (sexString_ == QStringLiteral("妹纸")) return 1;
     return 2;
   }
 

@@ -18,7 +18,7 @@ class SelectSexViewController : public ChooserViewController {
   }
   QString key() const override { return QStringLiteral("gender"); }
   qreal panelHeight() const override { return 250; }
-  int rowForHandedText() const override { return sexString_ == QLatin1String("帅锅") ? 0 : 1; }
+  int rowForHandedText() const override { return sexString_ == QStringLiteral("帅锅") ? 0 : 1; }
 
  private:
   QString sexString_;

@@ -21,9 +21,9 @@ class SelectWenliViewController : public ChooserViewController {
   QString key() const override { return QStringLiteral("astype"); }
   qreal panelHeight() const override { return 350; }
   int rowForHandedText() const override {
-    if (wenliString_ == QLatin1String("文科")) return 0;
-    if (wenliString_ == QLatin1String("理科")) return 1;
-    if (wenliString_ == QLatin1String("不确定")) return 2;
+    if (wenliString_ == QStringLiteral("文科")) return 0;
+    if (wenliString_ == QStringLiteral("理科")) return 1;
+    if (wenliString_ == QStringLiteral("不确定")) return 2;
     return -1;
   }
   void afterReload() override;

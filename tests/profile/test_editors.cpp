@@ -1,0 +1,208 @@
+// The nickname and signature editors: the limits counted in characters (with
+// Chinese and emoji, typed or pasted), the composition, the empty-input hints,
+// the one-member PUT, what an accepted or refused reply does, double taps.
+#include "ProfileFixture.h"
+
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "profile/FixNicknameViewController.h"
+#include "profile/FixSignatrueViewController.h"
+#include "profile/TextLimit.h"
+
+using namespace profile_test;
+
+namespace {
+
+const QString kEmoji = QString::fromUtf8("😀");   // one character, two UTF-16 units
+const QString kRare = QString::fromUtf8("𠀋");    // a CJK character outside the basic plane
+
+TEST(TextLimitTest, CountsAndCutsWholeCharacters) {
+  const struct {
+    QString text;
+    int count;
+    int cut;
+    QString left;
+  } cases[] = {
+      {"abcdef", 6, 3, "abc"},
+      {"小明同学", 4, 2, "小明"},
+      {kEmoji + kEmoji + "a", 3, 1, kEmoji},
+      {"a" + kEmoji + kRare + "b", 4, 3, "a" + kEmoji + kRare},
+      {"", 0, 5, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextLimit::count(c.text), c.count) << c.text;
+    EXPECT_EQ(TextLimit::left(c.text, c.cut), c.left) << c.text;
+  }
+}
+
+class EditorTest : public ProfileTest {};
+
+TEST_F(EditorTest, NicknameStartsWithTheHandedTextOrThePlaceholder) {
+  auto editor = std::make_shared<FixNicknameViewController>();
+  editor->setNickname("小明");
+  open(editor);
+  EXPECT_TRUE(screen.isShowing("昵称"));
+  EXPECT_EQ(editor->nicknameField()->text(), "小明");
+
+  auto empty = open(std::make_shared<FixNicknameViewController>());
+  EXPECT_TRUE(empty->nicknameField()->text().isEmpty());
+  EXPECT_EQ(empty->nicknameField()->placeholder(), "不超过10字");
+}
+
+TEST_F(EditorTest, NicknameKeepsTenCharactersTypedOrPastedEmojiIncluded) {
+  auto editor = open(std::make_shared<FixNicknameViewController>());
+  auto field = editor->nicknameField();
+  ASSERT_TRUE(screen.type(field, "abcdefghijk"));
+  EXPECT_EQ(field->text(), "abcdefghij");
+
+  // Ten characters, four of them emoji (fourteen UTF-16 units), stay whole;
+  // the eleventh is dropped without splitting a pair.
+  const QString ten = kEmoji + "小" + kEmoji + "明" + kEmoji + "同学" + kEmoji + "ab";
+  ASSERT_EQ(TextLimit::count(ten), 10);
+  ASSERT_TRUE(screen.replaceText(field, QString()));
+  field->insertText(ten + kEmoji + "c");
+  EXPECT_EQ(field->text(), ten);
+  ASSERT_TRUE(screen.replaceText(field, "123456789"));
+  field->insertText(kRare + kRare);
+  EXPECT_EQ(field->text(), "123456789" + kRare);
+  EXPECT_TRUE(hintOn(*editor).isNull()) << "the nickname is cut without a hint";
+}
+
+TEST_F(EditorTest, NicknameCompositionMayRunPastTheLimitUntilItIsChosen) {
+  auto editor = open(std::make_shared<FixNicknameViewController>());
+  auto field = editor->nicknameField();
+  ASSERT_TRUE(screen.type(field, "小明小明小明小明"));
+  field->setMarkedText("xiaohong");
+  EXPECT_EQ(field->text(), "小明小明小明小明xiaohong");
+  field->commitMarkedText("小红");
+  EXPECT_EQ(field->text(), "小明小明小明小明小红");
+  field->setMarkedText("ta");
+  field->commitMarkedText("他们");
+  EXPECT_EQ(field->text(), "小明小明小明小明小红");
+}
+
+TEST_F(EditorTest, SignatureAtTheLimitDropsItsLastCharacterForTheTypedOne) {
+  auto editor = std::make_shared<FixSignatrueViewController>();
+  const QString thirty = QString("学").repeated(28) + kEmoji + "x";
+  ASSERT_EQ(TextLimit::count(thirty), 30);
+  editor->setSignature(thirty);
+  open(editor);
+  auto view = editor->signatureView();
+  EXPECT_EQ(view->text(), thirty);
+  EXPECT_EQ(editor->placeholderLabel()->alpha(), 0.0);
+
+  view->becomeFirstResponder();
+  view->setCursorPosition(int(view->text().size()));
+  view->insertText("y");
+  EXPECT_EQ(view->text(), QString("学").repeated(28) + kEmoji + "y");
+  EXPECT_EQ(hintOn(*editor), "已超过30字");
+
+  // An emoji last is dropped whole.
+  view->setText(QString("学").repeated(29) + kEmoji);
+  view->setCursorPosition(int(view->text().size()));
+  view->insertText("z");
+  EXPECT_EQ(view->text(), QString("学").repeated(29) + "z");
+}
+
+TEST_F(EditorTest, SignatureTakesAPasteOnlyAsFarAsItFits) {
+  auto editor = open(std::make_shared<FixSignatrueViewController>());
+  auto view = editor->signatureView();
+  EXPECT_EQ(editor->placeholderLabel()->alpha(), 1.0);
+  EXPECT_EQ(editor->placeholderLabel()->text(), "不超过30字");
+  view->becomeFirstResponder();
+  view->insertText(QString("好").repeated(25));
+  EXPECT_EQ(editor->placeholderLabel()->alpha(), 0.0);
+  view->insertText(QString(kEmoji).repeated(10));
+  EXPECT_EQ(view->text(), QString("好").repeated(25) + QString(kEmoji).repeated(5));
+  EXPECT_EQ(TextLimit::count(view->text()), 30);
+  EXPECT_EQ(hintOn(*editor), "已超过30字");
+
+  // Deleting at the limit is a plain deletion.
+  view->deleteBackward();
+  EXPECT_EQ(TextLimit::count(view->text()), 29);
+  view->setText(QString());
+  view->insertText("a");
+  view->deleteBackward();
+  EXPECT_EQ(editor->placeholderLabel()->alpha(), 1.0);
+}
+
+TEST_F(EditorTest, EmptyInputSendsNothing) {
+  auto nick = open(std::make_shared<FixNicknameViewController>());
+  ASSERT_TRUE(screen.tap(nick->confirmButton()));
+  EXPECT_EQ(hintOn(*nick), "昵称不能为空");
+  auto signature = open(std::make_shared<FixSignatrueViewController>());
+  ASSERT_TRUE(screen.tap(signature->confirmButton()));
+  EXPECT_EQ(hintOn(*signature), "不能为空");
+  EXPECT_EQ(count("PUT", "/users/"), 0);
+}
+
+TEST_F(EditorTest, AnAcceptedChangeIsStoredAndReturnsARefusalStays) {
+  struct Case {
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    const char* key;
+    QString typed;
+    std::function<Value()> stored;
+  };
+  const Case cases[] = {
+      {[] { return std::make_shared<FixNicknameViewController>(); }, "realname", "小红" + kEmoji,
+       [] { return user().realname(); }},
+      {[] { return std::make_shared<FixSignatrueViewController>(); }, "signature", " 天天向上 ",
+       [] { return user().signature(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    screen.http().reset();
+    auto page = open(c.make());
+    auto nick = std::dynamic_pointer_cast<FixNicknameViewController>(page);
+    auto sign = std::dynamic_pointer_cast<FixSignatrueViewController>(page);
+    auto confirm = nick ? nick->confirmButton() : sign->confirmButton();
+    if (nick) ASSERT_TRUE(screen.replaceText(nick->nicknameField(), c.typed));
+    if (sign) sign->signatureView()->setText(c.typed);
+
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/101").after(1.0).json({{"code", 1}, {"msg", "含有敏感词"}});
+    ASSERT_TRUE(screen.tap(confirm));
+    ASSERT_TRUE(screen.tap(confirm));  // while the first is on its way
+    screen.advance(1.0);
+    EXPECT_EQ(count("PUT", "/users/101"), 1);
+    EXPECT_EQ(hintOn(*page), "含有敏感词");
+    EXPECT_EQ(top(), page);
+    EXPECT_TRUE(c.stored().isNothing());
+
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/101").json({{"code", 0}});
+    ASSERT_TRUE(screen.tap(confirm));
+    screen.settle();
+    const auto* put = screen.http().findLast("PUT", "/users/101");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->jsonBody, Value(Value::Map{{c.key, c.typed}})) << "one member, spaces kept";
+    EXPECT_EQ(put->header("Authorization"), "Token tok-1");
+    EXPECT_EQ(c.stored().text(), c.typed);
+    EXPECT_EQ(top(), root);
+  }
+}
+
+TEST_F(EditorTest, ACodeThatIsNotZeroIsNoSuccess) {
+  for (const Value& code : {Value(false), Value(""), Value("00"), Value::null(), Value(Value::List{})}) {
+    screen.http().reset();
+    auto editor = std::make_shared<FixNicknameViewController>();
+    editor->setNickname("小明");
+    open(editor);
+    screen.http().onPath("PUT", "/kemoraapi/v1/users/101").json(Value::Map{{"code", code}});
+    ASSERT_TRUE(screen.tap(editor->confirmButton()));
+    screen.settle();
+    EXPECT_EQ(top(), editor) << code.toJson().constData();
+    EXPECT_TRUE(user().realname().isNothing());
+  }
+}
+
+TEST_F(EditorTest, AForbiddenChangeSignsOut) {
+  auto editor = std::make_shared<FixNicknameViewController>();
+  editor->setNickname("小明");
+  open(editor);
+  screen.http().onPath("PUT", "/kemoraapi/v1/users/101").status(403, Value::Map{{"detail", "expired"}});
+  ASSERT_TRUE(screen.tap(editor->confirmButton()));
+  screen.settle();
+  EXPECT_TRUE(user().token().isNothing());
+  EXPECT_EQ(store().string("ABC"), "ABC");
+}
+
+}  // namespace
