@@ -1,68 +1,77 @@
 #pragma once
 // Reply checks: a screen test run again with each of its replies mutated, one
-// reply and one mutation at a time, on a driver started afresh for each run.
+// reply and one mutation at a time, each run on a driver started afresh.
 //
-//   TEST_F(Login, SurvivesEveryReply) {
-//     ReplyChecks checks(screen, [this](ScreenDriver& s) -> std::shared_ptr<ui::ViewController> {
+//   TEST_F(Login, SurvivesEveryReply) {                 // a fixture with a ScreenDriver `screen`
+//     ReplyChecks checks(screen);
+//     checks.scenario([&](ScreenDriver& s) -> std::shared_ptr<ui::ViewController> {
 //       s.http().onPath("POST", "/kemoraapi/v1/auth").json(signInReply());
 //       auto login = std::make_shared<LoginViewController>();
 //       s.showInNavigation(login);
 //       s.replaceText(login->mobileTf(), "13800000000");
 //       s.replaceText(login->passwordTf(), "secret");
 //       s.tap(login->loginBt());
+//       checks.checkpoint();                           // optional: success is looked for here too
+//       s.advance(0.5);
 //       return login;                                  // the screen under test
 //     });
-//     checks.prepare([this](ScreenDriver&) { SetUp(); })  // the fixture's own set-up, before each run
-//         .cleanup([this](ScreenDriver&) { TearDown(); });
-//     checks.success("POST", "/kemoraapi/v1/auth", [](ScreenDriver&) { return signedIn(); })
-//         .needs({"token", "user"})                    // mistyping, nulling or removing them is no sign-in
-//         .code();                                      // "code" must read 0 when present
-//     EXPECT_TRUE(checks.run());                         // every finding, one line each
+//     checks.prepare([this](ScreenDriver&) { SetUp(); })      // the fixture's set-up, before each run
+//         .cleanup([this](ScreenDriver&) { TearDown(); });    // and its tear-down after
+//     checks.success("POST", "/kemoraapi/v1/auth",            // what success shows for that request
+//                    [](ScreenDriver&) { return !UserInfo::shareUserInfo().token().isNothing(); })
+//         .needs({"token", "user"})                    // removed, null or mistyped: no success
+//         .code();                                     // "code" other than 0: no success
+//     EXPECT_TRUE(checks.run());                        // fails with every finding, one line each
 //   }
 //
 // The scenario drives the screen as a test does (rules on s.http(), taps,
 // s.advance()) and returns the screen under test. It should drive, not
 // assert: in mutated runs its own expectations are dropped, since they
-// describe the unmutated replies; only the checks below judge.
+// describe the unmutated replies; the checks below judge.
 //
-// First the scenario runs unmutated, recording every JSON reply it gets (a
-// request that accepts JSON, or a JSON reply; pictures are left alone). That
-// run must pass the checks and show each declared success. Then, for each
-// recorded reply (a method, a URL path and its occurrence: the 2nd POST /auth;
-// every request named in success() must be among them)
-// and each mutation, ScreenDriver::restart(), prepare(), the scenario with
-// that reply mutated, cleanup(). The mutations:
-//   - every key of the JSON body (nested maps too; of a list only its first
-//     element): removed, null, a wrong type (a number becomes the text "x", a
+// How it runs: first the scenario unmutated, recording every JSON reply it
+// gets (a request that accepts JSON, or a JSON reply; pictures are left
+// alone). That run must pass the checks, must have had a reply to every
+// request named in success() and must show each of those successes. Then,
+// for each recorded reply (a method, a URL path and its occurrence: "POST
+// /kemoraapi/v1/auth #1") and each of its mutations: ScreenDriver::restart(),
+// prepare(), the scenario with that one reply mutated, cleanup().
+//
+// The mutations:
+//   - each key of the JSON body (nested maps too; of a list, its first
+//     element): removed; null; a wrong type (a number becomes the text "x", a
 //     text the number 7, a bool the text "x", a map an empty list, a list an
-//     empty map); keys named in needs() also an empty text, true and (maps)
-//     the text "x"; the code() key also false, "", [] and {};
+//     empty map); keys named in needs() also "", true and (a map) "x"; the
+//     code() key also false, "", [] and {};
 //   - the whole reply: an empty body, the body as a list, truncated JSON, an
 //     HTML page (200, text/html), an HTML error page (502), statuses 400, 403,
 //     404 and 500 carrying the original body, a transport failure.
-// After each run the clock moves on settleFor() seconds (3 by default) and:
-//   - nothing crashed (the sanitizers stop the process; the mutation is
-//     printed first);
-//   - no loading indicator shows (a HUD spinner or an animating activity
-//     indicator a student can see);
-//   - no reply text shows raw (an HTML page or a JSON text in a label or a
-//     hint; looked for at the end of the scenario, before the clock moves
-//     on, and at each checkpoint());
+//
+// The checks, after each run (at the end of the scenario the clock moves on
+// settleFor() seconds, 3 by default, so that hints fade and animations end):
+//   - nothing crashed: the sanitizers stop the process, and the run that
+//     crashed is printed first;
+//   - no loading indicator shows (a HUD spinner, or an animating activity
+//     indicator, that a student can see);
+//   - no reply shows raw (an HTML page or JSON text in a label or hint;
+//     looked for when the scenario ends, before the clock moves on, and at
+//     each checkpoint());
 //   - no success shows for a refused or failed request: for a request named
-//     in success(), its predicate (at the end of the scenario, after the
-//     clock moved on, or at any checkpoint() the scenario calls) must be
-//     false after an HTTP failure (status,
-//     content type, transport), after an empty, truncated or list body (unless
-//     anyBody()), and after a mutation of a key named in needs() or code()
-//     (a missing "code" may count as success, as code() says);
+//     in success(), the predicate must be false (when the scenario ends,
+//     after the clock moved on, and at each checkpoint()) after an HTTP
+//     failure (status, content type, transport), after an empty, truncated or
+//     list body (unless anyBody()), and after a mutation of a key of needs()
+//     or code() (a missing "code" still counts when code() allows it);
 //   - the screen can still be left: when the screen under test is still on
-//     top (and not covered), leaveBy() (by default: close any alert by its last button, then tap
-//     the house back button, the visible button drawn with "back") must take it
-//     off the top. Tab roots and screens without a back button pass their own.
+//     top and seen, leaveBy() must take it off the top. By default it closes
+//     any alert by its last button, then taps the house back button (the
+//     visible button drawn with "back"); tab roots and screens without a back
+//     button give their own;
 //   - every invariant() holds.
-// A run takes a few milliseconds; a sign-in reply of thirty keys makes about
-// a hundred runs. only() and maxDepth() narrow the set when a screen's replies
-// are large.
+//
+// A run takes 20 to 60 ms under the sanitizers: the login's reply of thirty
+// keys, with the grade list's, makes 139 runs in about 3 s. only() and
+// maxDepth() narrow the set for screens with large replies.
 #include "ScreenDriver.h"
 
 #include <QString>
