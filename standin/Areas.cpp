@@ -3,6 +3,7 @@
 #include "Areas.h"
 
 #include "AccountsArea.h"
+#include "PointsArea.h"
 #include "ProfileArea.h"
 #include "RewardsArea.h"
 #include "SocialArea.h"
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<Area>> makeAreas(World& world) {
   areas.push_back(std::make_unique<StudyArea>(world));
   areas.push_back(std::make_unique<ProfileArea>(world));
   areas.push_back(std::make_unique<RewardsArea>(world));
+  areas.push_back(std::make_unique<PointsArea>(world));
   areas.push_back(std::make_unique<SocialArea>(world));
   return areas;
 }

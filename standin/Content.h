@@ -47,7 +47,7 @@ struct JobDef {
   int bnum = 0;
   int jtype = 0;
   int atype = 0;
-  QString kind;  // what counts: "register", "sessions", "correct", "perfect"
+  QString kind;  // what counts: "register", "sessions", "correct", "perfect", "signin" (this week), "rank" (place, or better)
   int total = 1;
   bool daily = false;  // progress counts today's sessions only
 };

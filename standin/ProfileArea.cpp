@@ -1,5 +1,6 @@
 #include "ProfileArea.h"
 
+#include "PointsArea.h"
 #include "RewardsArea.h"
 #include "SocialArea.h"
 #include "StudyArea.h"
@@ -32,10 +33,10 @@ Reply ProfileArea::chooseServer(const Request& r) {
 }
 
 Reply ProfileArea::remind(const Request& r) {
-  return Reply::ok({{"itip", 0},
+  return Reply::ok({{"itip", PointsArea::pendingTips(w, r.uid)},
                     {"messages", SocialArea::unreadMessages(w, r.uid)},
                     {"jobRewards", RewardsArea::waitingRewards(w, r.uid)},
-                    {"messageBonus", 0},
+                    {"messageBonus", RewardsArea::waitingBonus(w, r.uid)},
                     {"gradeInfo", 0}});
 }
 

@@ -1,5 +1,6 @@
 #include "RewardsArea.h"
 
+#include "PointsArea.h"
 #include "StudyArea.h"
 
 #include <QJsonDocument>
@@ -19,6 +20,10 @@ QStringList RewardsArea::tables() const {
   return {
       // Task rewards claimed: "id", or "id@day" for daily tasks.
       "CREATE TABLE IF NOT EXISTS rewards_claims (uid INTEGER NOT NULL, claim TEXT NOT NULL, PRIMARY KEY (uid, claim))",
+      // Rank rewards, one a day from level 10 on; status 1 once claimed.
+      "CREATE TABLE IF NOT EXISTS rewards_bonus (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, bdate TEXT NOT NULL, "
+      "created_ms INTEGER NOT NULL, bnum INTEGER NOT NULL, msg TEXT NOT NULL, status INTEGER NOT NULL DEFAULT 0)",
+      "CREATE UNIQUE INDEX IF NOT EXISTS rewards_bonus_by_student ON rewards_bonus (uid, bdate)",
   };
 }
 
@@ -28,10 +33,14 @@ void RewardsArea::addRoutes(Routes& routes) {
   routes.add("GET", kApiBase + "/users/jobs/v2", A::Student, bind(&RewardsArea::jobs));
   routes.add("GET", kApiBase + "/users/jobs/*/rewards", A::Student, bind(&RewardsArea::claimJob));
   routes.add("GET", kApiBase + "/users/ranks/board", A::Student, bind(&RewardsArea::rankBoard));
+  routes.add("GET", kApiBase + "/users/ranks/bonus", A::Student, bind(&RewardsArea::rankBonus));
+  routes.add("GET", kApiBase + "/users/ranks/rewards", A::Student, bind(&RewardsArea::claimBonus));
   routes.add("GET", kWebBase + "/active", A::Student, bind(&RewardsArea::active));
 }
 
-// The demo student has passed the first run: the first task is claimed.
+// The demo student has passed the first run: the first task is claimed. Of
+// the rank rewards of the last days, today's waits to be claimed, the one of
+// the day before was claimed and an older one has expired.
 void RewardsArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
   for (const JobGroup& g : w.content().jobGroups) {
@@ -39,6 +48,26 @@ void RewardsArea::seed() {
       if (j.kind == "register") w.exec("INSERT OR IGNORE INTO rewards_claims (uid, claim) VALUES (?, ?)", {uid, claimKey(w, j)});
     }
   }
+  struct Sample {
+    int daysAgo;
+    int rank;
+    int status;
+  };
+  for (const Sample& b : {Sample{3, 16, 0}, Sample{1, 15, 1}, Sample{0, 14, 0}}) {
+    const QDateTime day = w.now().addDays(-b.daysAgo);
+    w.exec("INSERT OR IGNORE INTO rewards_bonus (uid, bdate, created_ms, bnum, msg, status) VALUES (?, ?, ?, ?, ?, ?)",
+           {uid, day.date().toString(Qt::ISODate), day.toMSecsSinceEpoch(), bonusFor(b.rank), bonusMessage(day.date(), b.rank),
+            b.status});
+  }
+}
+
+int RewardsArea::bonusFor(int rank) { return rank <= 3 ? 100 : rank <= 10 ? 50 : rank <= 50 ? 20 : 5; }
+
+QString RewardsArea::bonusMessage(const QDate& day, int rank) {
+  return QString("恭喜你在%1月%2日的排行榜中排名第%3名，<br/>获得排名奖励，24小时内有效哦！")
+      .arg(day.month())
+      .arg(day.day())
+      .arg(rank);
 }
 
 QString RewardsArea::claimKey(const World& w, const JobDef& j) {
@@ -49,8 +78,16 @@ bool RewardsArea::claimed(World& w, qint64 uid, const JobDef& j) {
   return w.value("SELECT 1 FROM rewards_claims WHERE uid = ? AND claim = ?", {uid, claimKey(w, j)}).isValid();
 }
 
+bool RewardsArea::jobDone(World& w, qint64 uid, const JobDef& j) {
+  // A rank task counts the place on the board: done at that place or better.
+  if (j.kind == "rank") return w.level(uid) >= kRankBoardLevel && rankOf(w, uid) <= j.total;
+  return jobProgress(w, uid, j) >= j.total;
+}
+
 int RewardsArea::jobProgress(World& w, qint64 uid, const JobDef& j) {
   if (j.kind == "register") return 1;
+  if (j.kind == "rank") return w.level(uid) >= kRankBoardLevel ? rankOf(w, uid) : 0;
+  if (j.kind == "signin") return PointsArea::signedThisWeek(w, uid);
   StudyArea::Totals t;
   if (j.daily) {
     const QDateTime dayStart = w.now().date().startOfDay();
@@ -68,7 +105,7 @@ int RewardsArea::waitingRewards(World& w, qint64 uid) {
   int waiting = 0;
   for (const JobGroup& g : w.content().jobGroups) {
     for (const JobDef& j : g.jobs) {
-      if (!claimed(w, uid, j) && jobProgress(w, uid, j) >= j.total) ++waiting;
+      if (!claimed(w, uid, j) && jobDone(w, uid, j)) ++waiting;
     }
   }
   return waiting;
@@ -79,8 +116,8 @@ Reply RewardsArea::jobs(const Request& r) {
   for (const JobGroup& g : w.content().jobGroups) {
     QJsonArray jobs;
     for (const JobDef& j : g.jobs) {
-      const int progress = std::min(jobProgress(w, r.uid, j), j.total);
-      const int status = claimed(w, r.uid, j) ? 2 : (progress >= j.total ? 1 : 0);
+      const int progress = j.kind == "rank" ? jobProgress(w, r.uid, j) : std::min(jobProgress(w, r.uid, j), j.total);
+      const int status = claimed(w, r.uid, j) ? 2 : (jobDone(w, r.uid, j) ? 1 : 0);
       jobs.append(QJsonObject{{"id", j.id}, {"name", j.name}, {"btype", j.btype}, {"bnum", j.bnum},
                               {"status", status}, {"jtype", j.jtype}, {"atype", j.atype},
                               {"cur_num", progress}, {"total_num", j.total}});
@@ -95,14 +132,17 @@ Reply RewardsArea::claimJob(const Request& r) {
   const JobDef* j = parseId(r.args.value(0), &id) ? w.content().job(id) : nullptr;
   if (!j) return notFound("没有这个任务", "unknown task id");
   if (claimed(w, r.uid, *j)) return conflict(2, "奖励已经领取过了", "task reward already claimed");
-  if (jobProgress(w, r.uid, *j) < j->total) return conflict(1, "任务还没有完成", "task not done yet");
+  if (!jobDone(w, r.uid, *j)) return conflict(1, "任务还没有完成", "task not done yet");
   w.exec("INSERT INTO rewards_claims (uid, claim) VALUES (?, ?)", {r.uid, claimKey(w, *j)});
   switch (j->btype) {
     case 1: w.addFigures(r.uid, World::Figures{j->bnum, 0, 0, 0, 0}); break;
     case 2: w.addFigures(r.uid, World::Figures{0, 0, 0, j->bnum, 0}); break;
     case 21: w.addCards(r.uid, 1, j->bnum); break;
     case 23: w.addCards(r.uid, 3, j->bnum); break;
-    default: w.addPoints(r.uid, j->bnum); break;
+    default:
+      w.addPoints(r.uid, j->bnum);
+      PointsArea::addNote(w, r.uid, "任务奖励：" + j->name, j->bnum);
+      break;
   }
   return Reply::ok({{"btype", j->btype}, {"bnum", j->bnum}, {"points", w.points(r.uid)}}, "领取成功");
 }
@@ -213,7 +253,7 @@ Reply RewardsArea::rankBoard(const Request& r) {
     }
     for (int i = 0; i < below.size() && i < 3; ++i) around.append(ranked(below[i], mine + i));
   }
-  const int bouns = mine <= 3 ? 100 : mine <= 10 ? 50 : mine <= 50 ? 20 : 5;
+  const int bouns = bonusFor(mine);
   QJsonObject reply = w.content().rankRules;
   reply.insert("rankid", r.uid);
   reply.insert("bounsPoints", bouns);
@@ -223,7 +263,64 @@ Reply RewardsArea::rankBoard(const Request& r) {
 }
 
 Reply RewardsArea::active(const Request& r) {
-  return Reply::ok({{"points", w.points(r.uid)}, {"sign_enabled", 1}, {"itip_enabled", 1}, {"apps_enabled", 0}});
+  return Reply::ok({{"points", w.points(r.uid)},
+                    {"sign_enabled", PointsArea::signInAvailable(w, r.uid) ? 1 : 0},
+                    {"itip_enabled", 1},
+                    {"apps_enabled", 0}});
+}
+
+// ---------------------------------------------------------------- rank rewards
+
+// A reward stays claimable for a day after it was given.
+namespace {
+constexpr qint64 kBonusLifeMs = 24LL * 3600 * 1000;
+}
+
+int RewardsArea::waitingBonus(World& w, qint64 uid) {
+  return w.value("SELECT COUNT(*) FROM rewards_bonus WHERE uid = ? AND bdate >= ? AND status = 0 AND created_ms > ?",
+                 {uid, w.now().addDays(-2).date().toString(Qt::ISODate), w.nowMs() - kBonusLifeMs}, 0)
+      .toInt();
+}
+
+// From level 10 on, the day's reward (by the place on the board now) is
+// given at the first look after 5:00.
+Reply RewardsArea::rankBonus(const Request& r) {
+  const QDateTime now = w.now();
+  if (w.level(r.uid) >= kRankBoardLevel && now.time().hour() >= 5) {
+    const int rank = rankOf(w, r.uid);
+    w.exec("INSERT OR IGNORE INTO rewards_bonus (uid, bdate, created_ms, bnum, msg, status) VALUES (?, ?, ?, ?, ?, 0)",
+           {r.uid, now.date().toString(Qt::ISODate), w.nowMs(), bonusFor(rank), bonusMessage(now.date(), rank)});
+  }
+  QSqlQuery q = w.exec("SELECT id, bdate, created_ms, bnum, msg, status FROM rewards_bonus WHERE uid = ? "
+                       "ORDER BY bdate DESC LIMIT 7",
+                       {r.uid});
+  QJsonArray list;
+  while (q.next()) {
+    const bool claimedAlready = q.value(5).toInt() == 1;
+    const bool expired = !claimedAlready && q.value(2).toLongLong() + kBonusLifeMs <= w.nowMs();
+    list.append(QJsonObject{{"id", q.value(0).toLongLong()},
+                            {"bonusDate", q.value(1).toString()},
+                            {"msg", q.value(4).toString()},
+                            {"bnum", q.value(3).toInt()},
+                            {"status", claimedAlready ? 1 : expired ? 2 : 0}});
+  }
+  return Reply::ok({{"tips", "每天5:00根据实时排名发放金币奖励，有效期24小时"},
+                    {"rankBonus", list},
+                    {"footNote", list.isEmpty() ? QString() : "年级越高，排名奖励的金币越多"}});
+}
+
+Reply RewardsArea::claimBonus(const Request& r) {
+  qint64 id = 0;
+  if (!parseId(r.queryValue("bid"), &id)) return badRequest("bid must be a reward id");
+  QSqlQuery q = w.exec("SELECT uid, created_ms, bnum, status FROM rewards_bonus WHERE id = ?", {id});
+  if (!q.next() || q.value(0).toLongLong() != r.uid) return notFound("没有这个奖励", "unknown rank reward");
+  if (q.value(3).toInt() == 1) return conflict(2, "奖励已经领取过了", "rank reward already claimed");
+  if (q.value(1).toLongLong() + kBonusLifeMs <= w.nowMs()) return conflict(3, "奖励已经过期了", "rank reward expired");
+  const int bnum = q.value(2).toInt();
+  w.exec("UPDATE rewards_bonus SET status = 1 WHERE id = ?", {id});
+  w.addPoints(r.uid, bnum);
+  PointsArea::addNote(w, r.uid, QStringLiteral("排行榜奖励"), bnum);
+  return Reply::ok({{"bnum", bnum}, {"points", w.points(r.uid)}}, "领取成功");
 }
 
 }  // namespace standin

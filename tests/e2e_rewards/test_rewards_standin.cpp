@@ -1,0 +1,164 @@
+// The stand-in's rewards routes over loopback HTTP: rank rewards and their
+// claim, the sign-in week and its claim, the ledger and its pages, the tips
+// of the week, the gold-mine summary, and the reminder counts they feed.
+#include "StandinApi.h"
+#include "standin/StandinHarness.h"
+#include "World.h"
+
+using namespace standin_test;
+
+namespace {
+
+class RewardsStandin : public ::testing::Test {
+ protected:
+  Harness h;
+  QString demo = h.login("13800000000", "123456");
+
+  QString registerStudent(const QString& mobile) {
+    HttpResult code = h.requestCode(mobile, "1");
+    HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"),
+                                                                     QString::fromLatin1(code.headers.value("x-debug-code"))));
+    return reg.object().value("token").toString();
+  }
+  QJsonObject remind(const QString& token) { return h.get(h.api("/users/remind?ver=50142&ts=1&g=g1"), token).object(); }
+  int balance(const QString& token) { return h.get(h.web("/promos/points/point"), token).object().value("points").toInt(); }
+};
+
+TEST_F(RewardsStandin, RankRewardsShowEachStateAndClaimOnce) {
+  ASSERT_FALSE(demo.isEmpty());
+  EXPECT_EQ(remind(demo).value("messageBonus").toInt(), 1);
+  const QJsonObject bonus = h.get(h.api("/users/ranks/bonus"), demo).object();
+  EXPECT_FALSE(bonus.value("tips").toString().isEmpty());
+  EXPECT_FALSE(bonus.value("footNote").toString().isEmpty());
+  const QJsonArray list = bonus.value("rankBonus").toArray();
+  ASSERT_EQ(list.size(), 3);
+  QList<int> statuses;
+  qint64 open = 0;
+  for (const QJsonValue& v : list) {
+    const QJsonObject b = v.toObject();
+    statuses << b.value("status").toInt();
+    EXPECT_EQ(b.value("bonusDate").toString().split('-').size(), 3);
+    EXPECT_TRUE(b.value("msg").toString().contains("<br/>"));
+    if (b.value("status").toInt() == 0) open = b.value("id").toInteger();
+  }
+  EXPECT_EQ(statuses, (QList<int>{0, 1, 2})) << "today's open, yesterday's claimed, an older one expired";
+
+  const int before = balance(demo);
+  HttpResult claim = h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(open)), demo);
+  EXPECT_EQ(claim.object().value("code").toInt(-1), 0) << claim.body.toStdString();
+  EXPECT_EQ(balance(demo), before + 20);
+  EXPECT_EQ(remind(demo).value("messageBonus").toInt(), 0);
+  EXPECT_EQ(h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(open)), demo).status, 409);
+  EXPECT_EQ(h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(list.at(2).toObject().value("id").toInteger())), demo)
+                .object()
+                .value("code")
+                .toInt(),
+            3)
+      << "expired";
+  EXPECT_EQ(h.get(h.api("/users/ranks/rewards?bid=x"), demo).status, 400);
+  EXPECT_EQ(h.get(h.web("/promos/points/notes"), demo).array().at(0).toObject().value("name").toString(), "排行榜奖励");
+
+  // Below level 10 a new student has none: the panda page.
+  const QString fresh = registerStudent("13955556666");
+  const QJsonObject none = h.get(h.api("/users/ranks/bonus"), fresh).object();
+  EXPECT_TRUE(none.value("rankBonus").toArray().isEmpty());
+}
+
+TEST_F(RewardsStandin, TheSignInWeekOpensOneSlotADay) {
+  const QJsonArray week = h.get(h.web("/promos/sign/week"), demo).array();
+  ASSERT_EQ(week.size(), 7);
+  QList<int> statuses;
+  for (const QJsonValue& v : week) statuses << v.toObject().value("status").toInt();
+  const bool beforeFive = QTime::currentTime().hour() < 5;
+  EXPECT_EQ(statuses, (QList<int>{1, 1, 2, 0, 0, 0, 0})) << "two signed, today's open, the rest closed";
+  EXPECT_EQ(week.at(2).toObject().value("points").toInt(), 20);
+
+  const int before = balance(demo);
+  HttpResult sign = h.get(h.web("/promos/sign/signin1"), demo);
+  if (beforeFive) {
+    EXPECT_EQ(sign.status, 409);
+    EXPECT_EQ(sign.object().value("code").toInt(), 3);
+    return;
+  }
+  EXPECT_EQ(sign.object().value("code").toInt(-1), 0) << sign.body.toStdString();
+  EXPECT_EQ(balance(demo), before + 20);
+  EXPECT_EQ(h.get(h.web("/promos/sign/week"), demo).array().at(2).toObject().value("status").toInt(), 1);
+  EXPECT_EQ(h.get(h.web("/promos/sign/week"), demo).array().at(3).toObject().value("status").toInt(), 0)
+      << "tomorrow's slot";
+  HttpResult again = h.get(h.web("/promos/sign/signin1"), demo);
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.object().value("code").toInt(), 2);
+  EXPECT_EQ(h.get(h.web("/promos/active/?version=50142"), demo).object().value("sign_enabled").toInt(), 0);
+}
+
+TEST_F(RewardsStandin, TheLedgerPagesToItsEnd) {
+  const QJsonArray first = h.get(h.web("/promos/points/notes"), demo).array();
+  ASSERT_EQ(first.size(), 30);
+  for (const char* key : {"id", "cdate", "name", "points"}) EXPECT_TRUE(first.at(0).toObject().contains(key)) << key;
+  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                  .match(first.at(0).toObject().value("cdate").toString())
+                  .hasMatch());
+  const qint64 last = first.last().toObject().value("id").toInteger();
+  const QJsonArray second = h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last)), demo).array();
+  ASSERT_EQ(second.size(), 10);
+  EXPECT_LT(second.at(0).toObject().value("id").toInteger(), last);
+  const qint64 end = second.last().toObject().value("id").toInteger();
+  EXPECT_TRUE(h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(end)), demo).array().isEmpty());
+  EXPECT_EQ(h.get(h.web("/promos/points/notes/more?lastid=abc&n=30"), demo).status, 400);
+  // Another student's ledger is not reachable.
+  const QString fresh = registerStudent("13955557777");
+  EXPECT_TRUE(h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last + 1)), fresh).array().isEmpty());
+}
+
+TEST_F(RewardsStandin, TipsFollowThePracticeOfTheWeekAndEachParentTipsOnce) {
+  const QString fresh = registerStudent("13955558888");
+  EXPECT_EQ(h.get(h.web("/promos/itips/entries?version=50142"), fresh).object().value("itype").toInt(), 2);
+  EXPECT_EQ(h.get(h.web("/promos/itips/shareinfo?ptype=1"), fresh).status, 409) << "not open yet";
+
+  // Enough right answers this week opens both parents.
+  standin::World& w = h.server->api()->world();
+  const qint64 uid = w.studentByUsername("13955558888");
+  const qint64 now = w.nowMs();
+  for (int i = 0; i < 6; ++i) {
+    w.exec("INSERT INTO study_sessions (id, uid, unit_id, created_ms, finished_ms, asked, correct) "
+           "VALUES (?, ?, 101, ?, ?, 3, 3)",
+           {900000 + i, uid, now - 1000 * (i + 2), now - 1000 * (i + 1)});
+  }
+  QJsonObject entries = h.get(h.web("/promos/itips/entries?version=50142"), fresh).object();
+  EXPECT_EQ(entries.value("itype").toInt(), 6);
+  EXPECT_FALSE(entries.value("ruleDesc").toString().isEmpty());
+  EXPECT_TRUE(entries.value("shareInfo").toObject().contains("shareTitle"));
+  const QJsonObject info = h.get(h.web("/promos/itips/info?ptype=1"), fresh).object();
+  for (const char* key : {"title", "wxcontent", "buttontext", "tooltip", "footnote"}) EXPECT_TRUE(info.contains(key)) << key;
+  EXPECT_EQ(h.get(h.web("/promos/itips/info?ptype=3"), fresh).status, 400);
+
+  const int before = balance(fresh);
+  HttpResult share = h.get(h.web("/promos/itips/shareinfo?ptype=1"), fresh);
+  EXPECT_EQ(share.status, 200);
+  for (const char* key : {"shareImage", "shareLink", "shareTitle", "shareSummary"}) EXPECT_TRUE(share.object().contains(key));
+  EXPECT_EQ(balance(fresh), before + 188);
+  EXPECT_EQ(remind(fresh).value("itip").toInt(), 1);
+  h.get(h.web("/promos/itips/shareinfo?ptype=1"), fresh);
+  EXPECT_EQ(balance(fresh), before + 188) << "a parent tips once a week";
+  EXPECT_EQ(h.get(h.web("/promos/itips/entries?version=50142"), fresh).object().value("itype").toInt(), 5);
+  EXPECT_EQ(remind(fresh).value("itip").toInt(), 0) << "opening the page saw the tip";
+  h.get(h.web("/promos/itips/shareinfo?ptype=2"), fresh);
+  EXPECT_EQ(h.get(h.web("/promos/itips/entries?version=50142"), fresh).object().value("itype").toInt(), 7);
+}
+
+TEST_F(RewardsStandin, TheGoldMineSummaryAndTheGrowthTasks) {
+  const QJsonObject points = h.get(h.web("/promos/points/"), demo).object();
+  EXPECT_EQ(points.value("invitations").toObject().value("invitees").toArray().size(), 2);
+  bool signTask = false, rankTask = false;
+  for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), demo).object().value("jobgroups").toArray()) {
+    for (const QJsonValue& j : g.toObject().value("jobs").toArray()) {
+      const QJsonObject o = j.toObject();
+      if (o.value("atype").toInt() == 5) signTask = o.value("cur_num").toInt() == 2;  // two slots signed
+      if (o.value("id").toInt() == 23) rankTask = o.value("status").toInt() == 0;
+    }
+  }
+  EXPECT_TRUE(signTask);
+  EXPECT_TRUE(rankTask) << "level 9: not on the board yet";
+}
+
+}  // namespace
