@@ -9,8 +9,10 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/services/LocalShareClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -18,6 +20,11 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Failure messages and printed values in readable text.
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace mall_test {
 
@@ -43,6 +50,23 @@ inline QString hintOn(ui::ViewController& screen) {
   for (const auto& label : hud->descendantsOfType<ui::Label>())
     if (!label->text().isEmpty()) return label->text();
   return QString();
+}
+
+// Taps the button that carries `text` as its caption (a label laid over the
+// button, which lets touches through to it).
+inline ::testing::AssertionResult tapCaption(ScreenDriver& screen, const QString& text) {
+  auto view = screen.viewWithText(text);
+  if (!view) return ::testing::AssertionFailure() << "no caption " << text.toStdString();
+  for (auto v = view; v; v = v->superview())
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(button);
+  return screen.tap(view);
+}
+
+// Taps at the middle of a view as it shows in the window, whatever view
+// there takes the touch (a label on a tappable sheet).
+inline ::testing::AssertionResult tapOver(ScreenDriver& screen, const std::shared_ptr<ui::View>& view) {
+  if (!view) return ::testing::AssertionFailure() << "no view";
+  return screen.tapAt(view->presentedRectInRoot().center());
 }
 
 // A picture reply of `size` pixels in one colour.

@@ -41,7 +41,7 @@ TEST_F(NeighbourTest, EachTabRootShowsItsFramedLookAndAnHonestEmptyState) {
   const Case cases[] = {
       {0, "tab-study", nullptr, nullptr},  // the study tab is built: its own tests look at it
       {1, "tab-rewards", "任务和排名奖励即将开放", "lingshang"},
-      {2, "tab-exchange", "商城即将开放", nullptr},
+      {2, "tab-exchange", "兑换记录", nullptr},
       {3, "tab-discovery", "签到、排行榜和友谊金矿即将开放", "discovery_tittle"},
       {4, "tab-me", "做题历史", "me_tittle"},
   };

@@ -78,7 +78,7 @@ TEST_F(RewardResultTest, AGrantedClaimPlaysTheEnvelopeThenShowsThePanel) {
   EXPECT_FALSE(tabs->blackBgView());
   EXPECT_FALSE(overlay->superview());
   EXPECT_EQ(tabs->selectedIndex(), 2);
-  EXPECT_EQ(polls(), before + 1);
+  EXPECT_EQ(polls(), before + 2);  // the tab controller's and the exchange root's own
 }
 
 TEST_F(RewardResultTest, KeepEarningReturnsToTheStudyTab) {

@@ -59,17 +59,18 @@ TEST_F(TabBarTest, TappingATabSelectsItAndPollsAgainTheSelectedButtonDoesNothing
   EXPECT_FALSE(tabs->barButton(2)->isEnabled());
   EXPECT_TRUE(tabs->barButton(0)->isEnabled());
   EXPECT_EQ(tabs->previousBtn(), tabs->barButton(2));
-  EXPECT_EQ(polls(), before + 1);
-  EXPECT_TRUE(screen.isShowing("商城即将开放"));
+  // The tab controller's poll, and the exchange root's own as it comes on screen.
+  EXPECT_EQ(polls(), before + 2);
+  EXPECT_TRUE(screen.isShowing("兑换记录"));
 
   screen.tap(tabs->barButton(2));  // disabled: no action
   EXPECT_EQ(tabs->selectedIndex(), 2);
-  EXPECT_EQ(polls(), before + 1);
+  EXPECT_EQ(polls(), before + 2);
 
   // From code with the selected button: it stays selected and polls again.
   tabs->changeViewController(tabs->barButton(2));
   EXPECT_FALSE(tabs->barButton(2)->isEnabled());
-  EXPECT_EQ(polls(), before + 2);
+  EXPECT_EQ(polls(), before + 3);
 }
 
 TEST_F(TabBarTest, SetNoForRedLightsAndClearsOnlyInRange) {
