@@ -22,6 +22,7 @@
 
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 
 using platform::Value;
 using ui::d;
@@ -962,7 +963,10 @@ void ResultViewController::initOtherBlackView() {
 
 void ResultViewController::addGuideBands() {
   const QRectF screen = whiteView_->bounds();
-  const QRectF spot = imageView_->frame();
+  // The bands meet on whole points, so that no seam shows where two of them join.
+  const QRectF hint = imageView_->frame();
+  const QRectF spot = QRectF(QPointF(std::round(hint.left()), std::round(hint.top())),
+                             QPointF(std::round(hint.right()), std::round(hint.bottom())));
   auto band = [this](const QRectF& frame) {
     auto dark = ui::View::create(frame);
     dark->setBackgroundColor(ui::black());

@@ -232,7 +232,9 @@ TEST_F(Guide, AfterTheLevelUpTheGuideSpotlightsTheBackWay) {
 
   ASSERT_TRUE(screen.tap(r->blackView()));
   // Three dark bands around the hint picture: above, right, below.
-  const QRectF spot = r->imageView()->frame();
+  const QRectF hint = r->imageView()->frame();
+  const QRectF spot(QPointF(std::round(hint.left()), std::round(hint.top())),
+                    QPointF(std::round(hint.right()), std::round(hint.bottom())));
   std::vector<QRectF> bands;
   for (const auto& v : r->whiteView()->subviews())
     if (v != r->imageView() && v != r->imageView2()) bands.push_back(v->frame());
