@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "profile/ProvinceViewController.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 #include "shell/KMLabelb67f2d.h"
@@ -95,7 +96,9 @@ void AddArdessViewController::click() {
   auto nav = navigationController();
   if (!nav || nav->topViewController().get() != this) return;
   resignFields();
-  // The province picker in its delivery mode ("2") opens here.
+  auto picker = std::make_shared<ProvinceViewController>();
+  picker->setFrom(ProvinceViewController::kDeliveryMode);
+  nav->pushViewController(picker, true);
 }
 
 void AddArdessViewController::baocunOut() {

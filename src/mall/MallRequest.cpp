@@ -36,13 +36,6 @@ void MallRequest::logFailure(const QString& what, const net::HttpError& error, c
     platform::log(QStringLiteral("%1 %2").arg(body["detail"].textOr(QString()), body["msg"].textOr(QString())));
 }
 
-bool MallRequest::codeIsZero(const Value& reply) {
-  const Value& code = reply["code"];
-  if (code.isNumber()) return code.doubleValue() == 0;
-  if (code.isText()) return code.text().trimmed() == u"0";
-  return false;
-}
-
 QString MallRequest::messageOr(const Value& value, const QString& fallback) {
   if (!(value.isText() || value.isNumber())) return fallback;
   const QString text = value.text().trimmed();

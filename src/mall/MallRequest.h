@@ -2,7 +2,7 @@
 // What the mall's screens share about their requests: the web service's
 // addresses, the requests built by hand with the session token alone, and
 // how a reply is read (a parsed body, a refused session, the message of a
-// refusal, whether a goods order went through).
+// refusal).
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ViewController.h"
@@ -31,9 +31,6 @@ class MallRequest {
   // and the body's "detail" and "msg" (no personal numbers are in them).
   static void logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response);
 
-  // "code" is 0 as a number or as the text "0"; anything else (missing,
-  // null, another value or type) is not a success.
-  static bool codeIsZero(const platform::Value& reply);
   // The text of a message field ("msg", "prompt") when it is a non-empty
   // text or number; otherwise `fallback`.
   static QString messageOr(const platform::Value& value, const QString& fallback);

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "shell/Alert.h"
 
 using platform::Value;
@@ -283,7 +284,7 @@ void QuerenOrderViewController::sendOrder(const QString& comments) {
 void QuerenOrderViewController::orderAnswered(const Value& answer) {
   ordering_ = false;
   submitButton_->setEnabled(true);
-  if (!MallRequest::codeIsZero(answer)) {
+  if (!ServiceReply::succeeded(answer)) {
     // Accepted by HTTP but refused by the service: no exchange was made.
     platform::log(QStringLiteral("/points/mall/: the order was refused"));
     showNotice(MallRequest::messageOr(answer["msg"], MallRequest::fallbackFailureMessage()));

@@ -9,6 +9,7 @@
 #include "mall/QuerenOrderViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
+#include "profile/ProvinceViewController.h"
 
 namespace {
 
@@ -247,6 +248,26 @@ TEST_F(AddressForm, RegionComesFromThePickerAndTheAddressGoesBack) {
   EXPECT_EQ(order->addressPeple(), "韩梅梅");
   EXPECT_EQ(order->addressZone(), "江苏省 南京市 鼓楼区");
   EXPECT_TRUE(screen.isShowing("江苏省 南京市 鼓楼区文三路 100 号"));
+}
+
+TEST_F(AddressForm, RegionRowWalksTheDeliveryPickerAndShowsItsRegion) {
+  openForm(kSaved);
+  auto& http = screen.http();
+  http.onMatch("GET", "/promos/points/mall/address\\?parent=0$")
+      .json(Value::List{Value{{"id", 33}, {"name", "浙江省"}}, Value{{"id", 32}, {"name", "江苏省"}}});
+  http.onMatch("GET", "/promos/points/mall/address\\?parent=33$").json(Value::List{Value{{"id", 3301}, {"name", "杭州市"}}});
+  http.onMatch("GET", "/promos/points/mall/address\\?parent=3301$").json(Value::List{});
+  ASSERT_TRUE(screen.tap(form->row(2)));
+  screen.settle();
+  auto picker = screen.topAs<ProvinceViewController>();
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->isDeliveryMode());
+  ASSERT_TRUE(tapOver(screen, screen.viewWithText("浙江省")));
+  screen.settle();
+  ASSERT_TRUE(tapOver(screen, screen.viewWithText("杭州市")));
+  screen.settle();
+  EXPECT_EQ(screen.topViewController(), form);
+  EXPECT_EQ(form->quyuTf()->text(), "浙江省 杭州市 ");
 }
 
 TEST_F(AddressForm, BackHandsNothingBack) {
