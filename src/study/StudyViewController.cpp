@@ -15,6 +15,7 @@
 #include "profile/ChangeZoneViewController.h"
 #include "profile/UserViewController.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -41,9 +42,6 @@ bool isForbidden(const net::HttpError& error) { return error.text.contains(QLati
 
 const QString kNetworkFailure = QStringLiteral("网络不给力，请稍后再试");
 const QString kZoneSuffix = QStringLiteral("                 点击换区");  // 17 spaces, then the words
-
-// A profile save succeeded only when its reply says "code" 0.
-bool codeIsZero(const Value& reply) { return reply.isMap() && reply["code"].text() == QLatin1String("0"); }
 
 // The message of a refusal or failure body ("msg"), or `fallback`.
 QString messageOf(const Value& body, const QString& fallback) {
@@ -1083,8 +1081,9 @@ void StudyViewController::showRateBar(float rate, bool activity) {
                     : band == Band::Medium ? Look{ui::rgb(255, 247, 122), ui::rgb(137, 64, 0), 1, 34, 34}
                                            : Look{ui::rgb(221, 244, 148), ui::rgb(28, 107, 101), 1, 36, 34};
   const qreal w = d(activity ? look.activityW : look.accuracyW);
-  auto word = KMlabel::initWithFrame(QRectF(fill->diy_width() - w, 0, w, fill->diy_height() - d(2)), look.text, d(24),
-                                     false, false, true, 1, bandWord(band));
+  // At the fill's right end; a fill narrower than the word keeps it inside the track.
+  auto word = KMlabel::initWithFrame(QRectF(std::max<qreal>(0, fill->diy_width() - w), 0, w, fill->diy_height() - d(2)),
+                                     look.text, d(24), false, false, true, 1, bandWord(band));
   word->setColor(look.outline);
   word->setFontFloat(look.width);
   fill->addSubview(word);
@@ -1270,7 +1269,8 @@ void StudyViewController::getGrades() {
         const Value reply = Alert::getDict(response.bodyText());
         const Value& grades = reply["grades"];
         // Without a grade to choose the page would lead nowhere.
-        if (!grades.isList() || grades.size() == 0) {
+        const auto& entries = grades.list();
+        if (std::none_of(entries.begin(), entries.end(), [](const Value& g) { return !g["id"].text().isEmpty(); })) {
           self->showGradeLoadFailure(messageOf(reply, QStringLiteral("年级列表加载失败，请重试")));
           return;
         }
@@ -1425,14 +1425,20 @@ void StudyViewController::selectGradeView() {
   const qreal top = question->bottom() + 20;
   const qreal step = d(84) + d(25);
   const Value grades = UserInfo::shareUserInfo().grades();
+  // A grade without an id could not be saved: it is not offered. The tag is
+  // the grade's place in the stored list.
+  std::vector<qsizetype> offered;
+  for (qsizetype i = 0; i < grades.size(); ++i)
+    if (!grades.at(i)["id"].text().isEmpty()) offered.push_back(i);
   auto list = ui::ScrollView::create(QRectF(0, top, ui::screenWidth(), std::max<qreal>(d(84), nextBt_->diy_y() - 10 - top)));
   list->setShowsVerticalScrollIndicator(false);
   list->setShowsHorizontalScrollIndicator(false);
-  list->setContentSize(QSizeF(ui::screenWidth(), grades.size() > 0 ? qreal(grades.size()) * step - d(25) : 0));
+  list->setContentSize(QSizeF(ui::screenWidth(), offered.empty() ? 0 : qreal(offered.size()) * step - d(25)));
   blueView_->addSubview(list);
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  for (qsizetype i = 0; i < grades.size(); ++i) {
-    auto button = choiceButton(QRectF((ui::screenWidth() - d(398)) / 2, qreal(i) * step, d(398), d(84)),
+  for (size_t k = 0; k < offered.size(); ++k) {
+    const qsizetype i = offered[k];
+    auto button = choiceButton(QRectF((ui::screenWidth() - d(398)) / 2, qreal(k) * step, d(398), d(84)),
                                grades.at(i)["name"].textOr(QString()), true);
     button->setTag(int(i));
     std::weak_ptr<KmButton> weakButton = button;
@@ -1608,7 +1614,7 @@ void StudyViewController::putProfileField(const QString& field, const QString& c
         auto self = weakSelf.lock();
         if (!self) return;
         const Value reply = Alert::getDict(response.bodyText());
-        if (codeIsZero(reply)) {
+        if (ServiceReply::succeeded(reply)) {
           done();
           return;
         }
@@ -1933,8 +1939,7 @@ void StudyViewController::getStudentInfoData() {
         const Value reply = Alert::getDict(response.bodyText());
         // Only a profile ends the first run: anything else leaves the splash
         // and its go button for another try.
-        const bool refused = reply.contains(QStringLiteral("code")) && reply["code"].text() != QLatin1String("0");
-        if (!reply.isMap() || refused) {
+        if (!ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds)) {
           Alert::showHintMessageView(*self, messageOf(reply, kNetworkFailure));
           return;
         }

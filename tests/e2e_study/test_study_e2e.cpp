@@ -1,0 +1,193 @@
+// The study tab against the stand-in over loopback HTTP, with the program's
+// own HTTP client and the whole application: a new student registers from
+// the study tab's welcome pager, passes the three profile pages and the zone
+// splash, meets the first-task guide and sees the book list with the header
+// figures. Snapshots of each step go to the screens folder.
+#include "ScreenDriver.h"
+#include "StandinServer.h"
+#include "account/RegViewController.h"
+#include "account/ZheZhaoViewController.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/IMClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/WebView.h"
+#include "session/UserInfo.h"
+#include "shell/AppDelegate.h"
+#include "shell/KMTabBarController.h"
+#include "study/StudyViewController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <functional>
+#include <ostream>
+
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class StudyRoad : public ::testing::Test {
+ protected:
+  ScreenDriver screen;
+  std::unique_ptr<standin::StandinServer> server;
+  QStringList serverLog;
+  platform::Settings saved = platform::Settings::current();
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<KMTabBarController> tabs;
+
+  void SetUp() override {
+    ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
+    standin::StandinServer::Options options;
+    options.signingKey = "e2e-study-key-0123456789abcdef01";
+    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
+    server = std::make_unique<standin::StandinServer>(options);
+    server->setLog([this](const QString& line) { serverLog << line; });
+    const auto ports = server->start(0, 0);
+    ASSERT_TRUE(ports) << server->errorString().toStdString();
+    auto& s = platform::Settings::current();
+    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
+    s.webHost = s.apiHost;
+    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
+    s.signingKey = QString::fromLatin1(options.signingKey);
+    net::HttpClient::setShared(nullptr);  // the program's own client
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    services::ShareClient::setShared(services::ShareService::Weibo, nullptr);
+    ui::Image::clearMissingNames();
+  }
+  void TearDown() override {
+    delegate.reset();
+    tabs.reset();
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    const QString dataDir = platform::Settings::current().dataDir;
+    platform::Settings::current() = saved;
+    platform::Settings::current().dataDir = dataDir;
+  }
+
+  // Runs the loop (real sockets, test clock in small steps) until `done`.
+  bool waitFor(const std::function<bool()>& done, const char* what) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+      if (guard.elapsed() > 20000) {
+        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
+        return false;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      screen.advance(0.05);
+    }
+    return true;
+  }
+  // Lets every request in flight come back (a quiet moment on the loop).
+  void quiet() {
+    for (int i = 0; i < 40; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      screen.advance(0.05);
+    }
+  }
+
+  QString lastCode() const {
+    const QRegularExpression re("\\(c=1\\): (\\d+)$");
+    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
+      const auto m = re.match(*it);
+      if (m.hasMatch()) return m.captured(1);
+    }
+    return QString();
+  }
+  std::shared_ptr<StudyViewController> study() const {
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
+    return std::dynamic_pointer_cast<StudyViewController>(nav->rootViewController());
+  }
+  // Taps the button under a caption (captions are drawn on their buttons).
+  ::testing::AssertionResult tapCaption(const QString& text) {
+    for (auto v = screen.viewWithText(text); v; v = v->superview())
+      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
+    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
+  }
+};
+
+TEST_F(StudyRoad, ANewStudentPassesTheOnboardingAndTheSplashAndSeesTheBooks) {
+  delegate = std::make_shared<AppDelegate>();
+  screen.launch(delegate);
+  tabs = delegate->kmTabBarController();
+  screen.runPending();
+  auto tab = study();
+
+  // ---- The gate: the welcome pager; registration from it ----
+  ASSERT_FALSE(screen.presentedControllers().empty());
+  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kRegisterTag));
+  screen.settle();
+  auto reg = screen.topAs<RegViewController>();
+  ASSERT_TRUE(reg);
+  ASSERT_TRUE(screen.replaceText(reg->mobileTf(), "13922223333"));
+  ASSERT_TRUE(screen.tap(reg->getCodeButton()));
+  ASSERT_TRUE(waitFor([&] { return !lastCode().isEmpty(); }, "the SMS code"));
+  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastCode()));
+  ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "secret1"));
+  ASSERT_TRUE(screen.tap(reg->regBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));
+  EXPECT_EQ(platform::UserDefaults::standard().string("show"), "2");
+
+  // ---- The three profile pages ----
+  ASSERT_TRUE(waitFor([&] { return screen.isShowing("你的年级") && screen.isShowing("四年级"); }, "the grade page"));
+  EXPECT_EQ(tabs->tabBarView()->alpha(), 0.0);
+  ASSERT_TRUE(tapCaption("初一"));
+  screen.settle();
+  screen.snapshot("e2e-study-onboarding-grade");
+  ASSERT_TRUE(screen.tap(tab->nextBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.isShowing("你眼中的自己"); }, "the self-evaluation page"));
+  EXPECT_EQ(UserInfo::shareUserInfo().grade().text(), "7");
+  ASSERT_TRUE(tapCaption("棒棒の学星"));
+  screen.settle();
+  screen.snapshot("e2e-study-onboarding-self");
+  ASSERT_TRUE(screen.tap(tab->nextBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.isShowing("你希望在知岛课堂认识"); }, "the last page"));
+  ASSERT_TRUE(screen.tap(tab->blueView()->viewWithTag(300)));
+  ASSERT_TRUE(waitFor([&] { return tab->sexId() == "-1"; }, "the gender save"));
+  ASSERT_TRUE(screen.tap(tab->blueView()->viewWithTag(402)));
+  ASSERT_TRUE(waitFor([&] { return tab->nextBt()->isUserInteractionEnabled(); }, "the friend-preference save"));
+  screen.settle();
+  screen.snapshot("e2e-study-onboarding-other");
+  ASSERT_TRUE(screen.tap(tab->nextBt()));
+
+  // ---- The zone splash ----
+  ASSERT_TRUE(waitFor([&] { return tab->huanquLab() && tab->huanquLab()->text().startsWith("二区"); }, "the zone list"));
+  EXPECT_TRUE(screen.isShowing("边学习，边赚零花钱！"));
+  EXPECT_EQ(tab->serversArray().size(), 3);
+  screen.settle();
+  screen.snapshot("e2e-study-zone-splash");
+  ASSERT_TRUE(screen.tap(tab->goButton()));
+
+  // ---- The end of the first run: the first-task guide over the study tab ----
+  ASSERT_TRUE(waitFor([&] { return platform::UserDefaults::standard().string("show") == "0"; }, "the profile reload"));
+  ASSERT_TRUE(waitFor([&] { return tabs->blackBgView() != nullptr; }, "the first-task guide"));
+  ASSERT_TRUE(waitFor([&] { return tab->resultArray().size() > 0 && tab->huoyueduBt(); }, "the books and figures"));
+  quiet();
+  EXPECT_EQ(UserInfo::shareUserInfo().gender().text(), "1");
+  EXPECT_EQ(UserInfo::shareUserInfo().achievement().text(), "2");
+  EXPECT_EQ(UserInfo::shareUserInfo().tendency().text(), "2");
+  EXPECT_EQ(tabs->tabBarView()->alpha(), 1.0);
+  screen.snapshot("e2e-study-first-task-guide");
+
+  // The dark area closes the guide; the study tab shows its books and figures.
+  ASSERT_TRUE(screen.tapAt(QPointF(5, 5)));
+  EXPECT_FALSE(tabs->blackBgView());
+  EXPECT_TRUE(tab->table()->numberOfSections() > 0);
+  EXPECT_TRUE(tab->isOpen()) << "the first book opened";
+  EXPECT_EQ(tab->levelXBLabel()->text(), "lv.1");
+  EXPECT_FALSE(tab->jinbiLabel()->text().trimmed().isEmpty());
+  EXPECT_EQ(tab->danmuRows().size(), 5u) << "the go button switched the bullet comments on";
+  screen.snapshot("e2e-study-tab");
+  EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
+}
+
+}  // namespace
