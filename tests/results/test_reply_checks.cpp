@@ -20,12 +20,16 @@ class ResultReplies : public ResultsScreens {
   }
 
   // The finish reply of a session with a chest, a level-up and a feature.
+  // The stand-in sends "code" 0 and "msg" with it, so "code" is mutated too.
   static Value fullReply() {
     const Value items = Value::List{Value::Map{{"id", 3}, {"name", "延长时间卡"}, {"n", 1}}};
-    return finishReply({1, 0, 1}, ranks(40, 2),
-                       Value::Map{{"t", 1}, {"points", 50}, {"exp", 0}, {"hp", 0}, {"items", items}},
-                       Value::Map{{"level", 4}, {"lastLevel", 3}, {"hp", 5},
-                                  {"features", Value::List{Value::Map{{"fname", "排行榜"}}}}});
+    Value reply = finishReply({1, 0, 1}, ranks(40, 2),
+                              Value::Map{{"t", 1}, {"points", 50}, {"exp", 0}, {"hp", 0}, {"items", items}},
+                              Value::Map{{"level", 4}, {"lastLevel", 3}, {"hp", 5},
+                                         {"features", Value::List{Value::Map{{"fname", "排行榜"}}}}});
+    reply.set("code", 0);
+    reply.set("msg", "ok");
+    return reply;
   }
 
   // A student leaves the result screen: opens and dismisses what overlay is
@@ -88,7 +92,9 @@ TEST_F(ResultReplies, WaysOn) {
     ReplyChecks checks(screen, [kind](ScreenDriver& s) -> std::shared_ptr<ui::ViewController> {
       s.http().onPath("PUT", "/kemoraapi/v1/users/dmes/77/v2").json(finishReply({1, 0, 1}, ranks(4, 1), Value(), noLevelUp()));
       s.http().onPath("GET", "/kemoraapi/v1/users/dmes/77/segments").json(segmentsReply(3));
-      s.http().onPath("POST", "/kemoraapi/v1/users/dmes").json(sessionReply(78));
+      Value session = sessionReply(78);
+      session.set("code", 0);
+      s.http().onPath("POST", "/kemoraapi/v1/users/dmes").json(session);
       s.http().onPath("GET", "/kemoraapi/v1/users/ranks/board").always().json(Value::Map{{"code", 0}, {"board", Value::List{}}});
       Stack st = openResult(s);
       s.settle();
