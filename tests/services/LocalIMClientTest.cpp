@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+using services::IMFriendOperation;
 using services::IMMessage;
 using services::IMNotificationType;
-using services::IMRequestStatus;
+using services::IMSessionChange;
 using services::LocalIMClient;
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(LocalIMClientTest, OperationsWhileLoggedOutFailWithoutEffect) {
       [&](auto done) { im.addToBlacklist("kmim2", done); },
       [&](auto done) { im.requestFriend("kmim2", "hello", done); },
       [&](auto done) { im.acceptFriend("kmim2", done); },
-      [&](auto done) { im.updateMyUser("n", "a", done); },
+      [&](auto done) { im.deleteFriend("kmim2", done); },
   };
   for (const auto& call : calls) EXPECT_EQ(run(call), "尚未登录即时通讯");
   EXPECT_EQ(im.totalUnreadCount(), 0);
@@ -206,15 +207,17 @@ TEST_F(LocalIMClientTest, FriendRequestAcceptedMakesBothFriends) {
   ASSERT_EQ(loginNow("kmim2"), "");
   auto notes = im.systemNotifications();
   ASSERT_EQ(notes.size(), 1);
-  EXPECT_EQ(notes[0].type, IMNotificationType::FriendRequest);
+  EXPECT_EQ(int(notes[0].type), 5);
+  EXPECT_EQ(int(notes[0].operation), 2);
   EXPECT_EQ(notes[0].source, "kmim1");
   EXPECT_EQ(notes[0].postscript, "我是小明");
-  EXPECT_EQ(notes[0].status, IMRequestStatus::Pending);
+  EXPECT_EQ(notes[0].handledStatus, 0);
   EXPECT_EQ(im.unreadSystemNotificationCount(), 1);
 
   EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim3", done); }), "没有找到该好友申请");
   EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim1", done); }), "");
-  EXPECT_EQ(im.systemNotifications()[0].status, IMRequestStatus::Accepted);
+  im.setNotificationHandled(notes[0].notificationId, 1);
+  EXPECT_EQ(im.systemNotifications()[0].handledStatus, 1);
   EXPECT_TRUE(im.isMyFriend("kmim1"));
   EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim1", done); }), "没有找到该好友申请") << "answered once";
   im.logout(nullptr);
@@ -222,7 +225,8 @@ TEST_F(LocalIMClientTest, FriendRequestAcceptedMakesBothFriends) {
   ASSERT_EQ(loginNow("kmim1"), "");
   EXPECT_EQ(im.friends(), QStringList{"kmim2"});
   ASSERT_FALSE(im.systemNotifications().isEmpty());
-  EXPECT_EQ(im.systemNotifications()[0].type, IMNotificationType::FriendAccepted);
+  EXPECT_EQ(im.systemNotifications()[0].type, IMNotificationType::FriendOperation);
+  EXPECT_EQ(im.systemNotifications()[0].operation, IMFriendOperation::Accept);
   EXPECT_EQ(run([&](auto done) { im.requestFriend("kmim2", "", done); }), "对方已经是你的好友");
 
   EXPECT_EQ(run([&](auto done) { im.deleteFriend("kmim2", done); }), "");
@@ -239,7 +243,7 @@ TEST_F(LocalIMClientTest, RejectedRequestTellsTheAsker) {
   EXPECT_FALSE(im.isMyFriend("kmim1"));
   im.logout(nullptr);
   ASSERT_EQ(loginNow("kmim1"), "");
-  EXPECT_EQ(im.systemNotifications()[0].type, IMNotificationType::FriendRejected);
+  EXPECT_EQ(im.systemNotifications()[0].operation, IMFriendOperation::Reject);
   EXPECT_TRUE(im.friends().isEmpty());
 }
 
@@ -262,17 +266,107 @@ TEST_F(LocalIMClientTest, SystemNotificationsAreTheLatestTwentyNewestFirst) {
 }
 
 TEST_F(LocalIMClientTest, UserRecords) {
-  im.setUser({"kmim5", "小红", "http://127.0.0.1:8000/a.png"});
+  im.setUser({"kmim5", "小红", "images/a.png", services::IMGenderGirl});
+  im.peer("kmim1").setProfile("小明", "", services::IMGenderBoy);
   ASSERT_EQ(loginNow("kmim1"), "");
-  EXPECT_EQ(run([&](auto done) { im.updateMyUser("小明", "", done); }), "");
   EXPECT_EQ(im.user("kmim1").nickname, "小明");
+  EXPECT_EQ(im.user("kmim1").gender, services::IMGenderBoy);
   EXPECT_FALSE(im.user("kmim404").isValid());
+  EXPECT_EQ(im.user("kmim404").gender, 0) << "an unknown record reads as gender 0";
 
   QList<services::IMUser> users;
   im.fetchUsers({"kmim5", "kmim404", "kmim1"}, [&](const QString&, const QList<services::IMUser>& u) { users = u; });
   clock.runPending();
   ASSERT_EQ(users.size(), 2);
   EXPECT_EQ(users[0].nickname, "小红");
+  EXPECT_EQ(users[0].avatarUrl, "images/a.png");
+}
+
+// A test playing another student: requests, acceptance, chat both ways,
+// blacklist and deletion, as the student logged in sees them.
+TEST_F(LocalIMClientTest, APeerPlaysAnotherStudent) {
+  ASSERT_EQ(loginNow("kmim1"), "");
+  auto bob = im.peer("kmim2");
+  EXPECT_EQ(bob.requestFriend("我是小明"), "");
+  clock.runPending();
+  QStringList heard;
+  auto screen = std::make_shared<int>(0);
+  im.addSystemNotificationListener(screen, [&](const auto& n) { heard << n.source; });
+  EXPECT_EQ(bob.requestFriend("又是我"), "");
+  clock.runPending();
+  EXPECT_EQ(heard, QStringList{"kmim2"});
+  ASSERT_EQ(im.systemNotifications().size(), 2);
+  EXPECT_EQ(im.unreadSystemNotificationCount(), 2);
+
+  EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim2", done); }), "");
+  EXPECT_EQ(bob.friends(), QStringList{"kmim1"});
+  EXPECT_EQ(bob.notifications().first().operation, IMFriendOperation::Accept);
+  im.sendText("kmim2", "你好", nullptr);
+  clock.runPending();
+  ASSERT_EQ(bob.messages().size(), 1);
+  EXPECT_FALSE(bob.messages()[0].outgoing);
+  EXPECT_EQ(bob.messages()[0].peer(), "kmim1");
+
+  EXPECT_EQ(bob.sendText("在吗"), "");
+  EXPECT_EQ(im.totalUnreadCount(), 1);
+  EXPECT_EQ(im.messages("kmim2", 30).last().peer(), "kmim2");
+
+  // Texts to a student who blacklisted us vanish on the way.
+  EXPECT_EQ(bob.addToBlacklist(), "");
+  im.sendText("kmim2", "还在吗", nullptr);
+  clock.runPending();
+  EXPECT_EQ(bob.messages().size(), 2) << "the blacklisted student's text does not arrive";
+  EXPECT_EQ(im.messages("kmim2", 30).size(), 3) << "the sender still sees it";
+  EXPECT_EQ(bob.deleteFriend(), "");
+  EXPECT_FALSE(im.isMyFriend("kmim2"));
+  EXPECT_EQ(bob.deleteFriend(), "对方不是你的好友");
+}
+
+// The notices page hears of conversations added and updated, once per owner.
+TEST_F(LocalIMClientTest, RecentSessionListenersHearAddsAndUpdatesOncePerOwner) {
+  ASSERT_EQ(loginNow("kmim1"), "");
+  QStringList heard;
+  auto page = std::make_shared<int>(0);
+  auto listen = [&] {
+    im.addRecentSessionListener(page, [&](IMSessionChange change, const services::IMRecentSession& s, int total) {
+      heard << QString("%1:%2:%3:%4").arg(change == IMSessionChange::Added ? "added" : "updated", s.peer)
+                   .arg(s.unreadCount)
+                   .arg(total);
+    });
+  };
+  listen();
+  listen();  // registered again: still one registration
+  im.receiveText("kmim2", "一");
+  EXPECT_TRUE(heard.isEmpty()) << "reported on the loop";
+  clock.runPending();
+  im.receiveText("kmim2", "二");
+  im.sendText("kmim3", "hi", nullptr);
+  clock.runPending();
+  im.markAllMessagesRead("kmim2");
+  im.markAllMessagesRead("kmim2");  // nothing left unread: no report
+  clock.runPending();
+  EXPECT_EQ(heard, QStringList({"added:kmim2:1:1", "updated:kmim2:2:2", "added:kmim3:0:2", "updated:kmim2:0:0"}));
+
+  im.removeRecentSessionListener(page.get());
+  im.receiveText("kmim2", "三");
+  clock.runPending();
+  EXPECT_EQ(heard.size(), 4);
+}
+
+TEST_F(LocalIMClientTest, AScriptedFailureFailsTheNextCallOnly) {
+  ASSERT_EQ(loginNow("kmim1"), "");
+  im.peer("kmim2").requestFriend("hi");
+  im.failNext("acceptFriend", "网络错误");
+  EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim2", done); }), "网络错误");
+  EXPECT_FALSE(im.isMyFriend("kmim2"));
+  EXPECT_EQ(run([&](auto done) { im.acceptFriend("kmim2", done); }), "");
+  EXPECT_TRUE(im.isMyFriend("kmim2"));
+  im.failNext("sendText", "发送失败");
+  QString error;
+  im.sendText("kmim2", "你好", [&](const QString& e, const IMMessage&) { error = e; });
+  clock.runPending();
+  EXPECT_EQ(error, "发送失败");
+  EXPECT_TRUE(im.messages("kmim2", 30).isEmpty());
 }
 
 TEST_F(LocalIMClientTest, SharedClientCanBeReplaced) {

@@ -27,7 +27,35 @@ bool gone(const std::weak_ptr<const void>& owner) {
   return hadOwner && owner.expired();
 }
 
+bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
 double now() { return platform::Scheduler::main().wallTime(); }
+
+int unreadOf(const std::vector<IMMessage>& conversation) {
+  return int(std::count_if(conversation.begin(), conversation.end(),
+                           [](const IMMessage& m) { return !m.outgoing && !m.read; }));
+}
+
+// Calls every live listener with `call`, then forgets the gone ones. The list
+// is copied first: a listener added meanwhile waits for the next event.
+template <typename L, typename F>
+void notifyAll(std::vector<L>& listeners, F call) {
+  const auto copy = listeners;
+  for (const auto& listener : copy) {
+    if (!gone(listener.owner) && listener.handler) call(listener.handler);
+  }
+  std::erase_if(listeners, [](const auto& l) { return gone(l.owner); });
+}
+
+template <typename L>
+void removeOwner(std::vector<L>& listeners, const void* owner) {
+  std::erase_if(listeners, [owner](const auto& l) {
+    const auto locked = l.owner.lock();
+    return gone(l.owner) || locked.get() == owner;
+  });
+}
 
 }  // namespace
 
@@ -53,11 +81,23 @@ QString LocalIMClient::checkReady() const {
   return {};
 }
 
+QString LocalIMClient::takeFailure(const QString& operation) {
+  auto found = failures_.find(operation);
+  if (found == failures_.end() || found->isEmpty()) return {};
+  const QString error = found->takeFirst();
+  if (found->isEmpty()) failures_.erase(found);
+  return error;
+}
+
+void LocalIMClient::failNext(const QString& operation, const QString& error) {
+  failures_[operation].append(error.isEmpty() ? QStringLiteral("操作失败") : error);
+}
+
 LocalIMClient::Account& LocalIMClient::mine() { return accounts_[current_]; }
 
-const LocalIMClient::Account* LocalIMClient::mineIfAny() const {
-  if (current_.isEmpty()) return nullptr;
-  const auto found = accounts_.find(current_);
+const LocalIMClient::Account* LocalIMClient::accountIfAny(const QString& account) const {
+  if (account.isEmpty()) return nullptr;
+  const auto found = accounts_.find(account);
   return found == accounts_.end() ? nullptr : &found->second;
 }
 
@@ -88,6 +128,8 @@ void LocalIMClient::login(const QString& account, const QString& token, IMComple
     error = kNoAccount;
   } else if (token.isEmpty()) {
     error = kBadToken;
+  } else {
+    error = takeFailure(QStringLiteral("login"));
   }
   if (!error.isEmpty()) {
     complete(std::move(completion), error);
@@ -131,28 +173,20 @@ void LocalIMClient::logout(IMCompletion completion) {
 // --- conversations ---------------------------------------------------------
 
 int LocalIMClient::totalUnreadCount() const {
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   if (!account) return 0;
   int unread = 0;
-  for (const auto& conversation : account->conversations) {
-    unread += int(std::count_if(conversation.begin(), conversation.end(),
-                                [](const IMMessage& m) { return !m.outgoing && !m.read; }));
-  }
+  for (const auto& conversation : account->conversations) unread += unreadOf(conversation);
   return unread;
 }
 
 QList<IMRecentSession> LocalIMClient::recentSessions() const {
   QList<IMRecentSession> sessions;
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   if (!account) return sessions;
   for (auto it = account->conversations.begin(); it != account->conversations.end(); ++it) {
     if (it.value().empty()) continue;
-    IMRecentSession session;
-    session.peer = it.key();
-    session.lastMessage = it.value().back();
-    session.unreadCount = int(std::count_if(it.value().begin(), it.value().end(),
-                                            [](const IMMessage& m) { return !m.outgoing && !m.read; }));
-    sessions.append(session);
+    sessions.append(IMRecentSession{it.key(), it.value().back(), unreadOf(it.value())});
   }
   std::stable_sort(sessions.begin(), sessions.end(), [](const IMRecentSession& a, const IMRecentSession& b) {
     if (a.lastMessage.timestamp != b.lastMessage.timestamp) return a.lastMessage.timestamp > b.lastMessage.timestamp;
@@ -161,69 +195,77 @@ QList<IMRecentSession> LocalIMClient::recentSessions() const {
   return sessions;
 }
 
+void LocalIMClient::sessionChanged(const QString& peer, bool added) {
+  const Account* account = accountIfAny(current_);
+  if (!account) return;
+  const auto found = account->conversations.constFind(peer);
+  if (found == account->conversations.constEnd() || found.value().empty()) return;
+  const IMRecentSession session{peer, found.value().back(), unreadOf(found.value())};
+  const int total = totalUnreadCount();
+  const IMSessionChange change = added ? IMSessionChange::Added : IMSessionChange::Updated;
+  later([this, session, total, change] {
+    notifyAll(sessionListeners_, [&](const IMRecentSessionHandler& h) { h(change, session, total); });
+  });
+}
+
 void LocalIMClient::markAllMessagesRead(const QString& peer) {
   if (current_.isEmpty()) return;
   auto& conversations = mine().conversations;
   const auto found = conversations.find(peer);
-  if (found == conversations.end()) return;
+  if (found == conversations.end() || unreadOf(found.value()) == 0) return;
   for (IMMessage& m : found.value()) m.read = true;
+  sessionChanged(peer, false);
+}
+
+QString LocalIMClient::doSend(const QString& actor, const QString& to, const QString& text, IMMessage* sent) {
+  if (to.trimmed().isEmpty()) return kNoAccount;
+  if (text.trimmed().isEmpty()) return kEmptyText;
+  IMMessage message;
+  message.messageId = nextId();
+  message.from = actor;
+  message.to = to;
+  message.text = text;
+  message.timestamp = now();
+  message.outgoing = true;
+  message.read = true;
+  auto& own = accounts_[actor].conversations[to];
+  const bool ownAdded = own.empty();
+  own.push_back(message);
+  if (actor == current_) sessionChanged(to, ownAdded);
+  if (sent) *sent = message;
+  if (to == actor) return {};
+
+  Account& recipient = accounts_[to];
+  // A blacklisted sender is not told: the message simply never arrives.
+  if (recipient.blacklist.contains(actor)) return {};
+  IMMessage incoming = message;
+  incoming.outgoing = false;
+  incoming.read = false;
+  auto& theirs = recipient.conversations[actor];
+  const bool added = theirs.empty();
+  theirs.push_back(incoming);
+  if (to == current_) {
+    later([this, incoming] {
+      notifyAll(messageListeners_, [&](const IMMessageHandler& h) { h(incoming); });
+    });
+    sessionChanged(actor, added);
+  }
+  return {};
 }
 
 void LocalIMClient::sendText(const QString& peer, const QString& text, IMSendCompletion completion) {
   QString error = checkReady();
-  if (error.isEmpty() && peer.trimmed().isEmpty()) error = kNoAccount;
-  if (error.isEmpty() && text.trimmed().isEmpty()) error = kEmptyText;
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("sendText"));
   IMMessage message;
-  if (error.isEmpty()) {
-    message.messageId = nextId();
-    message.from = current_;
-    message.to = peer;
-    message.text = text;
-    message.timestamp = now();
-    message.outgoing = true;
-    message.read = true;
-    mine().conversations[peer].push_back(message);
-    if (peer != current_) {
-      IMMessage incoming = message;
-      incoming.outgoing = false;
-      incoming.read = false;
-      deliverMessage(peer, incoming);
-    }
-  }
+  if (error.isEmpty()) error = doSend(current_, peer, text, &message);
   if (completion) {
     platform::Scheduler::main().post([completion = std::move(completion), error, message] { completion(error, message); });
   }
 }
 
-void LocalIMClient::deliverMessage(const QString& to, const IMMessage& message) {
-  Account& recipient = accounts_[to];
-  if (recipient.blacklist.contains(message.from)) return;  // silently dropped, as the service does
-  recipient.conversations[message.from].push_back(message);
-  if (to != current_) return;
-  later([this, message] {
-    // Listeners added while delivering wait for the next message.
-    const auto listeners = messageListeners_;
-    for (const auto& listener : listeners) {
-      if (!gone(listener.owner) && listener.handler) listener.handler(message);
-    }
-    std::erase_if(messageListeners_, [](const auto& l) { return gone(l.owner); });
-  });
-}
-
-void LocalIMClient::receiveText(const QString& from, const QString& text) {
-  if (current_.isEmpty() || from.isEmpty()) return;
-  IMMessage message;
-  message.messageId = nextId();
-  message.from = from;
-  message.to = current_;
-  message.text = text;
-  message.timestamp = now();
-  deliverMessage(current_, message);
-}
-
 QList<IMMessage> LocalIMClient::messages(const QString& peer, int lastN) const {
   QList<IMMessage> result;
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   if (!account || lastN <= 0) return result;
   const auto found = account->conversations.constFind(peer);
   if (found == account->conversations.constEnd()) return result;
@@ -237,12 +279,16 @@ void LocalIMClient::addMessageListener(std::weak_ptr<const void> owner, IMMessag
   messageListeners_.push_back({std::move(owner), std::move(handler)});
 }
 
-void LocalIMClient::removeMessageListener(const void* owner) {
-  std::erase_if(messageListeners_, [owner](const auto& l) {
-    const auto locked = l.owner.lock();
-    return gone(l.owner) || locked.get() == owner;
-  });
+void LocalIMClient::removeMessageListener(const void* owner) { removeOwner(messageListeners_, owner); }
+
+void LocalIMClient::addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) {
+  if (!gone(owner) && owner.lock()) {
+    std::erase_if(sessionListeners_, [&](const auto& l) { return sameOwner(l.owner, owner); });
+  }
+  sessionListeners_.push_back({std::move(owner), std::move(handler)});
 }
+
+void LocalIMClient::removeRecentSessionListener(const void* owner) { removeOwner(sessionListeners_, owner); }
 
 // --- users -----------------------------------------------------------------
 
@@ -254,7 +300,7 @@ void LocalIMClient::setUser(const IMUser& user) {
 
 void LocalIMClient::fetchUsers(const QStringList& accounts,
                                std::function<void(const QString& error, const QList<IMUser>& users)> completion) {
-  QString error = appKey_.isEmpty() ? kNotRegistered : QString();
+  QString error = appKey_.isEmpty() ? kNotRegistered : takeFailure(QStringLiteral("fetchUsers"));
   QList<IMUser> found;
   if (error.isEmpty()) {
     for (const QString& account : accounts) {
@@ -265,54 +311,60 @@ void LocalIMClient::fetchUsers(const QStringList& accounts,
   platform::Scheduler::main().post([completion = std::move(completion), error, found] { completion(error, found); });
 }
 
-void LocalIMClient::updateMyUser(const QString& nickname, const QString& avatarUrl, IMCompletion completion) {
-  const QString error = checkReady();
-  if (error.isEmpty()) {
-    IMUser& me = users_[current_];
-    me.account = current_;
-    me.nickname = nickname;
-    me.avatarUrl = avatarUrl;
-  }
-  complete(std::move(completion), error);
-}
-
 // --- friends and blacklist -------------------------------------------------
 
 QStringList LocalIMClient::friends() const {
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   return account ? account->friends : QStringList();
 }
 
 bool LocalIMClient::isMyFriend(const QString& account) const { return friends().contains(account); }
 
+QString LocalIMClient::doDeleteFriend(const QString& actor, const QString& other) {
+  Account& mineAccount = accounts_[actor];
+  if (!mineAccount.friends.contains(other)) return kNotFriend;
+  mineAccount.friends.removeAll(other);
+  accounts_[other].friends.removeAll(actor);
+  return {};
+}
+
 void LocalIMClient::deleteFriend(const QString& account, IMCompletion completion) {
   QString error = checkReady();
-  if (error.isEmpty() && !mine().friends.contains(account)) error = kNotFriend;
-  if (error.isEmpty()) {
-    mine().friends.removeAll(account);
-    accounts_[account].friends.removeAll(current_);
-  }
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("deleteFriend"));
+  if (error.isEmpty()) error = doDeleteFriend(current_, account);
   complete(std::move(completion), error);
 }
 
 QStringList LocalIMClient::blacklist() const {
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   return account ? account->blacklist : QStringList();
 }
 
 bool LocalIMClient::isInBlacklist(const QString& account) const { return blacklist().contains(account); }
 
+QString LocalIMClient::doBlacklist(const QString& actor, const QString& other, bool add) {
+  Account& account = accounts_[actor];
+  if (!add) {
+    account.blacklist.removeAll(other);
+    return {};
+  }
+  if (other.trimmed().isEmpty()) return kNoAccount;
+  if (other == actor) return kSelf;
+  if (!account.blacklist.contains(other)) account.blacklist.append(other);
+  return {};
+}
+
 void LocalIMClient::addToBlacklist(const QString& account, IMCompletion completion) {
   QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
-  if (error.isEmpty() && account == current_) error = kSelf;
-  if (error.isEmpty() && !mine().blacklist.contains(account)) mine().blacklist.append(account);
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("addToBlacklist"));
+  if (error.isEmpty()) error = doBlacklist(current_, account, true);
   complete(std::move(completion), error);
 }
 
 void LocalIMClient::removeFromBlacklist(const QString& account, IMCompletion completion) {
-  const QString error = checkReady();
-  if (error.isEmpty()) mine().blacklist.removeAll(account);
+  QString error = checkReady();
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("removeFromBlacklist"));
+  if (error.isEmpty()) error = doBlacklist(current_, account, false);
   complete(std::move(completion), error);
 }
 
@@ -325,69 +377,62 @@ void LocalIMClient::addNotification(const QString& to, IMSystemNotification noti
   accounts_[to].notifications.push_back(notification);
   if (to != current_) return;
   later([this, notification] {
-    const auto listeners = notificationListeners_;
-    for (const auto& listener : listeners) {
-      if (!gone(listener.owner) && listener.handler) listener.handler(notification);
-    }
-    std::erase_if(notificationListeners_, [](const auto& l) { return gone(l.owner); });
+    notifyAll(notificationListeners_, [&](const IMNotificationHandler& h) { h(notification); });
   });
 }
 
-IMSystemNotification* LocalIMClient::pendingRequest(Account& account, const QString& from) {
-  for (auto it = account.notifications.rbegin(); it != account.notifications.rend(); ++it) {
-    if (it->type == IMNotificationType::FriendRequest && it->source == from &&
-        it->status == IMRequestStatus::Pending) {
-      return &*it;
-    }
+QString LocalIMClient::doRequest(const QString& actor, const QString& to, const QString& postscript) {
+  if (to.trimmed().isEmpty()) return kNoAccount;
+  if (to == actor) return kSelf;
+  if (accounts_[actor].friends.contains(to)) return kAlreadyFriend;
+  Account& recipient = accounts_[to];
+  if (recipient.blacklist.contains(actor)) return {};  // dropped without a word, as messages are
+  if (!recipient.requestsFrom.contains(actor)) recipient.requestsFrom.append(actor);
+  IMSystemNotification request;
+  request.type = IMNotificationType::FriendOperation;
+  request.operation = IMFriendOperation::Request;
+  request.source = actor;
+  request.postscript = postscript;
+  addNotification(to, request);
+  return {};
+}
+
+QString LocalIMClient::doAnswer(const QString& actor, const QString& from, bool accept) {
+  Account& account = accounts_[actor];
+  if (!account.requestsFrom.contains(from)) return kNoRequest;
+  account.requestsFrom.removeAll(from);
+  if (accept) {
+    Account& other = accounts_[from];
+    if (!account.friends.contains(from)) account.friends.append(from);
+    if (!other.friends.contains(actor)) other.friends.append(actor);
+    other.requestsFrom.removeAll(actor);  // a request the other way is answered too
   }
-  return nullptr;
+  IMSystemNotification answer;
+  answer.type = IMNotificationType::FriendOperation;
+  answer.operation = accept ? IMFriendOperation::Accept : IMFriendOperation::Reject;
+  answer.source = actor;
+  addNotification(from, answer);
+  return {};
 }
 
 void LocalIMClient::requestFriend(const QString& account, const QString& message, IMCompletion completion) {
   QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
-  if (error.isEmpty() && account == current_) error = kSelf;
-  if (error.isEmpty() && mine().friends.contains(account)) error = kAlreadyFriend;
-  if (error.isEmpty() && !accounts_[account].blacklist.contains(current_)) {
-    IMSystemNotification request;
-    request.type = IMNotificationType::FriendRequest;
-    request.source = current_;
-    request.postscript = message;
-    addNotification(account, request);
-  }
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("requestFriend"));
+  if (error.isEmpty()) error = doRequest(current_, account, message);
   complete(std::move(completion), error);
 }
 
 void LocalIMClient::acceptFriend(const QString& account, IMCompletion completion) {
   QString error = checkReady();
-  IMSystemNotification* request = error.isEmpty() ? pendingRequest(mine(), account) : nullptr;
-  if (error.isEmpty() && !request) error = kNoRequest;
-  if (error.isEmpty()) {
-    request->status = IMRequestStatus::Accepted;
-    request->read = true;
-    if (!mine().friends.contains(account)) mine().friends.append(account);
-    Account& other = accounts_[account];
-    if (!other.friends.contains(current_)) other.friends.append(current_);
-    IMSystemNotification answer;
-    answer.type = IMNotificationType::FriendAccepted;
-    answer.source = current_;
-    addNotification(account, answer);
-  }
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("acceptFriend"));
+  if (error.isEmpty()) error = doAnswer(current_, account, true);
   complete(std::move(completion), error);
 }
 
 void LocalIMClient::rejectFriend(const QString& account, IMCompletion completion) {
   QString error = checkReady();
-  IMSystemNotification* request = error.isEmpty() ? pendingRequest(mine(), account) : nullptr;
-  if (error.isEmpty() && !request) error = kNoRequest;
-  if (error.isEmpty()) {
-    request->status = IMRequestStatus::Rejected;
-    request->read = true;
-    IMSystemNotification answer;
-    answer.type = IMNotificationType::FriendRejected;
-    answer.source = current_;
-    addNotification(account, answer);
-  }
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("rejectFriend"));
+  if (error.isEmpty()) error = doAnswer(current_, account, false);
   complete(std::move(completion), error);
 }
 
@@ -402,7 +447,7 @@ void LocalIMClient::receiveCustomNotification(const QString& from, const QString
 
 QList<IMSystemNotification> LocalIMClient::systemNotifications(int limit) const {
   QList<IMSystemNotification> result;
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   if (!account) return result;
   for (auto it = account->notifications.rbegin(); it != account->notifications.rend() && result.size() < limit; ++it) {
     result.append(*it);
@@ -411,7 +456,7 @@ QList<IMSystemNotification> LocalIMClient::systemNotifications(int limit) const 
 }
 
 int LocalIMClient::unreadSystemNotificationCount() const {
-  const Account* account = mineIfAny();
+  const Account* account = accountIfAny(current_);
   if (!account) return 0;
   return int(std::count_if(account->notifications.begin(), account->notifications.end(),
                            [](const IMSystemNotification& n) { return !n.read; }));
@@ -422,8 +467,78 @@ void LocalIMClient::markAllSystemNotificationsRead() {
   for (auto& n : mine().notifications) n.read = true;
 }
 
+void LocalIMClient::setNotificationHandled(const QString& notificationId, int handledStatus) {
+  if (current_.isEmpty()) return;
+  for (auto& n : mine().notifications) {
+    if (n.notificationId == notificationId) n.handledStatus = handledStatus;
+  }
+}
+
 void LocalIMClient::addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) {
   notificationListeners_.push_back({std::move(owner), std::move(handler)});
+}
+
+// --- another student -------------------------------------------------------
+
+LocalIMClient::Peer LocalIMClient::peer(const QString& account) {
+  accounts_[account];
+  return Peer(*this, account);
+}
+
+QString LocalIMClient::Peer::orCurrent(const QString& other) const {
+  return other.isEmpty() ? im_->current_ : other;
+}
+
+void LocalIMClient::Peer::setProfile(const QString& nickname, const QString& avatarUrl, int gender) {
+  im_->users_.insert(account_, IMUser{account_, nickname, avatarUrl, gender});
+}
+
+QString LocalIMClient::Peer::sendText(const QString& text, const QString& to) {
+  return im_->doSend(account_, orCurrent(to), text, nullptr);
+}
+
+QString LocalIMClient::Peer::requestFriend(const QString& postscript, const QString& to) {
+  return im_->doRequest(account_, orCurrent(to), postscript);
+}
+
+QString LocalIMClient::Peer::acceptFriend(const QString& from) { return im_->doAnswer(account_, orCurrent(from), true); }
+
+QString LocalIMClient::Peer::rejectFriend(const QString& from) { return im_->doAnswer(account_, orCurrent(from), false); }
+
+QString LocalIMClient::Peer::deleteFriend(const QString& other) { return im_->doDeleteFriend(account_, orCurrent(other)); }
+
+QString LocalIMClient::Peer::addToBlacklist(const QString& other) {
+  return im_->doBlacklist(account_, orCurrent(other), true);
+}
+
+QString LocalIMClient::Peer::removeFromBlacklist(const QString& other) {
+  return im_->doBlacklist(account_, orCurrent(other), false);
+}
+
+QList<IMMessage> LocalIMClient::Peer::messages(const QString& other) const {
+  QList<IMMessage> result;
+  const Account* account = im_->accountIfAny(account_);
+  if (!account) return result;
+  for (const IMMessage& m : account->conversations.value(orCurrent(other))) result.append(m);
+  return result;
+}
+
+QList<IMSystemNotification> LocalIMClient::Peer::notifications() const {
+  QList<IMSystemNotification> result;
+  const Account* account = im_->accountIfAny(account_);
+  if (!account) return result;
+  for (auto it = account->notifications.rbegin(); it != account->notifications.rend(); ++it) result.append(*it);
+  return result;
+}
+
+QStringList LocalIMClient::Peer::friends() const {
+  const Account* account = im_->accountIfAny(account_);
+  return account ? account->friends : QStringList();
+}
+
+QStringList LocalIMClient::Peer::blacklist() const {
+  const Account* account = im_->accountIfAny(account_);
+  return account ? account->blacklist : QStringList();
 }
 
 }  // namespace services

@@ -1,10 +1,23 @@
 #pragma once
-// The instant-messaging client of this program: it keeps every account's
-// conversations, friends, blacklist and notifications in memory for the life
-// of the process, the way the service would keep them, so that logging out
-// and in as another account shows that account's side. A message sent from
-// one account reaches the other account's conversation (unless it has the
-// sender on its blacklist). Nothing goes over the network.
+// An instant-messaging client that is its own service: it keeps every
+// account's conversations, friends, blacklist and notifications in memory for
+// the life of the object, the way the service keeps them, so that logging out
+// and in as another account shows that account's side. Nothing goes over the
+// network. It is what IMClient::shared() gives unless the program installs
+// the client of the messaging service; screen tests use it with a Peer to
+// play another student:
+//
+//   auto im = std::make_shared<services::LocalIMClient>();
+//   services::IMClient::setShared(im);
+//   im->registerApp("key", "devPush");
+//   im->autoLogin("kmim10001", "token");            // the student of the test
+//   auto bob = im->peer("kmim10002");
+//   bob.setProfile("小明", "", services::IMGenderBoy);
+//   bob.requestFriend("我是小明");                    // a type-5 notification, operation 2
+//   ... the screen accepts ...; clock.runPending();
+//   EXPECT_EQ(bob.messages().last().text, "我通过了你的好友请求，现在我们可以开始聊天了~");
+//   bob.sendText("你好");                             // reaches the student, unread
+//   im->failNext("acceptFriend", "网络错误");          // the next acceptance fails
 #include "platform/services/IMClient.h"
 
 #include <QHash>
@@ -36,11 +49,12 @@ class LocalIMClient : public IMClient {
   QList<IMMessage> messages(const QString& peer, int lastN) const override;
   void addMessageListener(std::weak_ptr<const void> owner, IMMessageHandler handler) override;
   void removeMessageListener(const void* owner) override;
+  void addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) override;
+  void removeRecentSessionListener(const void* owner) override;
 
   IMUser user(const QString& account) const override;
   void fetchUsers(const QStringList& accounts,
                   std::function<void(const QString& error, const QList<IMUser>& users)> completion) override;
-  void updateMyUser(const QString& nickname, const QString& avatarUrl, IMCompletion completion) override;
 
   QStringList friends() const override;
   bool isMyFriend(const QString& account) const override;
@@ -57,12 +71,48 @@ class LocalIMClient : public IMClient {
   QList<IMSystemNotification> systemNotifications(int limit = 20) const override;
   int unreadSystemNotificationCount() const override;
   void markAllSystemNotificationsRead() override;
+  void setNotificationHandled(const QString& notificationId, int handledStatus) override;
   void addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) override;
 
-  // What another party does, for tests and for a later bridge to the
-  // stand-in services: a text from `from` to the account logged in, a user
-  // record the service knows, a custom system notification.
-  void receiveText(const QString& from, const QString& text);
+  // Another account of this world, acting at once on the shared state; what
+  // it does reaches the account logged in (listeners run on the next turn of
+  // the loop). Each action gives the service's error text, empty on success.
+  // `to` / `other` default to the account logged in.
+  class Peer {
+   public:
+    QString account() const { return account_; }
+    // The user record the service keeps for this account.
+    void setProfile(const QString& nickname, const QString& avatarUrl = {}, int gender = IMGenderGirl);
+    QString sendText(const QString& text, const QString& to = {});
+    QString requestFriend(const QString& postscript, const QString& to = {});
+    QString acceptFriend(const QString& from = {});  // the request `from` sent this peer
+    QString rejectFriend(const QString& from = {});
+    QString deleteFriend(const QString& other = {});
+    QString addToBlacklist(const QString& other = {});
+    QString removeFromBlacklist(const QString& other = {});
+    // The conversation with `other` as this peer sees it, oldest first.
+    QList<IMMessage> messages(const QString& other = {}) const;
+    QList<IMSystemNotification> notifications() const;  // newest first
+    QStringList friends() const;
+    QStringList blacklist() const;
+
+   private:
+    friend class LocalIMClient;
+    Peer(LocalIMClient& im, QString account) : im_(&im), account_(std::move(account)) {}
+    QString orCurrent(const QString& other) const;
+    LocalIMClient* im_;
+    QString account_;
+  };
+  Peer peer(const QString& account);
+
+  // The next call of the named operation of this client ("login",
+  // "sendText", "fetchUsers", "deleteFriend", "addToBlacklist",
+  // "removeFromBlacklist", "requestFriend", "acceptFriend", "rejectFriend")
+  // fails with `error` and changes nothing.
+  void failNext(const QString& operation, const QString& error);
+
+  // Shortcuts of a peer's actions towards the account logged in.
+  void receiveText(const QString& from, const QString& text) { peer(from).sendText(text); }
   void setUser(const IMUser& user);
   void receiveCustomNotification(const QString& from, const QString& content);
 
@@ -72,9 +122,10 @@ class LocalIMClient : public IMClient {
 
  private:
   struct Account {
-    QMap<QString, std::vector<IMMessage>> conversations;  // by peer
+    QMap<QString, std::vector<IMMessage>> conversations;  // by peer, as this account sees them
     QStringList friends;
     QStringList blacklist;
+    QStringList requestsFrom;  // accounts whose friend request waits for an answer
     std::vector<IMSystemNotification> notifications;  // oldest first
   };
   template <typename H>
@@ -87,12 +138,19 @@ class LocalIMClient : public IMClient {
   void later(std::function<void()> block);
   void complete(IMCompletion completion, const QString& error);
   QString checkReady() const;  // error text, or empty when registered and logged in
+  QString takeFailure(const QString& operation);
   Account& mine();
-  const Account* mineIfAny() const;
-  void deliverMessage(const QString& to, const IMMessage& message);
-  void addNotification(const QString& to, IMSystemNotification notification);
-  IMSystemNotification* pendingRequest(Account& account, const QString& from);
+  const Account* accountIfAny(const QString& account) const;
   QString nextId();
+
+  // The service's operations, done by `actor`.
+  QString doSend(const QString& actor, const QString& to, const QString& text, IMMessage* sent);
+  QString doRequest(const QString& actor, const QString& to, const QString& postscript);
+  QString doAnswer(const QString& actor, const QString& from, bool accept);
+  QString doDeleteFriend(const QString& actor, const QString& other);
+  QString doBlacklist(const QString& actor, const QString& other, bool add);
+  void addNotification(const QString& to, IMSystemNotification notification);
+  void sessionChanged(const QString& peer, bool added);
 
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   QString appKey_;
@@ -103,8 +161,10 @@ class LocalIMClient : public IMClient {
   quint64 nextId_ = 0;
   std::map<QString, Account> accounts_;  // std::map: references stay valid as accounts are added
   QHash<QString, IMUser> users_;
+  QHash<QString, QStringList> failures_;  // operation -> errors to give, in order
   std::vector<Listener<IMMessageHandler>> messageListeners_;
   std::vector<Listener<IMNotificationHandler>> notificationListeners_;
+  std::vector<Listener<IMRecentSessionHandler>> sessionListeners_;
 };
 
 }  // namespace services
