@@ -95,6 +95,9 @@ TEST_F(ResultReplies, WaysOn) {
       Value session = sessionReply(78);
       session.set("code", 0);
       s.http().onPath("POST", "/kemoraapi/v1/users/dmes").json(session);
+      // What the answering screen sends of the new session (an answer that
+      // times out at once, the finish after it) is answered too.
+      s.http().onMatch("PUT", "/users/dmes/78/").always().json(Value::Map{{"code", 0}});
       s.http().onPath("GET", "/kemoraapi/v1/users/ranks/board").always().json(Value::Map{{"code", 0}, {"board", Value::List{}}});
       Stack st = openResult(s);
       s.settle();
