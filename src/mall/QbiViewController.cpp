@@ -725,7 +725,8 @@ void QbiViewController::postJsonDataOfvcode(const QString& mobile) {
         auto self = weakSelf.lock();
         if (!self) return;
         const Value answer = MallRequest::parse(response);
-        const QString code = asText(answer["code"]);
+        const Value& codeValue = answer["code"];
+        const QString code = codeValue.isText() || codeValue.isNumber() ? codeValue.text() : QString();
         platform::log(QStringLiteral("获取到的数据为：code %1").arg(code));
         if (code == u"0") {
           Alert::showHintMessageView(*self, "验证码已经发到你手机上，请注意查收");

@@ -55,6 +55,19 @@ void ShareRecord::clear() {
 
 void ShareRecord::fill(const Value& answer, std::function<void()> ready, std::weak_ptr<const void> owner) {
   const quint64 generation = ++generation_;
+  if (!answer.isMap() || !answer["shareLink"].isText() || answer["shareLink"].text().trimmed().isEmpty()) {
+    // No page to pass on (an error page, an empty or broken answer): the
+    // record stays empty and its entries stay off.
+    platform::log(QStringLiteral("share record: the answer names no page to share"));
+    sImage_ = QImage();
+    sTitle_.clear();
+    sContent_.clear();
+    sUrl_.clear();
+    filled_ = false;
+    filling_ = false;
+    notify();
+    return;
+  }
   // The texts of this answer stand at once; the record is not filled (its
   // entries stay off) until the picture has come.
   sImage_ = QImage();

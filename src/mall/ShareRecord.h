@@ -64,8 +64,9 @@ class ShareRecord : public std::enable_shared_from_this<ShareRecord> {
   // Empties the record (a new request is on its way): every field, the
   // filled state, and any fill still waiting for its picture.
   void clear();
-  // Takes in an answer of the promotions service (a map; anything else
-  // counts as an answer without any of the four keys). A non-empty
+  // Takes in an answer of the promotions service. An answer that is not a
+  // map, or names no page ("shareLink" not a text, or empty), fills nothing: the
+  // record stays empty and `ready` does not run. A non-empty
   // "shareImage" is downloaded (the picture stays empty when that fails);
   // without one the application's share picture is used. `ready` runs once
   // the record is filled, on the main loop, unless `owner` is gone or the

@@ -161,6 +161,19 @@ TEST_F(SharePanelTest, PictureRules) {
   EXPECT_TRUE(outbox().last()["thumbnail"].isNull());
 }
 
+TEST_F(SharePanelTest, AnAnswerWithoutAPageFillsNothing) {
+  for (const Value& answer : {Value(Value::Map{}), Value(Value::List{kAnswer}), Value("oops"),
+                              Value{{"shareTitle", "标题"}, {"shareImage", "http://img.test/a.png"}},
+                              Value{{"shareTitle", "标题"}, {"shareLink", "  "}}}) {
+    record->fill(answer, [] { ADD_FAILURE() << "ready for an answer without a page"; });
+    screen.runPending();
+    EXPECT_FALSE(record->isFilled());
+    EXPECT_FALSE(record->isFilling());
+    EXPECT_TRUE(record->sTitle().isEmpty());
+  }
+  EXPECT_EQ(screen.http().count(), 0);  // no picture was fetched
+}
+
 TEST_F(SharePanelTest, SmsCopyAndMoreOnlyClose) {
   fillWith(kAnswer);
   ui::Pasteboard::setString("before");
