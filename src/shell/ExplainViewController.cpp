@@ -10,9 +10,11 @@
 
 using ui::d;
 
-QString ExplainViewController::pageHtml(const QString& text) {
-  return QStringLiteral("<html><body style=\"text-align:center;color:#a86d28;\">") + text +
-         QStringLiteral("</body></html>");
+QString ExplainViewController::pageHtml(const QString& text) { return pageHtml(text, QString()); }
+
+QString ExplainViewController::pageHtml(const QString& text, const QString& head) {
+  return QStringLiteral("<html>") + (head.isEmpty() ? QString() : QStringLiteral("<head>") + head + QStringLiteral("</head>")) +
+         QStringLiteral("<body style=\"text-align:center;color:#a86d28;\">") + text + QStringLiteral("</body></html>");
 }
 
 void ExplainViewController::viewDidLoad() {
@@ -46,7 +48,7 @@ void ExplainViewController::initWebView() {
   webView_->setHidden(true);
   webView_->setDelegate(
       std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)));
-  webView_->loadHTMLString(pageHtml(urlString_));
+  webView_->loadHTMLString(pageHtml(urlString_, pageHead_));
   bgButton()->addSubview(webView_);
 }
 

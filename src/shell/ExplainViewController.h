@@ -41,6 +41,9 @@ class ExplainViewController : public BaseBgViewViewController, public ui::WebVie
   KM_EXPLAIN_PROPERTY(content2, setContent2)
   KM_EXPLAIN_PROPERTY(content3, setContent3)
   KM_EXPLAIN_PROPERTY(urlString, setUrlString)
+  // What the page of urlString holds in its head (a policy for HTML that
+  // came from the services); empty: no head.
+  KM_EXPLAIN_PROPERTY(pageHead, setPageHead)
 #undef KM_EXPLAIN_PROPERTY
 
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
@@ -50,12 +53,14 @@ class ExplainViewController : public BaseBgViewViewController, public ui::WebVie
   qreal textFont() const { return textFont_; }
 
   static QString pageHtml(const QString& text);
+  static QString pageHtml(const QString& text, const QString& head);
 
  private:
   QString logoName1_, logoName2_, logoName3_;
   QString title1_, title2_, title3_;
   QString content1_, content2_, content3_;
   QString urlString_;
+  QString pageHead_;
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::WebView> webView_;
   qreal titleHeight_ = 0;
