@@ -159,9 +159,13 @@ TEST_F(WindowTest, ViewsPaintedAfterANativeWidgetAreNotHiddenUnderIt) {
   // A transparent container over everything paints nothing and covers nothing.
   auto layer = ui::View::create(ui::Window::screenBounds());
   root->addSubview(layer);
+  // Nor does a tap area over it: a button with no title and no picture.
+  auto tapArea = ui::Button::create(field->frame());
+  root->addSubview(tapArea);
   w.show();
   w.layoutAndSync();
   QLabel* native = field->widget;
+  EXPECT_TRUE(native->isVisible());
   EXPECT_TRUE(native->mask().isEmpty());
 
   // A hint panel over the field's right half: that half is masked off.

@@ -113,7 +113,11 @@ struct Painted {
 
 bool drawsContent(View* v) {
   if (v->backgroundColor().isValid() && v->backgroundColor().alphaF() >= 0.01) return true;
-  return dynamic_cast<ImageView*>(v) || dynamic_cast<Label*>(v) || dynamic_cast<Button*>(v);
+  // A button with nothing to draw (a tap area laid over a web page) covers nothing.
+  if (auto* b = dynamic_cast<Button*>(v))
+    return !b->currentImage().isNull() || !b->currentBackgroundImage().isNull() || !b->currentTitle().isEmpty() ||
+           b->currentAttributedTitle().has_value();
+  return dynamic_cast<ImageView*>(v) || dynamic_cast<Label*>(v);
 }
 
 void flatten(View* v, QRectF clip, bool visible, std::vector<Painted>& out) {
