@@ -39,10 +39,10 @@ TEST_F(NeighbourTest, EachTabRootShowsItsFramedLookAndAnHonestEmptyState) {
     const char* title;  // title picture, or null
   };
   const Case cases[] = {
-      {0, "tab-study", nullptr, nullptr},  // the study tab is built: its own tests look at it
-      {1, "tab-rewards", "任务和排名奖励即将开放", "lingshang"},
+      {0, "tab-study", nullptr, nullptr},  // the built tabs' own tests look at them
+      {1, "tab-rewards", nullptr, "lingshang"},
       {2, "tab-exchange", "兑换记录", nullptr},
-      {3, "tab-discovery", "签到、排行榜和友谊金矿即将开放", "discovery_tittle"},
+      {3, "tab-discovery", nullptr, "discovery_tittle"},
       {4, "tab-me", "做题历史", "me_tittle"},
   };
   for (const Case& c : cases) {
@@ -251,7 +251,7 @@ TEST_F(NeighbourTest, ThePushedPagesOfTheNeighboursShowTheirTitles) {
     const char* title;
   } pages[] = {{std::make_shared<UserViewController>(), "个人中心"},
                {std::make_shared<XieyiViewController>(), "用户协议"},
-               {std::make_shared<RankViewController>(), "排行榜"}};
+               {std::make_shared<RankViewController>(), "规则"}};
   for (const auto& p : pages) {
     stack(0)->pushViewController(p.page, false);
     screen.settle();
