@@ -1,0 +1,311 @@
+// The road of one study session against the stand-in over loopback HTTP,
+// with the program's own HTTP client, the whole application and the real web
+// engine (Chromium, with Debian's MathJax): the demo student signs in, taps a
+// unit whose first question holds a formula, lets the first question time
+// out, spends the extend-time card on the second and answers it, spends the
+// automatic-correct card on the third, sees the result, reviews the answers,
+// studies the unit again and opens the exercise history. Snapshots of the
+// answering screen (the formula typeset), the result and the review go to
+// the screens folder.
+#include "ScreenDriver.h"
+#include "StandinServer.h"
+#include "account/LoginViewController.h"
+#include "account/ZheZhaoViewController.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/IMClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/WebView.h"
+#include "session/UserInfo.h"
+#include "shell/AppDelegate.h"
+#include "shell/KMTabBarController.h"
+#include "study/ExerciseViewController.h"
+#include "study/HistoryViewController.h"
+#include "study/LookResultViewController.h"
+#include "study/ResultViewController.h"
+#include "study/StudyViewController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using platform::Value;
+using State = ExerciseViewController::State;
+
+class AnsweringRoad : public ::testing::Test {
+ protected:
+  ScreenDriver screen;
+  std::unique_ptr<standin::StandinServer> server;
+  QStringList serverLog;
+  platform::Settings saved = platform::Settings::current();
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<KMTabBarController> tabs;
+
+  void SetUp() override {
+    // The real engine: question pages are laid out by Chromium.
+    ui::WebView::setDefaultEngine(ui::WebView::Engine::Qt);
+    standin::StandinServer::Options options;
+    options.signingKey = "e2e-road-key-0123456789abcdef0123";
+    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
+    server = std::make_unique<standin::StandinServer>(options);
+    server->setLog([this](const QString& line) { serverLog << line; });
+    const auto ports = server->start(0, 0);
+    ASSERT_TRUE(ports) << server->errorString().toStdString();
+    auto& s = platform::Settings::current();
+    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
+    s.webHost = s.apiHost;
+    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
+    s.signingKey = QString::fromLatin1(options.signingKey);
+    net::HttpClient::setShared(nullptr);  // the program's own client
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    services::ShareClient::setShared(services::ShareService::Weibo, nullptr);
+    ui::Image::clearMissingNames();
+  }
+  void TearDown() override {
+    delegate.reset();
+    tabs.reset();
+    UserInfo::resetSharedForTesting();
+    services::IMClient::setShared(nullptr);
+    ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
+    const QString dataDir = platform::Settings::current().dataDir;
+    platform::Settings::current() = saved;
+    platform::Settings::current().dataDir = dataDir;
+  }
+
+  // Runs the loop (real sockets, real pages) until `done`. The test clock
+  // follows the real one, in steps of 50 ms at most: the pages (MathJax
+  // typesetting) take real time, and the screens wait for them on the clock.
+  bool waitFor(const std::function<bool()>& done, const char* what, int ms = 60000) {
+    QElapsedTimer guard;
+    guard.start();
+    qint64 last = 0;
+    while (!done()) {
+      if (guard.elapsed() > ms) {
+        ADD_FAILURE() << "timed out waiting for " << what << "\n"
+                      << serverLog.mid(std::max<qsizetype>(0, serverLog.size() - 30)).join('\n').toStdString()
+                      << "\n" << screen.dump().left(6000).toStdString();
+        return false;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      const qint64 now = guard.elapsed();
+      screen.advance(std::min<qint64>(now - last, 50) / 1000.0);
+      last = now;
+    }
+    return true;
+  }
+  // Real time for the pages, the test clock standing still.
+  void settlePages(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  // The result of a script in a page, waiting for the answer (the test clock stands still).
+  Value evaluate(const std::shared_ptr<ui::WebView>& page, const QString& script) {
+    Value out;
+    bool done = false;
+    if (!page) return out;
+    page->evaluateJavaScript(script, [&](const Value& v) {
+      out = v;
+      done = true;
+    });
+    QElapsedTimer guard;
+    guard.start();
+    while (!done && guard.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return out;
+  }
+  std::shared_ptr<ui::NavigationController> studyStack() const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
+  }
+  std::shared_ptr<StudyViewController> study() const {
+    return std::dynamic_pointer_cast<StudyViewController>(studyStack()->rootViewController());
+  }
+  // The question shows: its last option and its countdown are there.
+  static bool questionShows(const std::shared_ptr<ExerciseViewController>& ex) {
+    return ex && (ex->state() == State::Running || ex->state() == State::Selected) && ex->letterButton(3) &&
+           !ex->letterButton(3)->isHidden();
+  }
+  // Taps a button of the result screen once its overlays (chest, level-up,
+  // the guide's band on the right) have gone, tapping them away first.
+  ::testing::AssertionResult tapPastOverlays(const std::shared_ptr<ui::Button>& button) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    for (int i = 0; i < 12; ++i) {
+      if (button->alpha() > 0.99 && (last = screen.tap(button))) return last;
+      screen.tapAt(QPointF(340, 420));
+      for (int k = 0; k < 40; ++k) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        screen.advance(0.05);
+      }
+    }
+    return last;
+  }
+};
+
+TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
+  delegate = std::make_shared<AppDelegate>();
+  screen.launch(delegate);
+  tabs = delegate->kmTabBarController();
+  screen.runPending();
+
+  // ---- Sign in as the demo student from the study tab's gate ----
+  ASSERT_FALSE(screen.presentedControllers().empty());
+  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
+  screen.settle();
+  auto login = screen.topAs<LoginViewController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(screen.replaceText(login->mobileTf(), server->demoMobile()));
+  ASSERT_TRUE(screen.replaceText(login->passwordTf(), server->demoPassword()));
+  ASSERT_TRUE(screen.tap(login->loginBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the sign-in"));
+  auto tab = study();
+  // The zone splash of a student back on this device, then the books.
+  auto splash = [&] { return tab->goButton() && screen.isSeen(*tab->goButton()); };
+  ASSERT_TRUE(waitFor([&] { return splash() || tab->resultArray().size() > 0; }, "the zone splash or the books"));
+  if (splash()) {
+    screen.settle();
+    ASSERT_TRUE(screen.tap(tab->goButton()));
+  }
+  ASSERT_TRUE(waitFor([&] { return tab->resultArray().size() > 0; }, "the book list"));
+  screen.settle();
+  // Whatever guide came with the sign-in goes with a tap on the dark area.
+  for (int i = 0; i < 4 && tabs->blackBgView(); ++i) {
+    screen.tapAt(QPointF(5, 5));
+    screen.settle();
+  }
+  if (!tab->isOpen()) ASSERT_TRUE(screen.tap(screen.viewWithText("七年级数学（上册）")));
+  ASSERT_TRUE(waitFor([&] { return tab->isOpen(); }, "the first book open"));
+  screen.settle();
+
+  // ---- Tap the second unit of the first book: its first question holds a formula ----
+  std::shared_ptr<ui::View> unitRow = screen.viewWithText("第二章 整式的加减");
+  ASSERT_TRUE(unitRow) << screen.visibleTexts().join(" | ").toStdString();
+  // The row under the unit's name takes the tap.
+  ASSERT_TRUE(screen.tapAt(unitRow->superview()->convertPointToView(unitRow->frame().center(), nullptr)));
+  ASSERT_TRUE(waitFor([&] { return screen.topAs<ExerciseViewController>() != nullptr; }, "the answering screen"));
+  auto ex = screen.topAs<ExerciseViewController>();
+  const QString firstSession = ex->dmeid();
+  ASSERT_TRUE(waitFor([&] { return questionShows(ex); }, "the first question"));
+  EXPECT_EQ(ex->titleLab()->text(), "1/3");
+  // Every formula is typeset by MathJax, and each page was measured after it.
+  ASSERT_TRUE(ex->webView()->html().contains("MathJax.js"));
+  for (int i = -1; i < 4; ++i) {
+    auto page = i < 0 ? ex->webView() : ex->optionWebView(i);
+    ASSERT_TRUE(page) << i;
+    if (page->html().contains("MathJax.js"))
+      EXPECT_GT(evaluate(page, "document.getElementsByClassName('MathJax').length").integerValue(), 0)
+          << "MathJax typeset nothing on page " << i;
+    EXPECT_NEAR(page->frame().height(), evaluate(page, "document.body.scrollHeight").doubleValue(), 1.0) << i;
+  }
+  settlePages(300);
+  EXPECT_FALSE(screen.snapshot("e2e-answering-tex-question").isEmpty());
+  // Each page shows in the window (the tap area laid over an option hides none).
+  for (int i = -1; i < 4; ++i) {
+    auto page = i < 0 ? ex->webView() : ex->optionWebView(i);
+    ASSERT_TRUE(page->nativeWidget()) << i;
+    EXPECT_TRUE(page->nativeWidget()->isVisible()) << i;
+    EXPECT_FALSE(evaluate(page, "document.body.innerText").text().trimmed().isEmpty()) << i;
+  }
+
+  // ---- Question 1: the time runs out ----
+  screen.advance(1.0);
+  EXPECT_EQ(ex->timerLab()->text(), ExerciseViewController::timeText(ex->limitSecs()));
+  EXPECT_LT(ex->limitSecs(), 60);
+  screen.advance(double(ex->limitSecs()));
+  ASSERT_TRUE(waitFor([&] { return ex->questionNumber() == 2 && questionShows(ex); }, "the second question"));
+  EXPECT_EQ(ex->titleLab()->text(), "2/3");
+
+  // ---- Question 2: the extend-time card, then an answer ----
+  const int extendBefore = ex->numLabel(1)->text().toInt();
+  ASSERT_GT(extendBefore, 0);
+  screen.advance(2.0);
+  const qint64 left = ex->limitSecs();
+  ASSERT_TRUE(screen.tap(ex->daojuButton(1)));
+  ASSERT_TRUE(waitFor([&] { return ex->limitSecs() > left + 20 && ex->timer() && ex->timer()->interval() == 1.0; },
+                      "the extra time"));
+  EXPECT_EQ(ex->numLabel(1)->text().toInt(), extendBefore - 1);
+  ASSERT_TRUE(screen.tap(ex->tapArea(1)));
+  ASSERT_TRUE(screen.tap(ex->querenBt()));
+  ASSERT_TRUE(waitFor([&] { return ex->questionNumber() == 3 && questionShows(ex); }, "the third question"));
+
+  // ---- Question 3: the automatic-correct card answers it ----
+  const int autoBefore = ex->numLabel(0)->text().toInt();
+  ASSERT_GT(autoBefore, 0);
+  ASSERT_TRUE(screen.tap(ex->daojuButton(0)));
+  ASSERT_TRUE(waitFor([&] { return screen.topAs<ResultViewController>() != nullptr; }, "the result screen"));
+  EXPECT_EQ(ex->numLabel(0)->text().toInt(), autoBefore - 1);
+  auto result = screen.topAs<ResultViewController>();
+  EXPECT_EQ(result->dmeid(), firstSession);
+  EXPECT_EQ(result->unitid(), "102");
+
+  // ---- The result: stars, rows, and whatever overlays the reply brings ----
+  ASSERT_TRUE(waitFor([&] { return result->rowButtons().size() == 3; }, "the finished session"));
+  for (int k = 0; k < 40; ++k) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    screen.advance(0.05);
+  }
+  EXPECT_FALSE(screen.snapshot("e2e-answering-result").isEmpty());
+
+  // ---- Review: the three answers as given ----
+  ASSERT_TRUE(tapPastOverlays(result->lookResultBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.topAs<LookResultViewController>() != nullptr; }, "the review"));
+  auto review = screen.topAs<LookResultViewController>();
+  ASSERT_EQ(review->questionCount(), 3);
+  EXPECT_EQ(review->myAnswerArray()[0], "未做答");
+  EXPECT_EQ(review->resultArray()[0], "回答错误");
+  EXPECT_EQ(review->myAnswerArray()[2], review->rightAnswerArray()[2]);
+  EXPECT_EQ(review->resultArray()[2], "回答正确!");
+  ASSERT_TRUE(waitFor([&] { return review->page(0).explanation && !review->page(0).webView->isHidden(); },
+                      "the first question of the review"));
+  screen.settle();  // the loading indicator fades
+  settlePages(300);
+  EXPECT_FALSE(screen.snapshot("e2e-answering-review").isEmpty());
+  EXPECT_TRUE(review->page(0).letters[std::size_t(review->rightAnswerArray()[0].at(0).unicode() - 'A')]
+                  ->currentBackgroundImageName() == "lv");
+  ASSERT_TRUE(screen.tap(review->leftButton()));
+  ASSERT_TRUE(waitFor([&] { return screen.topViewController() == result; }, "back to the result"));
+  screen.settle();
+
+  // ---- Study again: the answering screen comes back at 1/3 with a new session ----
+  ASSERT_TRUE(tapPastOverlays(result->studyAgainBt()));
+  ASSERT_TRUE(waitFor([&] { return screen.topViewController() == ex && ex->dmeid() != firstSession; }, "study again"));
+  ASSERT_TRUE(waitFor([&] { return questionShows(ex); }, "the first question again"));
+  EXPECT_EQ(ex->titleLab()->text(), "1/3");
+  // A fresh card row, from the new session's own list.
+  for (const Value& card : ex->dict()["items"].list()) {
+    if (card["id"].integerValue() == 1) EXPECT_EQ(ex->numLabel(0)->text(), card["icount"].text());
+    if (card["id"].integerValue() == 3) EXPECT_EQ(ex->numLabel(1)->text(), card["icount"].text());
+  }
+
+  // Three answers later the second result; back goes to the study tab.
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(waitFor([&] { return questionShows(ex) && ex->questionNumber() == n; }, "a question"));
+    ASSERT_TRUE(screen.tap(ex->tapArea(0)));
+    ASSERT_TRUE(screen.tap(ex->querenBt()));
+  }
+  ASSERT_TRUE(waitFor([&] { return screen.topAs<ResultViewController>() != nullptr; }, "the second result"));
+  auto second = screen.topAs<ResultViewController>();
+  ASSERT_TRUE(waitFor([&] { return second->rowButtons().size() == 3; }, "the second finish"));
+  ASSERT_TRUE(tapPastOverlays(second->leftButton()));
+  ASSERT_TRUE(waitFor([&] { return screen.topViewController() == tab; }, "the study tab"));
+  EXPECT_EQ(studyStack()->viewControllers().size(), 1u);
+
+  // ---- The exercise history lists both sessions first ----
+  auto history = std::make_shared<HistoryViewController>();
+  studyStack()->pushViewController(history, true);
+  ASSERT_TRUE(waitFor([&] { return history->table() && history->table()->numberOfSections() > 0 && history->table()->numberOfRows(0) >= 2; },
+                      "the history"));
+  screen.settle();
+  EXPECT_FALSE(screen.snapshot("e2e-answering-history").isEmpty());
+  EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ").toStdString();
+}
+
+}  // namespace
