@@ -304,6 +304,9 @@ bool StudyViewController::gateSignIn() {
   if (signedIn()) return false;
   delectView();
   tearDownFirstRun();
+  // The zone chosen on a splash belonged to the student who signed out.
+  zoneName_.clear();
+  huanqu_default_name.clear();
   view()->setHidden(false);
   const bool notice = store().string(QStringLiteral("ABC")) == QLatin1String("ABC");
   store().synchronize();
@@ -1881,7 +1884,9 @@ void StudyViewController::zhezhaoView() {
         for (const Value& zone : reply["servers"].list()) {
           if (!suggest.isNull() && zone["id"].text() == suggest) {
             self->huanqu_default_name = zone["name"].textOr(QString()) + kZoneSuffix;
-            if (self->huanquLab_) self->huanquLab_->setText(self->huanqu_default_name);
+            // A zone the student has chosen stays on the caption: the
+            // suggestion must not take its place again.
+            if (self->huanquLab_ && self->zoneName_.isEmpty()) self->huanquLab_->setText(self->huanqu_default_name);
           }
         }
         self->choiceService_ = reply["choiceService"].text();

@@ -335,6 +335,8 @@ TEST_F(Onboarding, TheSplashAfterASignInItsZoneListAndItsGoButton) {
   ASSERT_TRUE(tab->blackView()) << "built anew";
   EXPECT_EQ(tab->zoneName(), "一区");
   screen.runPending();
+  EXPECT_EQ(tab->huanquLab()->text(), QString("一区") + QString(17, ' ') + "点击换区")
+      << "the chosen zone, not the suggestion of the new zone list";
 
   // Go: a failed reload keeps the splash; a second tap meanwhile sends nothing.
   ASSERT_TRUE(screen.tap(tab->goButton()));
