@@ -106,6 +106,12 @@ void ProfileRequest::handleFailure(ui::ViewController& screen, const net::HttpEr
 
 void ProfileRequest::putField(ui::ViewController& screen, const QString& key, const Value& value, Reply accepted,
                               Done finished) {
+  // Without a signed-in student there is no record to change.
+  if (UserInfo::shareUserInfo().uid().textOr(QString()).isEmpty()) {
+    platform::log(QStringLiteral("修改资料: 未登录"));
+    if (finished) finished();
+    return;
+  }
   Value body = Value::Map{};
   body.set(key, value);
   std::weak_ptr<ui::ViewController> weakScreen = screen.weak_from_this();

@@ -80,9 +80,10 @@ void ProvinceViewController::pick(int row) {
   }
 
   std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
-  requestRegions(id, [weakSelf, id, name](const Value& list) {
+  const int generation = ++generation_;
+  requestRegions(id, [weakSelf, id, name, generation](const Value& list) {
     auto self = weakSelf.lock();
-    if (!self) return;
+    if (!self || self->generation_ != generation) return;
     // The path goes one level down only now that the level's list is here.
     self->IdArray_ << id;
     self->titleArray_ << name;
@@ -111,27 +112,29 @@ void ProvinceViewController::returnRegion() {
 
 void ProvinceViewController::back() {
   auto nav = navigationController();
-  if (!nav || isLoading()) return;
+  if (!nav) return;
+  // A level still on its way is given up: back never waits for the network.
+  ++generation_;
+  setLoading(false);
   if (!isDeliveryMode() || IdArray_.size() <= 1) {
     nav->popViewControllerAnimated(true);
     return;
   }
-  const QString parent = IdArray_.at(IdArray_.size() - 2);
+  // Up one level at once with the list seen on the way down; the level's
+  // list is asked again and replaces it when it arrives.
+  IdArray_.removeLast();
+  titleArray_.removeLast();
+  if (!names_.isEmpty()) names_.removeLast();
+  levelLists_.pop_back();
+  promptLabel()->setText(titleArray_.last());
+  setResultArray(levelLists_.back());
+  const int generation = generation_;
+  const int depth = int(IdArray_.size());
   std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
-  auto up = [weakSelf](const Value* fresh) {
+  requestRegions(IdArray_.last(), [weakSelf, generation, depth](const Value& list) {
     auto self = weakSelf.lock();
-    if (!self || self->IdArray_.size() <= 1) return;
-    self->IdArray_.removeLast();
-    self->titleArray_.removeLast();
-    if (!self->names_.isEmpty()) self->names_.removeLast();
-    self->levelLists_.pop_back();
-    if (fresh) self->levelLists_.back() = *fresh;
-    self->promptLabel()->setText(self->titleArray_.last());
-    self->setResultArray(self->levelLists_.back());
-  };
-  requestRegions(
-      parent, [up](const Value& list) { up(&list); },
-      // The level's list as it was seen on the way down stands in, so that
-      // back always leads up.
-      [up] { up(nullptr); });
+    if (!self || self->generation_ != generation || int(self->IdArray_.size()) != depth) return;
+    self->levelLists_.back() = list;
+    self->setResultArray(list);
+  });
 }

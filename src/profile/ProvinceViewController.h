@@ -9,8 +9,9 @@
 //    address form (setZoneString) and the page returns to it.
 // In delivery mode a level changes only once its list has arrived: a failed
 // request leaves the path and the list as they were. Back goes up one level
-// (the level's list is asked again, the one seen before stands in when that
-// fails) and leaves the page at the top.
+// at once, showing the list seen on the way down until the level's list,
+// asked again, arrives; at the top it leaves the page. Back never waits for
+// a request: one still on its way is given up.
 #include "profile/RegionListViewController.h"
 
 #include <QStringList>
@@ -56,4 +57,5 @@ class ProvinceViewController : public RegionListViewController {
   QStringList titleArray_;
   QStringList names_;                          // the chosen names, in order
   std::vector<platform::Value> levelLists_;    // the list shown at each level of the path
+  int generation_ = 0;                         // answers of older requests are ignored
 };

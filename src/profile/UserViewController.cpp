@@ -366,8 +366,9 @@ void UserViewController::getQQ() {
         // Only an object says whether a number is bound; anything else
         // leaves the row as it was.
         if (!reply.isMap()) return;
+        // A bound number comes as a text; anything else is no binding.
         const Value& qq = reply["qq"];
-        const QString number = qq.isText() || qq.isNumber() ? qq.text().trimmed() : QString();
+        const QString number = qq.isText() ? qq.text().trimmed() : QString();
         self->qqLab_->setText(number);
         self->qqBttt_->setHidden(!number.isEmpty());
         self->qqBttt_->setUserInteractionEnabled(number.isEmpty());
@@ -437,7 +438,8 @@ void UserViewController::imagePickerDidFinishPicking(ui::ImagePicker& picker, co
 }
 
 void UserViewController::uploadImage(const QByteArray& jpeg) {
-  if (uploading_ || jpeg.isEmpty()) return;
+  // Signed out meanwhile (a refused session): there is no profile to change.
+  if (uploading_ || jpeg.isEmpty() || UserInfo::shareUserInfo().uid().textOr(QString()).isEmpty()) return;
   uploading_ = true;
   addBlackView();
   Alert::showHintMessageView(*this, QStringLiteral("正在上传图片中..."));

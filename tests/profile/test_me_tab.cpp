@@ -153,3 +153,43 @@ TEST_F(MeTabTest, TheLedgerOpensOnlyWithEntries) {
 }
 
 }  // namespace
+
+#include "ReplyChecks.h"
+
+namespace {
+
+// The me tab's own replies (the level and the ledger) mutated one at a time.
+TEST_F(MeTabTest, SurvivesEveryReplyOfItsOwn) {
+  ReplyChecks checks(screen, [this](ScreenDriver& s) -> std::shared_ptr<ui::ViewController> {
+    storeSession();
+    launch();
+    s.runPending();
+    me = root<MyViewController>(KMTabBarController::Me);
+    s.http().clearRules();
+    s.http().onPath("GET", "/kemoraapi/v1/users/remind").always().json(Value::Map{});
+    s.http().onPath("GET", "/kemoraapi/v1/users/101/learning").always().json({{"level", 3}, {"exp", 10}, {"expUp", 90}});
+    s.http().onPath("GET", "/promos/points/notes").json(Value::List{Value::Map{{"id", 1}, {"points", 5}, {"note", "签到"}}});
+    tapTab(KMTabBarController::Me);
+    s.settle();
+    s.tapTag(MyViewController::kGoldenTag);
+    s.settle();
+    return me;
+  });
+  checks.prepare([this](ScreenDriver&) { setUpServices(); }).cleanup([this](ScreenDriver&) {
+    me.reset();
+    delegate.reset();
+    tabs.reset();
+    services::IMClient::setShared(nullptr);
+    UserInfo::resetSharedForTesting();
+  });
+  checks.only("GET", "/kemoraapi/v1/users/101/learning").only("GET", "/promos/points/notes");
+  checks.success("GET", "/kemoraapi/v1/users/101/learning", [this](ScreenDriver&) {
+    return me && me->levelKMLabel()->text() == "lv.3";
+  }).needs({"level"});
+  checks.leaveBy([this](ScreenDriver& s, const std::shared_ptr<ui::ViewController>&) {
+    return s.tap(tabs->barButton(KMTabBarController::Study));
+  });
+  EXPECT_TRUE(checks.run());
+}
+
+}  // namespace
