@@ -95,6 +95,7 @@ std::optional<Content> Content::load(const QString& dir, QString* error) {
   QString ignored;
   if (!error) error = &ignored;
   Content c;
+  c.dir = dir;
 
   auto books = readJson(dir, "books.json", error);
   if (!books || !loadBooks(c, books->object(), error)) return std::nullopt;

@@ -92,6 +92,9 @@ class Content {
   QJsonArray rankStudents;           // sample students of the board
   QList<CardDef> cards;              // in the order the answering screen expects
   DemoStudent demo;
+  // The folder the content was read from: an area may keep a file of its own
+  // there (the mall's "mall.json").
+  QString dir;
 
   const Unit* unit(qint64 id) const;
   QList<qint64> allQuestionIds() const;  // book and unit order

@@ -2,6 +2,7 @@
 
 #include "HttpFront.h"
 #include "StandinApi.h"
+#include "World.h"
 #include "platform/core/Settings.h"
 
 #include <QDateTime>
@@ -137,6 +138,7 @@ std::optional<StandinServer::Ports> StandinServer::start(quint16 port, quint16 i
     error_ = QString("cannot listen on image port %1: %2").arg(imagePort).arg(error);
     return std::nullopt;
   }
+  api_->world().setImagePort(ports.images);
   return ports;
 }
 

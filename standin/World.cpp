@@ -208,6 +208,16 @@ void World::endSessionsOf(qint64 uid) { exec("DELETE FROM tokens WHERE uid = ?",
 
 // ---------------------------------------------------------------- students
 
+QString World::pictureAddress(const Request& r, const QString& file) const {
+  // The host name the client used (without its port); anything odd in the
+  // header gives the loopback address.
+  QString host = QString::fromLatin1(r.header("host")).trimmed();
+  static const QRegularExpression hostPort("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]+)?$");
+  const auto m = hostPort.match(host);
+  host = m.hasMatch() ? m.captured(1) : QStringLiteral("127.0.0.1");
+  return QStringLiteral("http://%1:%2/images/%3").arg(host).arg(imagePort_).arg(file);
+}
+
 bool World::hasStudent(qint64 uid) { return value("SELECT 1 FROM students WHERE uid = ?", {uid}).isValid(); }
 
 qint64 World::studentByUsername(const QString& username) {

@@ -112,6 +112,12 @@ class World {
   // The tables World keeps (students, cards, tokens, series).
   static QStringList tables();
 
+  // Pictures of the content's images folder as absolute addresses on the
+  // picture host: "http://<the host the request reached>:<picture port>/images/<file>".
+  void setImagePort(quint16 port) { imagePort_ = port; }
+  quint16 imagePort() const { return imagePort_; }
+  QString pictureAddress(const Request& r, const QString& file) const;
+
   // Whether SMS codes also travel in a reply header (a debug option for tests).
   bool revealsSmsCodes() const { return revealSmsCodes_; }
   void setRevealsSmsCodes(bool on) { revealSmsCodes_ = on; }
@@ -126,6 +132,7 @@ class World {
   QList<Area*> areas_;
 
   bool revealSmsCodes_ = false;
+  quint16 imagePort_ = 8000;
 };
 
 // Small helpers every area's handlers use.
