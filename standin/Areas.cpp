@@ -5,11 +5,9 @@
 #include "AccountsArea.h"
 #include "PointsArea.h"
 #include "ProfileArea.h"
-#include "RegionsArea.h"
 #include "RewardsArea.h"
 #include "SocialArea.h"
 #include "StudyArea.h"
-#include "UploadArea.h"
 
 namespace standin {
 
@@ -18,8 +16,6 @@ std::vector<std::unique_ptr<Area>> makeAreas(World& world) {
   areas.push_back(std::make_unique<AccountsArea>(world));
   areas.push_back(std::make_unique<StudyArea>(world));
   areas.push_back(std::make_unique<ProfileArea>(world));
-  areas.push_back(std::make_unique<RegionsArea>(world));
-  areas.push_back(std::make_unique<UploadArea>(world));
   areas.push_back(std::make_unique<RewardsArea>(world));
   areas.push_back(std::make_unique<PointsArea>(world));
   areas.push_back(std::make_unique<SocialArea>(world));
