@@ -1,77 +1,303 @@
 #include "social/NoticeViewController.h"
 
+#include "platform/core/Log.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "session/ServerClient.h"
+#include "session/ToolUtils.h"
+#include "session/UserInfo.h"
+#include "shell/Alert.h"
+#include "shell/ComButtom.h"
+#include "shell/KMTableView.h"
+#include "social/ChatViewController.h"
+#include "social/MessageCellView.h"
+#include "social/MessagesViewController.h"
+#include "social/MyFriendViewController.h"
+#include "social/SocialViews.h"
 
-#include <QDateTime>
+#include <algorithm>
 
+using platform::Value;
 using ui::d;
+
+NoticeViewController::~NoticeViewController() { services::IMClient::shared().removeRecentSessionListener(this); }
 
 void NoticeViewController::viewDidLoad() {
   setTitleString(QStringLiteral("信息"));
   BaseBgViewViewController::viewDidLoad();
+  listen();
+  row_height_ = d(147);
   std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
   leftButton()->setHidden(false);
   leftButton()->onTouchUpInside([weakSelf] {
     auto self = weakSelf.lock();
     if (self && self->navigationController()) self->navigationController()->popViewControllerAnimated(true);
   });
+
+  friendsBt_ = ComButtom::initWithFrame(QRectF(d(638), d(80), d(72), d(75)), QStringLiteral("haoyou"),
+                                        QStringLiteral("haoyou_c"), QString(), QString(), QString(), 0, false, false,
+                                        Qt::white, QColor());
+  friendsBt_->onTouchUpInside([weakSelf] {
+    if (auto self = weakSelf.lock()) self->clickToHaoYouList();
+  });
+  view()->addSubview(friendsBt_);
+
+  auto panel = bgButton();
+  table_ = KMTableView::initWithFrame(QRectF(d(32), d(60), panel->diy_width() - d(64), d(990)));
+  table_->setRowHeight(row_height_);
+  auto self = sharedSelfAs<NoticeViewController>();
+  table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  panel->addSubview(table_);
+
   addTableHeadview();
+  initFootview();
 }
+
+void NoticeViewController::viewWillAppear(bool animated) {
+  BaseBgViewViewController::viewWillAppear(animated);
+  listen();
+  reload();
+  // The head row is built once; its badge follows the mailbox on every return.
+  getRedPointJsonData();
+}
+
+void NoticeViewController::listen() {
+  std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
+  services::IMClient::shared().addRecentSessionListener(
+      lifetime(), [weakSelf](services::IMSessionChange change, const services::IMRecentSession&, int totalUnread) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        if (change == services::IMSessionChange::Added)
+          platform::log(QStringLiteral("未读消息总数:%1").arg(totalUnread));
+        self->reload();
+      });
+}
+
+bool NoticeViewController::isTop() const {
+  auto nav = navigationController();
+  return nav && nav->topViewController().get() == this;
+}
+
+// ---- Head row ----
 
 void NoticeViewController::addTableHeadview() {
   if (headView_) return;
-  auto panel = bgButton();
-  const qreal rowHeight = d(147);
-  headView_ = ui::View::create(QRectF(d(32), d(60), panel->diy_width() - d(64), rowHeight + 10));
-  panel->addSubview(headView_);
+  const qreal tw = table_->diy_width();
+  headView_ = ui::View::create(QRectF(0, 0, tw, row_height_ + 10));
 
-  auto bg = ui::ImageView::create(QRectF(0, 0, headView_->diy_width(), rowHeight));
-  bg->setImage(BaseBgViewViewController::panelImage());
+  auto bg = ui::ImageView::create(QRectF(0, 0, tw, row_height_));
+  bg->setImage(SocialViews::stretched(QStringLiteral("bg_2"), 25, 10, 25, 10));
   headView_->addSubview(bg);
 
-  const platform::Value& first = kmArray_.isList() && kmArray_.size() > 0 ? kmArray_.at(0) : platform::Value();
-  const bool empty = !first.isMap();
-  auto icon = ui::ImageView::create(QRectF(d(24), (rowHeight - d(80)) / 2, d(80), d(80)));
-  icon->setImageNamed(QStringLiteral("icon_system"));
-  headView_->addSubview(icon);
+  headCell_ = MessageCellView::initWithFrame(QRectF(0, 0, tw, row_height_));
+  headCell_->setUserInteractionEnabled(false);
+  headView_->addSubview(headCell_);
 
-  auto style = [](const QRectF& frame, const QString& text, qreal size) {
-    auto label = KMlabel::initWithFrame(frame, ui::white(), size, true, false, false, 0, text);
-    label->setColor(ui::palette::brown());
-    label->setFontFloat(2);
-    return label;
-  };
-  const qreal textX = icon->right() + d(20);
-  const qreal textW = headView_->diy_width() - textX - d(20);
-  const QString name = empty ? QStringLiteral("暂无系统消息") : titleForType(first["mtype"]);
-  headView_->addSubview(style(QRectF(textX, d(14), textW * 0.6, rowHeight * 0.4), name, d(34)));
-  if (!empty)
-    headView_->addSubview(style(QRectF(textX + textW * 0.55, d(14), textW * 0.45, rowHeight * 0.4),
-                                shownTime(first["mtime"].textOr(QString())), d(24)));
-  QString content = empty ? QStringLiteral("欢迎来到知岛课堂~") : first["msg"].textOr(QString());
-  content.replace(QLatin1String("<br>"), QLatin1String(" "));
-  auto body = style(QRectF(textX, rowHeight * 0.45, textW, rowHeight * 0.45), content, d(28));
-  headView_->addSubview(body);
-}
+  std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
+  auto button = ui::Button::create(QRectF(0, 0, tw, row_height_));
+  button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
+  button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
+  button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
+  button->onTouchUpInside([weakSelf] {
+    if (auto self = weakSelf.lock()) self->clickToMessage();
+  });
+  headView_->addSubview(button);
 
-QString NoticeViewController::titleForType(const platform::Value& mtype) {
-  switch (mtype.integerValue()) {
-    case 0:
-      return QStringLiteral("系统消息");
-    case 1:
-      return QStringLiteral("排行榜奖励");
-    default:
-      return QStringLiteral("鲜花消息");
+  const Value& first = kmArray_.isList() && kmArray_.size() > 0 ? kmArray_.at(0) : Value();
+  if (first.isMap()) {
+    headCell_->showMessage(first);
+    headCell_->redImage()->setAlpha(0);
+    meilNoBt_ = SocialViews::badge(QRectF(d(80), d(30), 13, 13), 7);
+    headView_->addSubview(meilNoBt_);
+  } else {
+    headCell_->logo()->setImageNamed(QStringLiteral("icon_system"));
+    headCell_->nameLab()->setText(QStringLiteral("暂无系统消息"));
+    headCell_->contentLab()->setText(QStringLiteral("欢迎来到知岛课堂~"));
   }
+  table_->setTableHeaderView(headView_);
 }
 
-QString NoticeViewController::shownTime(const QString& mtime) {
-  const QDateTime t = QDateTime::fromString(mtime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!t.isValid()) return mtime;
-  return t.toString(QStringLiteral("MM月dd日 HH:mm"));
+void NoticeViewController::getRedPointJsonData() {
+  if (!meilNoBt_) return;  // no mail, no badge, no request
+  const QString url = SocialViews::api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
+                                           .arg(ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo()));
+  platform::log(QStringLiteral("URL:%1").arg(url));
+  std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
+  ServerClient::manager()->get(
+      url,
+      [weakSelf](const net::HttpResponse& response) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const Value reply = Alert::getDict(response.bodyText());
+        const QString itip = SocialViews::textOf(reply["itip"]);
+        UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
+        const long long unread = reply["messages"].integerValue();
+        if (unread > 0) {
+          self->meilNoBt_->setTitle(SocialViews::textOf(reply["messages"]), ui::ControlState::Normal);
+          self->meilNoBt_->setHidden(false);
+        } else {
+          self->meilNoBt_->setHidden(true);
+        }
+      },
+      [weakSelf](const net::HttpError& error, const net::HttpResponse&) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        platform::log(QStringLiteral("Error: %1").arg(error.text));
+        // A count that could not be read is not shown.
+        self->meilNoBt_->setHidden(true);
+      },
+      lifetime());
 }
+
+// ---- Footer ----
+
+void NoticeViewController::initFootview() {
+  std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
+  alertLab_ = Alert::DIYLabelWithFrame(QRectF(0, 0, table_->diy_width(), d(80)), QStringLiteral("点击加载更多"));
+  alertLab_->setFont(ui::Font::system(d(30)));
+  alertLab_->setTextColor(ui::rgb(167, 110, 45));
+  alertLab_->setUserInteractionEnabled(true);
+  alertLab_->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
+    if (auto self = weakSelf.lock()) self->loadMore();
+  }));
+  table_->setTableFooterView(alertLab_);
+}
+
+void NoticeViewController::loadMore() {
+  // Every recent conversation is listed at once: there is nothing more.
+  alertLab_->setText(QStringLiteral("已经到底了~"));
+  alertLab_->setUserInteractionEnabled(false);
+}
+
+// ---- Navigation ----
+
+void NoticeViewController::clickToMessage() {
+  if (!isTop()) return;
+  navigationController()->pushViewController(std::make_shared<MessagesViewController>(), true);
+}
+
+void NoticeViewController::clickToHaoYouList() {
+  if (!isTop()) return;
+  navigationController()->pushViewController(std::make_shared<MyFriendViewController>(), true);
+}
+
+void NoticeViewController::clickAction(int row) {
+  if (row < 0 || row >= shown_.size() || !isTop()) return;
+  const QString peer = shown_.at(row).peer;
+  services::IMClient::shared().markAllMessagesRead(peer);
+  auto chat = std::make_shared<ChatViewController>();
+  chat->setFaccid(peer);
+  navigationController()->pushViewController(chat, true);
+}
+
+// ---- Conversations ----
+
+QList<services::IMRecentSession> NoticeViewController::sort(QList<services::IMRecentSession> sessions) {
+  std::stable_sort(sessions.begin(), sessions.end(),
+                   [](const services::IMRecentSession& a, const services::IMRecentSession& b) {
+                     return a.lastMessage.timestamp > b.lastMessage.timestamp;
+                   });
+  return sessions;
+}
+
+void NoticeViewController::reload() {
+  auto& im = services::IMClient::shared();
+  recentSessions_ = im.recentSessions();
+  const QString me = im.currentAccount();
+  QList<services::IMRecentSession> others;
+  for (const auto& session : recentSessions_)
+    if (session.peer != me) others.append(session);
+  shown_ = sort(others);
+  if (table_) table_->reloadData();
+}
+
+int NoticeViewController::numberOfRows(ui::TableView&, int) { return int(shown_.size()); }
+
+std::optional<qreal> NoticeViewController::heightForRow(ui::TableView&, const ui::IndexPath&) { return row_height_; }
+
+void NoticeViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRow(indexPath, true);
+}
+
+std::shared_ptr<ui::TableViewCell> NoticeViewController::cellForRow(ui::TableView& tableView,
+                                                                    const ui::IndexPath& indexPath) {
+  const QString identifier = QString::fromLatin1(kCellId);
+  auto cell = tableView.dequeueReusableCell(identifier);
+  const qreal tw = tableView.diy_width();
+  if (!cell) {
+    cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    cell->setBackgroundColor(Qt::transparent);
+    auto content = cell->contentView();
+
+    auto bg = ui::ImageView::create(QRectF(0, 0, tw, row_height_));
+    bg->setImage(SocialViews::stretched(QStringLiteral("bg_2"), 25, 10, 25, 10));
+    content->addSubview(bg);
+
+    auto avatar = SocialViews::roundAvatar(QRectF(d(32), (row_height_ - d(68)) / 2, d(68), d(68)));
+    avatar->setTag(kAvatar);
+    content->addSubview(avatar);
+
+    auto badge = SocialViews::badge(QRectF(avatar->right() - 9, avatar->top() - 3, 14, 14), 7);
+    badge->setTag(kBadge);
+    content->addSubview(badge);
+
+    auto outlined = [](const QRectF& frame, qreal size) {
+      auto label = KMlabel::initWithFrame(frame, Qt::white, size, false, false, false, 0, QString());
+      label->setColor(ui::palette::brown());
+      label->setFontFloat(2);
+      return label;
+    };
+    auto name = outlined(QRectF(avatar->right() + 12, 0, 210, row_height_ * 0.7), d(36));
+    name->setTag(kName);
+    content->addSubview(name);
+    auto last = outlined(QRectF(name->left(), row_height_ * 0.4, d(400), row_height_ * 0.5), d(30));
+    last->setTag(kLastMessage);
+    content->addSubview(last);
+    auto time = outlined(QRectF(d(440), d(37), d(150), d(26)), d(24));
+    time->setTag(kTime);
+    content->addSubview(time);
+
+    std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
+    std::weak_ptr<ui::TableViewCell> weakCell = cell;
+    auto button = ui::Button::create(QRectF(0, 0, tw, row_height_));
+    button->setTag(kRowButton);
+    button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
+    button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
+    button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
+    button->onTouchUpInside([weakSelf, weakCell] {
+      auto self = weakSelf.lock();
+      auto c = weakCell.lock();
+      if (self && c) self->clickAction(c->tag());
+    });
+    content->addSubview(button);
+  }
+  const int row = indexPath.row;
+  cell->setTag(row);
+  const services::IMRecentSession& session = shown_.at(row);
+  const services::IMUser user = services::IMClient::shared().user(session.peer);
+  auto content = cell->contentView();
+  SocialViews::showAvatar(*std::static_pointer_cast<ui::ImageView>(content->viewWithTag(kAvatar)), user.avatarUrl,
+                          user.isValid() ? user.gender : services::IMGenderGirl);
+  auto badge = std::static_pointer_cast<ui::Button>(content->viewWithTag(kBadge));
+  badge->setHidden(session.unreadCount < 1);
+  badge->setTitle(SocialViews::badgeText(session.unreadCount), ui::ControlState::Normal);
+  std::static_pointer_cast<KMlabel>(content->viewWithTag(kName))
+      ->setText(user.nickname.isEmpty() ? QStringLiteral("没有名字") : user.nickname);
+  std::static_pointer_cast<KMlabel>(content->viewWithTag(kLastMessage))->setText(session.lastMessage.text);
+  std::static_pointer_cast<KMlabel>(content->viewWithTag(kTime))->setText(SocialViews::chatTime(session.lastMessage.timestamp));
+  return cell;
+}
+
+// ---- Texts ----
+
+QString NoticeViewController::titleForType(const Value& mtype) { return MessageCellView::nameForType(mtype); }
+
+QString NoticeViewController::shownTime(const QString& mtime) { return SocialViews::mailTime(mtime); }

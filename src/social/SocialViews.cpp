@@ -1,0 +1,96 @@
+#include "social/SocialViews.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "session/ToolUtils.h"
+#include "session/UserInfo.h"
+#include "shell/Alert.h"
+
+#include <QRegularExpression>
+
+ui::Image SocialViews::stretched(const QString& name, qreal top, qreal left, qreal bottom, qreal right) {
+  return ui::Image::named(name).resizableImage(ui::EdgeInsets(top, left, bottom, right),
+                                               ui::Image::ResizingMode::Stretch);
+}
+
+std::shared_ptr<ui::ImageView> SocialViews::roundAvatar(const QRectF& frame) {
+  auto avatar = ui::ImageView::create(frame);
+  avatar->setBorderWidth(1);
+  avatar->setBorderColor(ui::palette::gold());
+  avatar->setCornerRadius(frame.width() / 2);
+  avatar->setClipsToBounds(true);
+  return avatar;
+}
+
+void SocialViews::showAvatar(ui::ImageView& view, const QString& path, int gender) {
+  if (!path.isEmpty()) {
+    // No placeholder: a reused row shows nothing of the person before it.
+    view.setImageUrl(ToolUtils::imageServerAddress() + path);
+    return;
+  }
+  view.setImageUrl(QString());
+  view.setImageNamed(gender != 0 ? QStringLiteral("male_icon") : QStringLiteral("female_icon"));
+}
+
+std::shared_ptr<ui::Button> SocialViews::badge(const QRectF& frame, qreal cornerRadius) {
+  auto badge = Alert::DIYButtonWithFrame(frame, QString(), 9);
+  badge->setBackgroundColor(Qt::red);
+  badge->setCornerRadius(cornerRadius);
+  badge->setClipsToBounds(true);
+  badge->setTitleColor(Qt::white, ui::ControlState::Normal);
+  badge->setUserInteractionEnabled(false);
+  badge->setHidden(true);
+  return badge;
+}
+
+QString SocialViews::badgeText(long long count) {
+  return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QDateTime SocialViews::mailMoment(const QString& mtime) {
+  return QDateTime::fromString(mtime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString SocialViews::mailTime(const QString& mtime) {
+  const QDateTime t = mailMoment(mtime);
+  if (!t.isValid()) return mtime;
+  return t.toString(QStringLiteral("MM月dd日 HH:mm"));
+}
+
+QString SocialViews::chatTime(double seconds) {
+  return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().toString(QStringLiteral("MM/dd HH:mm"));
+}
+
+QString SocialViews::api(const QString& path) {
+  return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1") + path;
+}
+
+QString SocialViews::web(const QString& path) {
+  return platform::Settings::current().webHost + QStringLiteral("/promos") + path;
+}
+
+QString SocialViews::textOf(const platform::Value& value) {
+  return value.isText() || value.isNumber() ? value.text() : QString();
+}
+
+bool SocialViews::isForbidden(const net::HttpError& error) {
+  return error.text.contains(QLatin1String("forbidden"));
+}
+
+void SocialViews::logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response) {
+  const platform::Value body = Alert::getDict(response.bodyText());
+  platform::log(QStringLiteral("%1 Error: %2").arg(what, error.text));
+  if (body.isMap()) platform::log(QStringLiteral("%1 %2").arg(textOf(body["detail"]), textOf(body["msg"])));
+}
+
+bool SocialViews::isImAccount(const QString& account) {
+  static const QRegularExpression pattern(QStringLiteral("^kmim[0-9]{1,19}$"));
+  return pattern.match(account).hasMatch();
+}
+
+QString SocialViews::ownImAccount() {
+  const QString uid = UserInfo::shareUserInfo().uid().text();
+  return uid.isEmpty() ? QString() : QStringLiteral("kmim") + uid;
+}

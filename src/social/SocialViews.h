@@ -1,0 +1,52 @@
+#pragma once
+// What the friends and messages screens share: stretched pictures, avatars
+// (a picture on the image host, or a gender icon), the red count badge, the
+// two ways they print times, the services' addresses, and how a failed
+// request is read and logged.
+#include "platform/core/Value.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class SocialViews {
+ public:
+  // ---- Pictures ----
+  // The named picture stretched with caps (top, left, bottom, right) in points.
+  static ui::Image stretched(const QString& name, qreal top, qreal left, qreal bottom, qreal right);
+  // A round avatar frame: a 1-point border in 248, 183, 74, clipped to a circle.
+  static std::shared_ptr<ui::ImageView> roundAvatar(const QRectF& frame);
+  // Shows a person's avatar: the picture at the image host when there is a
+  // path (no placeholder), otherwise "female_icon" for gender 0 and
+  // "male_icon" for any other number.
+  static void showAvatar(ui::ImageView& view, const QString& path, int gender);
+  // A small red count badge (white bold 9-point title), hidden.
+  static std::shared_ptr<ui::Button> badge(const QRectF& frame, qreal cornerRadius);
+  // The text of an unread count: "%ld" below 100, "99+" from 100 on.
+  static QString badgeText(long long count);
+
+  // ---- Times ----
+  // A mailbox time "yyyy-MM-dd HH:mm:ss" (device time zone) as "MM月dd日 HH:mm",
+  // on the 24-hour clock; a text that is no such time is shown as it is.
+  static QString mailTime(const QString& mtime);
+  // A mailbox time as a moment; invalid when the text is none.
+  static QDateTime mailMoment(const QString& mtime);
+  // Seconds since 1970 as "MM/dd HH:mm" in the device's time zone.
+  static QString chatTime(double seconds);
+
+  // ---- Requests ----
+  static QString api(const QString& path);  // API host + "/kemoraapi/v1" + path
+  static QString web(const QString& path);  // web host + "/promos" + path
+  // The text of a reply value (a text or a number), or a null text.
+  static QString textOf(const platform::Value& value);
+  static bool isForbidden(const net::HttpError& error);
+  // Logs a failure as "Error: ..." with the body's "detail" and "msg".
+  static void logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response);
+  // "kmim" followed by decimal digits: an account of the messaging service.
+  static bool isImAccount(const QString& account);
+  static QString ownImAccount();  // "kmim" + the signed-in uid, or empty
+};
