@@ -3,6 +3,7 @@
 #include "Areas.h"
 
 #include "AccountsArea.h"
+#include "MallArea.h"
 #include "PointsArea.h"
 #include "ProfileArea.h"
 #include "RewardsArea.h"
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<Area>> makeAreas(World& world) {
   areas.push_back(std::make_unique<RewardsArea>(world));
   areas.push_back(std::make_unique<PointsArea>(world));
   areas.push_back(std::make_unique<SocialArea>(world));
+  areas.push_back(std::make_unique<MallArea>(world));
   return areas;
 }
 

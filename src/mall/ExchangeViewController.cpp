@@ -11,6 +11,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "rewards/MyGoldenViewController.h"
 #include "shell/Alert.h"
 #include "shell/TabRootPolls.h"
 
@@ -304,7 +305,10 @@ void ExchangeViewController::toMyJinBiPage() {
     Alert::showHintMessageView(*this, "金币数量为0，请尽快去赚金币吧");
     return;
   }
-  // The gold-coin ledger opens here (with glodArray_ as its first page).
+  auto next = std::make_shared<MyGoldenViewController>();
+  // A new list holding the entries: the ledger's first page.
+  next->setArray(Value(glodArray_.list()));
+  pushIfTop(next);
 }
 
 void ExchangeViewController::duihuanList() { getListData(); }

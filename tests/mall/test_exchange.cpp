@@ -8,6 +8,7 @@
 #include "mall/QbiViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
+#include "rewards/MyGoldenViewController.h"
 
 namespace {
 
@@ -168,6 +169,17 @@ TEST_F(ExchangeTab, LedgerEntryNeedsEntries) {
     EXPECT_EQ(hintOn(*tab), "金币数量为0，请尽快去赚金币吧");
     EXPECT_EQ(screen.topViewController(), tab);
   }
+}
+
+TEST_F(ExchangeTab, LedgerEntryOpensTheLedgerWithItsFirstPage) {
+  // Each answered once: what the ledger page asks for itself stays unanswered.
+  screen.http().onPath("GET", "/promos/points/point").json(Value{{"points", 2000}});
+  screen.http().onPath("GET", "/promos/points/mall/v2").json(kMall);
+  screen.http().onPath("GET", "/promos/points/notes").json(Value::List{Value{{"id", 1}, {"points", 20}}});
+  open();
+  ASSERT_TRUE(screen.tap(tab->jinbiButton()));
+  screen.settle();
+  EXPECT_TRUE(screen.topAs<MyGoldenViewController>());
 }
 
 TEST_F(ExchangeTab, RecordsEntryOpensTheRecordsOrSaysTheyAreEmpty) {
