@@ -5,7 +5,9 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -150,45 +152,177 @@ TEST_F(WindowTest, NativeWidgetFollowsItsViewAndItsClip) {
   EXPECT_EQ(native->parentWidget(), nullptr);
 }
 
-TEST_F(WindowTest, ViewsPaintedAfterANativeWidgetAreNotHiddenUnderIt) {
-  ui::Window w;
-  auto root = ui::View::create();
-  w.setRootView(root);
-  auto field = std::make_shared<NativeView>(QRectF(20, 100, 200, 40));
-  root->addSubview(field);
-  // A transparent container over everything paints nothing and covers nothing.
+// ---- What native widgets show against the painted tree, on the window's
+// own pixels (Qt's grab of the window draws its child widgets, as the
+// screen does). Only the loop runs between a change and a grab: no layout
+// pass is asked for.
+
+const QColor kFieldText(220, 0, 0);
+const QColor kLabelText(0, 0, 220);
+
+bool near(QColor c, QColor want, int tolerance = 40) {
+  return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+         std::abs(c.blue() - want.blue()) <= tolerance;
+}
+
+int pixelsOf(const QImage& image, const QRect& rect, QColor want, int tolerance = 40) {
+  const QRect r = rect.intersected(image.rect());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (near(image.pixelColor(x, y), want, tolerance)) ++n;
+  return n;
+}
+
+QFont bigFont() {
+  QFont f;
+  f.setPixelSize(28);
+  f.setBold(true);
+  return f;
+}
+
+class WindowPixels : public WindowTest {
+ protected:
+  ui::Window window;
+  std::shared_ptr<ui::View> root = ui::View::create();
+  std::shared_ptr<ui::TextField> field;
+
+  void SetUp() override {
+    window.setRootView(root);
+    root->setBackgroundColor(Qt::white);
+    field = ui::TextField::create(QRectF(20, 100, 300, 44));
+    field->setFont(bigFont());
+    field->setTextColor(kFieldText);
+    field->setText(QStringLiteral("WWWWWWWWWWWW"));
+    root->addSubview(field);
+    window.show();
+  }
+  void TearDown() override {
+    ui::TextField::endEditing(*root);
+    WindowTest::TearDown();
+  }
+  // The window as the screen shows it, once the loop has run.
+  QImage shot() {
+    for (int i = 0; i < 3; ++i) {
+      clock.runPending();
+      settle();
+    }
+    return window.QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QRect fieldRect() const { return field->frame().toAlignedRect(); }
+  // The field's first character and the rest of its text.
+  QRect firstCharacter() const { return QRect(20, 100, 22, 44); }
+};
+
+TEST_F(WindowPixels, AClearLabelOverAFieldHidesItOnlyUnderItsGlyphs) {
+  // The title label of a form field: its frame lies over the field's start,
+  // its text sits at the right of that frame.
+  auto title = ui::Label::create(QRectF(0, 100, 200, 44));
+  title->setText(QStringLiteral("II"));
+  title->setFont(bigFont());
+  title->setTextColor(kLabelText);
+  title->setTextAlignment(ui::TextAlignment::Right);
+  root->addSubview(title);
+  const QImage img = shot();
+  EXPECT_GT(pixelsOf(img, firstCharacter(), kFieldText), 40) << "the field's first character shows";
+  EXPECT_GT(pixelsOf(img, QRect(150, 100, 50, 44), kLabelText), 40) << "the label's glyphs show over the field";
+  EXPECT_TRUE(field->nativeWidget()->isVisible());
+}
+
+TEST_F(WindowPixels, WhatLiesAboveAFieldIsSeenAboveIt) {
+  // A 2-second hint's panel as the screen adds it, an overlay of the window
+  // (a guide), a dialog's backdrop in a presented layer: each translucent,
+  // each over the field's text, which must not show through undimmed.
+  const QColor panel(0, 0, 0, 204);
+  const QColor dimmedText(44, 0, 0);  // the text under the panel
+  enum class Where { InTheScreen, WindowOverlay, InALaterLayer };
+  for (Where where : {Where::InTheScreen, Where::WindowOverlay, Where::InALaterLayer}) {
+    SCOPED_TRACE(int(where));
+    auto hint = ui::View::create(QRectF(100, 80, 150, 84));
+    hint->setBackgroundColor(panel);
+    hint->setCornerRadius(6);
+    std::shared_ptr<ui::View> layer;
+    if (where == Where::InTheScreen) root->addSubview(hint);
+    if (where == Where::WindowOverlay) window.addOverlay(hint);
+    if (where == Where::InALaterLayer) {
+      layer = ui::View::create(ui::Window::screenBounds());
+      window.addOverlay(layer);
+      layer->addSubview(hint);
+    }
+    const QImage img = shot();
+    const QRect under(110, 100, 130, 44);
+    EXPECT_EQ(pixelsOf(img, under, kFieldText), 0) << "the text is not drawn over the hint";
+    EXPECT_GT(pixelsOf(img, under, dimmedText, 12), 100) << "the text shows dimmed under the hint";
+    EXPECT_GT(pixelsOf(img, firstCharacter(), kFieldText), 40) << "beside the hint the text shows";
+    hint->removeFromSuperview();
+    if (layer) layer->removeFromSuperview();
+    EXPECT_GT(pixelsOf(shot(), under, kFieldText), 100) << "the hint gone, the text shows again";
+  }
+}
+
+TEST_F(WindowPixels, AViewThatPaintsNothingLeavesAFieldAsItWas) {
+  const QImage before = shot();
+  // A transparent container over the whole screen, a tap area (a button
+  // with no title and no picture), a hidden panel, a panel faded out:
+  // nothing of them shows.
   auto layer = ui::View::create(ui::Window::screenBounds());
   root->addSubview(layer);
-  // Nor does a tap area over it: a button with no title and no picture.
   auto tapArea = ui::Button::create(field->frame());
-  root->addSubview(tapArea);
-  w.show();
-  w.layoutAndSync();
-  QLabel* native = field->widget;
-  EXPECT_TRUE(native->isVisible());
-  EXPECT_TRUE(native->mask().isEmpty());
+  layer->addSubview(tapArea);
+  auto hidden = ui::View::create(QRectF(0, 90, 375, 60));
+  hidden->setBackgroundColor(Qt::black);
+  hidden->setHidden(true);
+  layer->addSubview(hidden);
+  auto faded = ui::View::create(QRectF(0, 90, 375, 60));
+  faded->setBackgroundColor(Qt::black);
+  faded->setAlpha(0);
+  window.addOverlay(faded);
+  EXPECT_EQ(shot(), before);
+  EXPECT_TRUE(field->nativeWidget()->mask().isEmpty());
+}
 
-  // A hint panel over the field's right half: that half is masked off.
-  auto hint = ui::View::create(QRectF(120, 90, 200, 60));
-  hint->setBackgroundColor(QColor(0, 0, 0, 200));
-  layer->addSubview(hint);
-  w.layoutAndSync();
-  EXPECT_TRUE(native->isVisible());
-  EXPECT_EQ(native->mask().boundingRect(), QRect(0, 0, 100, 40));
+TEST_F(WindowPixels, AnOpaqueViewOverAllOfAFieldHidesItAndShowingAViewBringsItBack) {
+  EXPECT_GT(pixelsOf(shot(), fieldRect(), kFieldText), 200);
+  // A presented screen over everything: the field goes (and its text with it).
+  auto cover = ui::View::create(ui::Window::screenBounds());
+  cover->setBackgroundColor(QColor(41, 92, 93));
+  window.addOverlay(cover);
+  QImage img = shot();
+  EXPECT_FALSE(field->nativeWidget()->isVisible());
+  EXPECT_EQ(pixelsOf(img, fieldRect(), kFieldText), 0);
+  // Hidden (no layout pass follows), the field shows again.
+  cover->setHidden(true);
+  img = shot();
+  EXPECT_TRUE(field->nativeWidget()->isVisible());
+  EXPECT_GT(pixelsOf(img, fieldRect(), kFieldText), 200);
+  // A view that was hidden over the field and is shown again hides it again.
+  cover->setHidden(false);
+  EXPECT_EQ(pixelsOf(shot(), fieldRect(), kFieldText), 0);
+  // Its field shown by un-hiding an ancestor.
+  cover->removeFromSuperview();
+  field->setHidden(true);
+  EXPECT_EQ(pixelsOf(shot(), fieldRect(), kFieldText), 0);
+  field->setHidden(false);
+  EXPECT_GT(pixelsOf(shot(), fieldRect(), kFieldText), 200);
+}
 
-  // A full screen over it (a presented dialog's backdrop): the field goes.
-  auto backdrop = ui::View::create(ui::Window::screenBounds());
-  backdrop->setBackgroundColor(QColor(0, 0, 0, 150));
-  root->addSubview(backdrop);
-  w.layoutAndSync();
-  EXPECT_FALSE(native->isVisible());
-
-  // Gone again: the field shows whole.
-  backdrop->removeFromSuperview();
-  hint->removeFromSuperview();
-  w.layoutAndSync();
-  EXPECT_TRUE(native->isVisible());
-  EXPECT_TRUE(native->mask().isEmpty());
+TEST_F(WindowPixels, APressOnAFieldWhereAViewAboveTakesTheTouchGoesToThatView) {
+  // The clear button at the field's right end, as the form fields have.
+  auto clear = ui::Button::create(QRectF(280, 110, 30, 24));
+  clear->setBackgroundColor(Qt::gray);
+  int taps = 0;
+  clear->onTouchUpInside([&] { ++taps; });
+  root->addSubview(clear);
+  shot();
+  QWidget* edit = field->nativeWidget();
+  ASSERT_TRUE(edit->isVisible());
+  ui::TextField::endEditing(*root);
+  ASSERT_FALSE(field->isEditing());
+  const QPointF at = QPointF(295, 122) - QPointF(edit->pos());
+  mouse(edit, QEvent::MouseButtonPress, at);
+  mouse(edit, QEvent::MouseButtonRelease, at);
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(field->isEditing());
 }
 
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {

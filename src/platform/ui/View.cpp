@@ -541,9 +541,58 @@ void View::drawLayer(QPainter& painter, const QRectF& bounds) {
   }
 }
 
+namespace {
+// The split in force while renderRange() paints (null otherwise).
+struct RangeState {
+  const View* mark;
+  View::PaintRange range;
+  bool passed;  // mark's subtree has been reached (and painted or skipped)
+};
+thread_local RangeState* g_range = nullptr;
+
+// Paints a part of the tree that lies wholly on one side of the mark as a
+// plain render does.
+struct RangeOff {
+  RangeState* saved = g_range;
+  RangeOff() { g_range = nullptr; }
+  ~RangeOff() { g_range = saved; }
+};
+}  // namespace
+
+void View::renderRange(QPainter& painter, const View& mark, PaintRange range) {
+  RangeState state{&mark, range, false};
+  RangeState* saved = g_range;
+  g_range = &state;
+  render(painter);
+  g_range = saved;
+}
+
 void View::render(QPainter& painter) {
   const qreal a = presentedAlpha();
-  if (hidden_ || a < 0.01) return;
+  if (hidden_ || a < 0.01) {
+    if (g_range && this == g_range->mark) g_range->passed = true;
+    return;
+  }
+  if (RangeState* r = g_range) {
+    const bool before = !r->passed && this != r->mark && !r->mark->isDescendantOfView(this);
+    const bool after = r->passed;
+    if (this == r->mark) {
+      r->passed = true;
+      if (r->range == PaintRange::After) return;
+    } else if ((before && r->range == PaintRange::After) || (after && r->range == PaintRange::UpTo)) {
+      return;
+    }
+    if (before || after || this == r->mark) {
+      RangeOff off;
+      renderPlaced(painter, a);
+      return;
+    }
+    // An ancestor of the mark: renderContent splits its own parts.
+  }
+  renderPlaced(painter, a);
+}
+
+void View::renderPlaced(QPainter& painter, qreal a) {
   painter.save();
   painter.setTransform(presentedTransformToSuperview(), true);
   renderWithOpacity(painter, a);
@@ -590,7 +639,10 @@ void View::renderInBounds(QPainter& painter) {
 
 void View::renderContent(QPainter& painter) {
   const QRectF b = presentedBounds();
-  drawLayer(painter, b);
+  // Within renderRange() this is an ancestor of the mark: its background and
+  // content lie below the mark, its border above.
+  const bool ownBelow = !g_range || g_range->range == PaintRange::UpTo;
+  if (ownBelow) drawLayer(painter, b);
   painter.save();
   if (clips_) {
     if (cornerRadius_ > 0) {
@@ -601,12 +653,16 @@ void View::renderContent(QPainter& painter) {
       painter.setClipRect(b, Qt::IntersectClip);
     }
   }
-  painter.save();
-  draw(painter, b);
-  painter.restore();
+  if (ownBelow) {
+    painter.save();
+    draw(painter, b);
+    painter.restore();
+  }
   for (const auto& v : subviews_) v->render(painter);
   painter.restore();
-  if (borderWidth_ > 0 && borderColor_.alpha() > 0) {
+  const bool borderShown = !g_range || (g_range->passed ? g_range->range == PaintRange::After
+                                                         : g_range->range == PaintRange::UpTo);
+  if (borderShown && borderWidth_ > 0 && borderColor_.alpha() > 0) {
     // The border lies inside the bounds, above the content.
     const qreal half = borderWidth_ / 2;
     const QRectF r = b.adjusted(half, half, -half, -half);

@@ -189,6 +189,14 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Paints this view and its subtree in its own bounds coordinates (its
   // frame, transform and hidden flag aside; its alpha applies): snapshots.
   void renderInBounds(QPainter& painter);
+  // Paints, as render() does, one part of this subtree split at `mark` (a
+  // descendant): UpTo paints what comes before the end of mark's own
+  // subtree in paint order (mark and its subviews included), After what
+  // comes after it (later views, and the borders of mark's ancestors, which
+  // lie above their content). The window paints the two parts on either
+  // side of a native widget kept over `mark`.
+  enum class PaintRange { UpTo, After };
+  void renderRange(QPainter& painter, const View& mark, PaintRange range);
 
   // ---- Coordinates (model values) ----
   // Maps this view's bounds coordinates into its superview's.
@@ -257,6 +265,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void applyConstraintsToSubviews();
   void insertAt(const std::shared_ptr<View>& view, std::size_t index);
   std::size_t indexOfSubview(const View* view) const;
+  void renderPlaced(QPainter& painter, qreal alpha);
   void renderContent(QPainter& painter);
   void renderWithOpacity(QPainter& painter, qreal alpha);
 

@@ -2,15 +2,15 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
+#include <QCoreApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -36,9 +36,14 @@ Window::~Window() {
   if (g_keyWindow == this) g_keyWindow = nullptr;
   dispatcher_.cancel();
   view_->setHostWindow(nullptr);
-  // Native widgets belong to their views; give them back before Qt deletes our children.
-  for (auto& w : natives_)
-    if (w) w->setParent(nullptr);
+  // Native widgets belong to their views; give them back before Qt deletes
+  // our children (the covers are ours).
+  for (auto& n : natives_) {
+    if (!n.widget) continue;
+    n.widget->removeEventFilter(this);
+    for (QWidget* c : n.widget->findChildren<QWidget*>()) c->removeEventFilter(this);
+    n.widget->setParent(nullptr);
+  }
 }
 
 QRectF Window::screenBounds() { return mainScreenBounds(); }
@@ -100,80 +105,222 @@ void Window::layoutAndSync() {
 }
 
 namespace {
-// One view as painted, in paint order: where it shows and whether it covers
-// what lies under it.
+// One view as painted, in paint order: where it shows and whether it paints
+// anything of its own there.
 struct Painted {
   View* view;
   QRectF shown;        // on screen, after clipping by ancestors
-  QRectF clip;         // the clip in force for this view
   bool visible;
-  bool drawsContent;   // paints pixels of its own (a background, text, a picture)
+  bool mayDraw;        // may paint pixels of its own (a background, a border, text, a picture)
+  QRect opaque;        // whole pixels it covers with an opaque colour (empty: none)
   size_t subtreeEnd;   // index one past the last of its descendants
 };
 
-bool drawsContent(View* v) {
-  if (v->backgroundColor().isValid() && v->backgroundColor().alphaF() >= 0.01) return true;
-  // A button with nothing to draw (a tap area laid over a web page) covers nothing.
+bool mayDraw(View* v) {
+  if (v->presentedBackgroundColor().alpha() > 0 || (v->borderWidth() > 0 && v->borderColor().alpha() > 0)) return true;
+  // A button with nothing to draw (a tap area laid over a web page) draws nothing.
   if (auto* b = dynamic_cast<Button*>(v))
     return !b->currentImage().isNull() || !b->currentBackgroundImage().isNull() || !b->currentTitle().isEmpty() ||
            b->currentAttributedTitle().has_value();
-  return dynamic_cast<ImageView*>(v) || dynamic_cast<Label*>(v);
+  // Plain views draw nothing but their layer; any other class may draw.
+  return v->className() != QLatin1String("View");
 }
 
-void flatten(View* v, QRectF clip, bool visible, std::vector<Painted>& out) {
-  visible = visible && !v->isHidden() && v->presentedAlpha() >= 0.01;
-  const QRectF r = v->presentedRectInRoot();
+// The whole pixels inside a rectangle.
+QRect innerPixels(const QRectF& r) {
+  const int l = int(std::ceil(r.left())), t = int(std::ceil(r.top()));
+  const int rr = int(std::floor(r.right())), b = int(std::floor(r.bottom()));
+  return rr > l && b > t ? QRect(l, t, rr - l, b - t) : QRect();
+}
+
+void flatten(View* v, const QTransform& parentToRoot, QRectF clip, bool visible, qreal alpha,
+             std::vector<Painted>& out) {
+  const qreal a = v->presentedAlpha();
+  visible = visible && !v->isHidden() && a >= 0.01;
+  alpha *= a;
+  const QTransform toRoot = v->presentedTransformToSuperview() * parentToRoot;
+  const QRectF r = toRoot.mapRect(v->presentedBounds());
   const size_t index = out.size();
-  out.push_back({v, clip.intersected(r), clip, visible, drawsContent(v), 0});
+  const QRectF shown = clip.intersected(r);
+  QRect opaque;
+  if (visible && alpha >= 0.999 && v->presentedBackgroundColor().alpha() == 255 && v->cornerRadius() <= 0 &&
+      std::abs(toRoot.m12()) < 1e-9 && std::abs(toRoot.m21()) < 1e-9)
+    opaque = innerPixels(shown);
+  out.push_back({v, shown, visible, visible && mayDraw(v), opaque, 0});
   if (v->clipsToBounds()) clip = clip.intersected(r);
-  for (const auto& s : v->subviews()) flatten(s.get(), clip, visible, out);
+  for (const auto& s : v->subviews()) flatten(s.get(), toRoot, clip, visible, alpha, out);
   out[index].subtreeEnd = out.size();
 }
+
+// Paints, over a native widget, the views that the tree paints above it.
+class NativeCover : public QWidget {
+ public:
+  NativeCover(Window* window, std::weak_ptr<View> node) : QWidget(window), node_(std::move(node)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  void setRegion(const QRegion& region) {
+    if (region == region_) return;
+    region_ = region;
+    const QRect g = region.boundingRect();
+    if (geometry() != g) setGeometry(g);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    auto node = node_.lock();
+    auto* window = static_cast<Window*>(parentWidget());
+    if (!node || !window) return;
+    window->view()->layoutIfNeeded();
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.translate(-pos());
+    p.setClipRegion(region_ & event->region().translated(pos()));
+    window->view()->renderRange(p, *node, View::PaintRange::After);
+  }
+
+ private:
+  std::weak_ptr<View> node_;
+  QRegion region_;
+};
 }  // namespace
 
-// Native widgets (text fields, web pages) are real child widgets and so sit
-// above everything the window paints. Each one is masked to the part of its
-// view that clipping ancestors leave visible, minus whatever painted views
-// come after it in paint order (a dialog, a hint, a presented screen), so
-// that those are not hidden under it.
+// Each native widget is masked to the part of its view that clipping
+// ancestors leave visible. The views painted after it that may draw over it
+// make its cover's region; an opaque one that hides all of it hides it.
+// Covers of two overlapping native widgets do not overlap: the later one
+// takes the shared pixels (where a view lies between the two, it then shows
+// under the first widget: no screen lays fields over each other).
 void Window::syncNativeWidgets() {
   std::vector<Painted> painted;
-  flatten(view_.get(), QRectF(rect()), true, painted);
+  flatten(view_.get(), QTransform(), QRectF(rect()), true, 1.0, painted);
+  std::vector<Native> next;
   std::set<QWidget*> seen;
   for (size_t i = 0; i < painted.size(); ++i) {
     const Painted& p = painted[i];
     QWidget* w = p.view->nativeWidget();
-    if (!w) continue;
+    if (!w || seen.count(w)) continue;
     seen.insert(w);
-    if (w->parentWidget() != this) w->setParent(this);
-    const QRect g = p.view->presentedRectInRoot().toAlignedRect();
-    if (w->geometry() != g) w->setGeometry(g);
-    QRegion region(p.shown.toAlignedRect());
-    if (p.visible && !region.isEmpty()) {
-      for (size_t j = p.subtreeEnd; j < painted.size(); ++j) {
-        const Painted& q = painted[j];
-        if (q.visible && q.drawsContent && !q.view->nativeWidget() && q.shown.intersects(p.shown))
-          region -= QRegion(q.shown.toAlignedRect());
+    Native n;
+    n.widget = w;
+    n.node = p.view->weak_from_this();
+    for (const Native& old : natives_)
+      if (old.widget == w) n.cover = old.cover;
+    if (w->parentWidget() != this) {
+      w->setParent(this);
+      // Presses on the widget where a view above it takes the touch go to
+      // the window. Web pages route their own (WebEngineQt).
+      if (!w->inherits("QWebEngineView")) {
+        w->installEventFilter(this);
+        for (QWidget* c : w->findChildren<QWidget*>()) c->installEventFilter(this);
       }
     }
-    if (!p.visible || region.isEmpty()) {
+    const QRect g = p.view->presentedRectInRoot().toAlignedRect();
+    if (w->geometry() != g) w->setGeometry(g);
+    const QRegion shown = p.visible ? QRegion(p.shown.toAlignedRect()) : QRegion();
+    QRegion over, opaque;
+    if (!shown.isEmpty()) {
+      for (size_t j = p.subtreeEnd; j < painted.size(); ++j) {
+        const Painted& q = painted[j];
+        if (!q.visible || !q.shown.intersects(p.shown)) continue;
+        if (q.mayDraw) over += q.shown.toAlignedRect();
+        if (!q.opaque.isEmpty()) opaque += q.opaque;
+      }
+      // Ancestors' borders lie above their subviews.
+      for (size_t k = 0; k < i; ++k) {
+        const Painted& a = painted[k];
+        if (a.subtreeEnd > i && a.visible && a.view->borderWidth() > 0) over += a.shown.toAlignedRect();
+      }
+    }
+    if (shown.isEmpty() || (shown - opaque).isEmpty()) {
       w->hide();
-      continue;
+    } else {
+      if (shown == QRegion(g)) w->clearMask();
+      else w->setMask(shown.translated(-g.topLeft()));
+      w->setVisible(true);
+      n.coverRegion = over & shown;
     }
-    if (region == QRegion(g)) w->clearMask();
-    else w->setMask(region.translated(-g.topLeft()));
-    w->setVisible(true);
+    next.push_back(n);
   }
-  std::vector<QPointer<QWidget>> keep;
-  for (auto& w : natives_) {
-    if (!w) continue;
-    if (!seen.count(w.data())) {
-      w->hide();  // its view left the window
-      w->setParent(nullptr);
+  // The later cover takes the pixels two covers share.
+  for (size_t i = 0; i < next.size(); ++i)
+    for (size_t j = i + 1; j < next.size(); ++j) next[i].coverRegion -= next[j].coverRegion;
+  // Widgets that left the window are handed back to their views; covers go.
+  for (Native& old : natives_) {
+    bool kept = false;
+    for (const Native& n : next) kept = kept || (old.widget && n.widget == old.widget);
+    if (old.widget && !kept) {
+      old.widget->hide();
+      old.widget->removeEventFilter(this);
+      for (QWidget* c : old.widget->findChildren<QWidget*>()) c->removeEventFilter(this);
+      old.widget->setParent(nullptr);
+    }
+    if (!kept && old.cover) {
+      update(old.coverRegion);
+      delete old.cover.data();
     }
   }
-  for (QWidget* w : seen) keep.emplace_back(w);
-  natives_ = std::move(keep);
+  for (size_t i = 0; i < next.size(); ++i) {
+    Native& n = next[i];
+    QRegion before;
+    for (const Native& old : natives_)
+      if (old.widget == n.widget) before = old.coverRegion;
+    if (n.coverRegion.isEmpty()) {
+      if (n.cover) n.cover->hide();
+    } else {
+      if (!n.cover) n.cover = new NativeCover(this, n.node);
+      static_cast<NativeCover*>(n.cover.data())->setRegion(n.coverRegion);
+      n.cover->show();
+    }
+    // Below a cover the window paints only what lies under the widget.
+    if (before != n.coverRegion) update(before ^ n.coverRegion);
+  }
+  natives_ = std::move(next);
+  restackNatives();
+}
+
+// Native widgets in paint order, each with its cover just above it.
+void Window::restackNatives() {
+  std::vector<QWidget*> want;
+  for (const Native& n : natives_) {
+    if (n.widget) want.push_back(n.widget);
+    if (n.cover) want.push_back(n.cover);
+  }
+  std::vector<QWidget*> have;
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && std::find(want.begin(), want.end(), w) != want.end()) have.push_back(w);
+  }
+  if (have == want) return;
+  for (QWidget* w : want) w->raise();
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return QWidget::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPointF at = widget->mapTo(this, e->position());
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    if (e->button() != Qt::LeftButton) return false;
+    std::shared_ptr<View> node;
+    for (const Native& n : natives_)
+      if (n.widget && (n.widget == widget || n.widget->isAncestorOf(widget))) node = n.node.lock();
+    auto hit = dispatcher_.hitTest(at);
+    forwardingFrom_ = (node && hit && hit->isDescendantOfView(node.get())) ? nullptr : widget;
+  }
+  if (!forwardingFrom_ || forwardingFrom_ != widget) return false;
+  const QEvent::Type sent = type == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : type;
+  QMouseEvent copy(sent, at, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+  if (sent == QEvent::MouseButtonRelease) forwardingFrom_ = nullptr;
+  QCoreApplication::sendEvent(this, &copy);
+  return true;
 }
 
 void Window::paintEvent(QPaintEvent* event) {
@@ -182,9 +329,24 @@ void Window::paintEvent(QPaintEvent* event) {
   view_->layoutIfNeeded();
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-  p.setClipRegion(event->region());
-  p.fillRect(event->rect(), Qt::black);
-  view_->render(p);
+  QRegion plain = event->region();
+  for (const Native& n : natives_)
+    if (n.cover && n.cover->isVisible()) plain -= n.coverRegion;
+  if (!plain.isEmpty()) {
+    p.setClipRegion(plain);
+    p.fillRect(event->rect(), Qt::black);
+    view_->render(p);
+  }
+  // Under each cover, only what lies below its widget (the cover paints the rest).
+  for (const Native& n : natives_) {
+    if (!n.cover || !n.cover->isVisible()) continue;
+    const QRegion under = n.coverRegion & event->region();
+    auto node = n.node.lock();
+    if (under.isEmpty() || !node) continue;
+    p.setClipRegion(under);
+    p.fillRect(under.boundingRect(), Qt::black);
+    view_->renderRange(p, *node, View::PaintRange::UpTo);
+  }
 }
 
 QImage Window::grab(qreal scale) {

@@ -6,11 +6,23 @@
 //
 // Painting is on demand: a view that changes asks for its area to be
 // repainted and Qt coalesces the requests into one paint per frame; nothing
-// repaints while nothing changes. Native widgets of the tree's views are kept
-// over their views' frames, clipped by their clipping ancestors.
+// repaints while nothing changes.
+//
+// Native widgets (text fields, web pages) are child widgets kept over their
+// views' frames, clipped by their clipping ancestors. Qt composites child
+// widgets in stacking order, so what the tree paints after such a view (a
+// title label laid over a field, a hint, a dialog) would be hidden under the
+// widget. Where painted views lie over a native widget, a transparent cover
+// widget stacked just above it paints them again, and the window paints only
+// what lies below the widget there: a clear label's glyphs sit over the
+// field's text without hiding the rest of it, a translucent hint darkens the
+// page under it once. A native widget under an opaque view that hides all of
+// it is hidden. Mouse presses on a native widget where a view above it takes
+// the touch go to the window.
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -45,7 +57,7 @@ class Window : public QWidget {
   void layoutAndSync();
   // Asks for layoutAndSync() on the next turn of the loop (coalesced).
   void scheduleSync();
-  // Puts native widgets over their views now (no layout pass).
+  // Puts native widgets (and their covers) over their views now (no layout pass).
   void syncNativeWidgets();
   int paintCount() const { return paintCount_; }
   bool hasPendingRepaint() const { return pendingRepaint_; }
@@ -53,6 +65,7 @@ class Window : public QWidget {
   QImage grab(qreal scale = 1.0);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,7 +76,17 @@ class Window : public QWidget {
   std::shared_ptr<View> view_;
   std::weak_ptr<View> root_;
   TouchDispatcher dispatcher_;
-  std::vector<QPointer<QWidget>> natives_;
+  // A native widget over its view, in paint order, with the cover that
+  // paints what lies above it (its region in window coordinates).
+  struct Native {
+    QPointer<QWidget> widget;
+    std::weak_ptr<View> node;
+    QPointer<QWidget> cover;
+    QRegion coverRegion;
+  };
+  void restackNatives();
+  std::vector<Native> natives_;
+  QPointer<QWidget> forwardingFrom_;  // a press on a native widget went to the window
   int paintCount_ = 0;
   bool pendingRepaint_ = false;
   bool syncPosted_ = false;
