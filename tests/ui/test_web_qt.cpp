@@ -1,4 +1,4 @@
-// THE REAL BROWSER TEST: the one test that runs Chromium (QtWebEngine),
+// THE REAL BROWSER TESTS: the tests that run Chromium (QtWebEngine),
 // offscreen, with the sandbox off (CTest sets QTWEBENGINE_DISABLE_SANDBOX and
 // the Chromium flags). A question page with TeX loads Debian's MathJax from
 // file:///usr/share/javascript/mathjax/, reports that it has loaded, and
@@ -6,21 +6,37 @@
 // inside a scroll view under a transparent button, the page passes the wheel
 // on to the scroll view and the button gets its tap. It waits on a real Qt
 // event loop (at most 20 s per step), not on the test clock.
+//
+// The second opens the user agreement in a window as registration does, from
+// a web host in a temporary folder, and reads the window's own pixels (Qt's
+// grab draws the page's widget where the screen shows it): a page that loads
+// shows, a hint over it is seen above it, and a page that cannot load says so.
+#include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RootViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "profile/XieyiViewController.h"
 #include "session/ToolUtils.h"
+#include "shell/Alert.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +71,38 @@ platform::Value evaluate(WebView& view, const QString& script) {
   QTimer::singleShot(kStepTimeoutMs, &loop, &QEventLoop::quit);
   if (!out) loop.exec();
   return out.value_or(platform::Value());
+}
+
+// Runs Qt's loop until `done` holds (at most 20 s).
+bool waitFor(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < kStepTimeoutMs) {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return done();
+}
+
+void settleFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+int pixelsNear(const QImage& image, const QRect& rect, QColor want, int tolerance) {
+  const QRect r = rect.intersected(image.rect());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+          std::abs(c.blue() - want.blue()) <= tolerance)
+        ++n;
+    }
+  }
+  return n;
 }
 
 TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight) {
@@ -127,6 +175,84 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   // Web views and their pages go before the application object.
   view->removeFromSuperview();
   view.reset();
+}
+
+TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo) {
+  QTemporaryDir host;
+  ASSERT_TRUE(host.isValid());
+  {
+    QFile page(host.filePath("agreement.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<!DOCTYPE html><html><head><meta charset='UTF-8'></head><body style='font-size:30px'>"
+               "<h3>\xe7\x9f\xa5\xe5\xb2\x9b\xe8\xaf\xbe\xe5\xa0\x82\xe7\x94\xa8\xe6\x88\xb7"
+               "\xe5\x8d\x8f\xe8\xae\xae</h3><p>WWWW WWWW WWWW WWWW WWWW</p></body></html>");
+  }
+  const platform::Settings saved = platform::Settings::current();
+  platform::Settings::current().webHost = QUrl::fromLocalFile(host.path()).toString();
+  WebView::setDefaultEngine(WebView::Engine::Qt);
+
+  auto window = std::make_unique<ui::Window>();
+  auto agreement = std::make_shared<XieyiViewController>();
+  ui::setRootViewController(*window, ui::NavigationController::create(agreement));
+  window->makeKeyAndVisible();
+  auto web = agreement->webView();
+  ASSERT_TRUE(web);
+  ASSERT_EQ(web->engine().kind(), ui::WebEngine::Kind::Qt);
+  ASSERT_TRUE(waitFor([&] { return !web->isHidden(); })) << "the page did not show within 20 s";
+  settleFor(500);  // the page paints its recoloured text
+
+  // Drawn through the graphics card the page would be a texture composited
+  // under the window's own pixels on a real display (a blank page there),
+  // which a grab does not show: pages are drawn in software.
+  EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), "software");
+  // White text on the page colour, where the page lies.
+  const QRect area = web->frame().toAlignedRect();
+  QImage shown = window->QWidget::grab().toImage();
+  EXPECT_GT(pixelsNear(shown, area, QColor(255, 255, 255), 30), 300) << "the page's text shows";
+  EXPECT_GT(pixelsNear(shown, area, QColor(0x2d, 0x5c, 0x5d), 4), area.width() * area.height() / 2);
+
+  // A hint over the page is seen above it (no layout pass asked for).
+  Alert::showHintMessageView(*agreement, QStringLiteral("WWWWWWWWWW"));
+  ASSERT_TRUE(waitFor([&] {
+    auto hud = agreement->view()->viewWithTag(Alert::kHintTag);
+    return hud && hud->presentedAlpha() > 0.99;
+  }));
+  settleFor(200);
+  shown = window->QWidget::grab().toImage();
+  auto hud = std::dynamic_pointer_cast<ui::HUD>(agreement->view()->viewWithTag(Alert::kHintTag));
+  ASSERT_TRUE(hud);
+  const QRect panel = hud->convertRectToView(hud->panelRect(), nullptr).toAlignedRect();
+  // The panel's black at 80 % over the page colour beside its text, and its
+  // white text.
+  const QRect margin(panel.left() + 4, panel.top() + 8, 10, panel.height() - 16);
+  EXPECT_EQ(pixelsNear(shown, margin, QColor(9, 18, 19), 6), margin.width() * margin.height())
+      << "the hint's panel shows over the page";
+  EXPECT_GT(pixelsNear(shown, panel, Qt::white, 30), 100) << "the hint's text shows over the page";
+
+  // The engine's start-up report is not printed unless asked for.
+  EXPECT_FALSE(QLoggingCategory("qt.webenginecontext").isInfoEnabled());
+
+  // A page that cannot load: the area says so instead of staying blank.
+  platform::Settings::current().webHost = QUrl::fromLocalFile(host.filePath("missing")).toString();
+  auto missing = std::make_shared<XieyiViewController>();
+  ui::setRootViewController(*window, ui::NavigationController::create(missing));
+  std::shared_ptr<ui::Label> message;
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& label : missing->view()->descendantsOfType<ui::Label>())
+      if (label->text() == XieyiViewController::failureText() && label->isVisibleInTree()) message = label;
+    return message != nullptr;
+  })) << "no failure message within 20 s";
+  EXPECT_TRUE(missing->webView()->isHidden());
+  settleFor(100);
+  shown = window->QWidget::grab().toImage();
+  EXPECT_GT(pixelsNear(shown, message->presentedRectInRoot().toAlignedRect(), Qt::white, 60), 30);
+
+  // Web views and their pages go before the application object.
+  window.reset();
+  agreement.reset();
+  missing.reset();
+  web.reset();
+  platform::Settings::current() = saved;
 }
 
 }  // namespace

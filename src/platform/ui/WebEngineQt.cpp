@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QMutex>
 #include <QSet>
@@ -97,6 +98,16 @@ QWebEngineProfile* sharedProfile() {
     // this it aborts the whole program on the first page.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
       qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // A page is shown through Qt Quick. Drawn through the graphics card it
+    // becomes a texture that Qt composites under the window's own pixels,
+    // so the screen painted by the window hides it (a blank page); drawn in
+    // software it is an ordinary child widget, stacked and masked with the
+    // window's other native widgets like a text field. Set before the first
+    // page exists; an explicit setting in the environment stays.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    // The engine's start-up report ("qt.webenginecontext: GL Type ...") is
+    // for whoever asks for it (QT_LOGGING_RULES overrides this default).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // Off the record: nothing of the pages is kept on disk.
     s.profile = new QWebEngineProfile(QCoreApplication::instance());
     s.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
