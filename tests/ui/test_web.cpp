@@ -3,6 +3,7 @@
 // never after their view is gone, the navigation policy, failures.
 #include "platform/core/TestClock.h"
 #include "platform/ui/WebEngineQt.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/WebEngineTest.h"
 #include "platform/ui/WebView.h"
 
@@ -239,5 +240,55 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"http://cdn.mathjax.org/mathjax/latest/MathJax.js", false},
                       AddressCase{"https://example.com/track.gif", false},
                       AddressCase{"ftp://127.0.0.1/x", false}));
+
+// A snapshot shows what the page shows (the dialogs' and explanation pages'
+// text), in the page's colour and alignment, on the page's own background.
+TEST_F(WebTest, ASnapshotShowsThePagesText) {
+  struct Case {
+    const char* what;
+    QString html;
+    bool transparent;
+    QColor text;
+    Qt::Alignment side;  // where the text sits across the page
+  };
+  const Case cases[] = {
+      {"dialog body", "<html><body style=\"text-align:center;color:#a86d28;font-size:20px;\">WWWW</body></html>", true,
+       QColor(0xa8, 0x6d, 0x28), Qt::AlignHCenter},
+      {"opaque page, default style", "<html><body><p>WWWW</p><p>WWWW</p></body></html>", false, Qt::black,
+       Qt::AlignLeft},
+      {"right-aligned, background colour apart", "<body style='background-color:#00ff00;text-align:right;color:#0000ff'>WW</body>",
+       true, QColor(0, 0, 255), Qt::AlignRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto v = makeView(300, 80);
+    v->setHidden(false);
+    if (!c.transparent) {
+      v->setOpaque(true);
+      v->setBackgroundColor(Qt::white);
+    }
+    v->loadHTMLString(c.html);
+    clock.runPending();
+    const QImage shot = ui::snapshot(*v).convertToFormat(QImage::Format_ARGB32);
+    auto count = [&](const QRect& r, auto match) {
+      int n = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += match(shot.pixelColor(x, y)) ? 1 : 0;
+      return n;
+    };
+    auto isText = [&](QColor p) {
+      return p.alpha() > 200 && std::abs(p.red() - c.text.red()) < 40 && std::abs(p.green() - c.text.green()) < 40 &&
+             std::abs(p.blue() - c.text.blue()) < 40;
+    };
+    const QRect left(0, 0, 100, 80), middle(100, 0, 100, 80), right(200, 0, 100, 80);
+    const QRect& at = c.side == Qt::AlignLeft ? left : c.side == Qt::AlignRight ? right : middle;
+    EXPECT_GT(count(at, isText), 20);
+    for (const QRect* r : {&left, &middle, &right})
+      if (r != &at) EXPECT_EQ(count(*r, isText), 0);
+    // Between the glyphs: the page's own background.
+    const QColor corner = shot.pixelColor(0, 79);
+    EXPECT_EQ(corner.alpha(), c.transparent ? 0 : 255);
+  }
+}
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "platform/core/Scheduler.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -52,6 +55,16 @@ double minHeightOf(const QString& html) {
                                      QRegularExpression::CaseInsensitiveOption);
   const auto m = re.match(html);
   return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+// The first value of a style property, e.g. "color" or "text-align"
+// (not "background-color"); empty when the page sets none.
+QString styleOf(const QString& html, const QString& property) {
+  const QRegularExpression re(QStringLiteral("(?:^|[;\\s\"'{])") + QRegularExpression::escape(property) +
+                                  QStringLiteral("\\s*:\\s*([^;\"'}]+)"),
+                              QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(html);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
 QString titleOf(const QString& html) {
@@ -184,6 +197,40 @@ QString WebEngineTest::visibleText(const QString& html) {
     if (!line.isEmpty()) lines.append(line);
   }
   return lines.join(QLatin1Char('\n'));
+}
+
+void WebEngineTest::paint(QPainter& painter, const QSizeF& viewport) const {
+  const QRectF box(QPointF(0, 0), viewport);
+  painter.save();
+  painter.setClipRect(box, Qt::IntersectClip);
+  if (!transparent_) painter.fillRect(box, Qt::white);
+  const QString text = visibleText(html_);
+  if (!text.isEmpty()) {
+    const double size = fontSizeOf(html_);
+    const double lineHeight = std::round(size * 4.0 / 3.0);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    painter.setFont(font);
+    const QColor color(styleOf(html_, QStringLiteral("color")));
+    painter.setPen(color.isValid() ? color : QColor(Qt::black));
+    const QString align = styleOf(html_, QStringLiteral("text-align")).toLower();
+    const Qt::Alignment h = align == QLatin1String("center") ? Qt::AlignHCenter
+                            : align == QLatin1String("right") ? Qt::AlignRight
+                                                              : Qt::AlignLeft;
+    const QFontMetricsF metrics(font);
+    const int flags = int(h) | Qt::AlignTop | Qt::TextWrapAnywhere;
+    double y = topInset_;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+      if (y >= viewport.height()) break;
+      const QRectF room(0, y, viewport.width(), 1e6);
+      const double height = metrics.boundingRect(room, flags, line).height();
+      const double lines = std::max(1.0, std::ceil(height / metrics.lineSpacing() - 0.01));
+      painter.drawText(QRectF(0, y + (lineHeight - metrics.lineSpacing()) / 2, viewport.width(), lines * lineHeight),
+                       flags, line);
+      y += lines * lineHeight;
+    }
+  }
+  painter.restore();
 }
 
 double WebEngineTest::measureHeight(const QString& html, double viewportWidth) {

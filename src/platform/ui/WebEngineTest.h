@@ -8,6 +8,8 @@
 #include "platform/ui/WebEngine.h"
 
 #include <QStringList>
+
+class QPainter;
 #include <memory>
 
 namespace ui {
@@ -41,6 +43,13 @@ class WebEngineTest : public WebEngine {
   static void setPage(const QUrl& url, const QString& html);
   static void setFailure(const QUrl& url, const QString& error);
   static void clearPages();
+
+  // Paints what the page shows into a snapshot, in the web view's bounds:
+  // the visible text, one block under another in lines of the measure's
+  // height, in the body's text colour, size and alignment, on white unless
+  // the page is transparent. No browser draws here, yet a snapshot shows what
+  // a student reads.
+  void paint(QPainter& painter, const QSizeF& viewport) const;
 
   // The measure itself: the text's height in a viewport of a width, and the
   // text the page shows (tags stripped, whitespace collapsed, one line per

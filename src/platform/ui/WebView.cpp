@@ -127,6 +127,10 @@ QWidget* WebView::nativeWidget() const {
 
 void WebView::draw(QPainter& painter, const QRectF& rect) {
   if (!isRenderingSnapshot()) return;
+  if (engine_->kind() == Engine::Test) {
+    static_cast<const WebEngineTest&>(*engine_).paint(painter, size());
+    return;
+  }
   QWidget* w = nativeWidget();
   if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) return;
   // Rendered at the snapshot's pixel density so the page stays sharp.

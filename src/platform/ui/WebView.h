@@ -101,7 +101,8 @@ class WebView : public View, private WebEngineHost {
   QWidget* nativeWidget() const override;
   void didMoveToWindow() override;
   // Only for snapshots: the page lives in the native widget, which the
-  // window shows over this view; a snapshot copies its pixels in.
+  // window shows over this view; a snapshot copies its pixels in (the test
+  // engine, which has no widget, paints its page's text).
   void draw(QPainter& painter, const QRectF& rect) override;
   void layoutSubviews() override;
 
