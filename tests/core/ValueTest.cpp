@@ -193,6 +193,14 @@ TEST(ValueJson, ControlCharactersAreEscaped) {
   EXPECT_EQ(Value::fromJson(v.toJson()), v);
 }
 
+TEST(ValueJson, CharactersOutsideTheBasicPlaneKeepTheirUtf8) {
+  // Emoji and rare CJK characters are surrogate pairs in UTF-16.
+  const QString text = QString::fromUtf8("小红😀𠀋");
+  const Value v = Value::Map{{"realname", text}};
+  EXPECT_EQ(v.toJson(), QByteArray("{\"realname\":\"") + text.toUtf8() + "\"}");
+  EXPECT_EQ(Value::fromJson(v.toJson())["realname"].text(), text);
+}
+
 TEST(ValueJson, ScalarsAtTheTopLevel) {
   EXPECT_EQ(Value::fromJson(QByteArray("12")).integerValue(), 12);
   EXPECT_EQ(Value::fromJson(QByteArray(" \"ok\" ")).text(), "ok");

@@ -155,8 +155,16 @@ QString floatText(float f) {
 
 void appendJsonString(QByteArray& out, const QString& s) {
   out.append('"');
-  for (const QChar ch : s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar ch = s.at(i);
     const char16_t c = ch.unicode();
+    // A character outside the basic plane (an emoji) is one surrogate pair:
+    // encoded together, not as two halves that UTF-8 cannot carry.
+    if (ch.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+      out.append(s.mid(i, 2).toUtf8());
+      ++i;
+      continue;
+    }
     switch (c) {
       case u'"':
         out.append("\\\"");
