@@ -6,9 +6,11 @@
 #include "MallArea.h"
 #include "PointsArea.h"
 #include "ProfileArea.h"
+#include "RegionsArea.h"
 #include "RewardsArea.h"
 #include "SocialArea.h"
 #include "StudyArea.h"
+#include "UploadArea.h"
 
 namespace standin {
 
@@ -17,6 +19,8 @@ std::vector<std::unique_ptr<Area>> makeAreas(World& world) {
   areas.push_back(std::make_unique<AccountsArea>(world));
   areas.push_back(std::make_unique<StudyArea>(world));
   areas.push_back(std::make_unique<ProfileArea>(world));
+  areas.push_back(std::make_unique<RegionsArea>(world));
+  areas.push_back(std::make_unique<UploadArea>(world));
   areas.push_back(std::make_unique<RewardsArea>(world));
   areas.push_back(std::make_unique<PointsArea>(world));
   areas.push_back(std::make_unique<SocialArea>(world));

@@ -2,6 +2,7 @@
 
 #include "HttpFront.h"
 #include "StandinApi.h"
+#include "UploadArea.h"
 #include "World.h"
 #include "platform/core/Settings.h"
 
@@ -114,6 +115,8 @@ std::optional<StandinServer::Ports> StandinServer::start(quint16 port, quint16 i
   imageFront_ = std::make_unique<HttpFront>(
       [this](const Request& r) {
         if (r.method != "GET") return Reply::error(404, 404, "没有这个接口", "pictures are read with GET");
+        // Pictures students uploaded (avatars) live in the state.
+        if (auto uploaded = UploadArea::picture(api_->world(), r.path)) return *uploaded;
         const QString path = imagePath(r.path);
         QFile f(path);
         if (path.isEmpty() || f.size() > kMaxPicture || !f.open(QIODevice::ReadOnly)) {

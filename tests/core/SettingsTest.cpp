@@ -31,7 +31,8 @@ class ScopedEnv {
 };
 
 const char* const kVariables[] = {"KEMORA_API",    "KEMORA_WEB",       "KEMORA_IMAGES", "KEMORA_SIGNING_KEY",
-                                  "KEMORA_IM_KEY", "KEMORA_WEIBO_KEY", "KEMORA_DATA",   "KEMORA_SCREEN"};
+                                  "KEMORA_IM_KEY", "KEMORA_WEIBO_KEY", "KEMORA_DATA",   "KEMORA_SCREEN",
+                                  "KEMORA_IM"};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -57,6 +58,7 @@ TEST_F(SettingsTest, DefaultsPointAtTheLocalStandIn) {
   EXPECT_EQ(s.apiHost, "http://127.0.0.1:8080");
   EXPECT_EQ(s.webHost, "http://127.0.0.1:8080");
   EXPECT_EQ(s.imageHost, "http://127.0.0.1:8000");
+  EXPECT_EQ(s.imHost, "http://127.0.0.1:8080");
   EXPECT_EQ(s.signingKey, Settings::defaultSigningKey());
   EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(Settings::defaultSigningKey()).hasMatch());
   EXPECT_FALSE(s.imAppKey.isEmpty());
@@ -74,7 +76,9 @@ TEST_F(SettingsTest, EnvironmentOverridesDefaults) {
   ScopedEnv weibo("KEMORA_WEIBO_KEY", "weibo-from-env");
   ScopedEnv data("KEMORA_DATA", "/tmp/kemora-env-data");
   ScopedEnv screen("KEMORA_SCREEN", "320x568");
+  ScopedEnv imHost("KEMORA_IM", "http://im.example:7000/");
   const Settings s = Settings::fromEnvironmentAndArguments({"kemora"});
+  EXPECT_EQ(s.imHost, "http://im.example:7000");
   EXPECT_EQ(s.apiHost, "http://api.example:9000");
   EXPECT_EQ(s.webHost, "http://web.example");
   EXPECT_EQ(s.imageHost, "http://img.example");
@@ -92,7 +96,8 @@ TEST_F(SettingsTest, OptionsWinOverTheEnvironment) {
   const Settings s = Settings::fromEnvironmentAndArguments(
       {"kemora", "--api", "http://from-option/", "--web=http://web-option", "--images", "http://img-option",
        "--signing-key", "ffeeddccbbaa99887766554433221100", "--data", "/tmp/from-option", "--screen",
-       "414x736"});
+       "414x736", "--im", "http://im-option/"});
+  EXPECT_EQ(s.imHost, "http://im-option");
   EXPECT_EQ(s.apiHost, "http://from-option");
   EXPECT_EQ(s.webHost, "http://web-option");
   EXPECT_EQ(s.imageHost, "http://img-option");

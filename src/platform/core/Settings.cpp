@@ -50,6 +50,8 @@ void apply(Settings& s, const QString& name, const QString& value) {
     s.webHost = stripTrailingSlashes(value);
   } else if (name == u"images") {
     s.imageHost = stripTrailingSlashes(value);
+  } else if (name == u"im") {
+    s.imHost = stripTrailingSlashes(value);
   } else if (name == u"signing-key") {
     s.signingKey = value.trimmed();
   } else if (name == u"im-key") {
@@ -78,6 +80,7 @@ Settings Settings::fromEnvironmentAndArguments(const QStringList& arguments) {
   s.apiHost = stripTrailingSlashes(s.apiHost);
   s.webHost = stripTrailingSlashes(s.webHost);
   s.imageHost = stripTrailingSlashes(s.imageHost);
+  s.imHost = stripTrailingSlashes(s.imHost);
   s.signingKey = defaultSigningKey();
   s.imAppKey = QString::fromLatin1(kDefaultImAppKey);
   s.weiboAppKey = QString::fromLatin1(kDefaultWeiboAppKey);
@@ -88,6 +91,7 @@ Settings Settings::fromEnvironmentAndArguments(const QStringList& arguments) {
       {"KEMORA_IMAGES", "images"}, {"KEMORA_SIGNING_KEY", "signing-key"},
       {"KEMORA_IM_KEY", "im-key"}, {"KEMORA_WEIBO_KEY", "weibo-key"},
       {"KEMORA_DATA", "data"},     {"KEMORA_SCREEN", "screen"},
+      {"KEMORA_IM", "im"},
   };
   for (const auto& [variable, name] : kEnvironment) {
     apply(s, QString::fromLatin1(name), qEnvironmentVariable(variable));
@@ -97,7 +101,8 @@ Settings Settings::fromEnvironmentAndArguments(const QStringList& arguments) {
   // program) and unknown options are ignored.
   static const QStringList kOptions = {QStringLiteral("api"),    QStringLiteral("web"),
                                        QStringLiteral("images"), QStringLiteral("signing-key"),
-                                       QStringLiteral("data"),   QStringLiteral("screen")};
+                                       QStringLiteral("data"),   QStringLiteral("screen"),
+                                       QStringLiteral("im")};
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
     if (!arg.startsWith(QStringLiteral("--"))) continue;

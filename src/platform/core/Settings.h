@@ -12,6 +12,7 @@ struct Settings {
   QString apiHost = "http://127.0.0.1:8080";    // + "/kemoraapi/v1/..."   (--api, KEMORA_API)
   QString webHost = "http://127.0.0.1:8080";    // + "/promos/..."         (--web, KEMORA_WEB)
   QString imageHost = "http://127.0.0.1:8000";  // pictures by relative path (--images, KEMORA_IMAGES)
+  QString imHost = "http://127.0.0.1:8080";     // + "/im/..." the messaging service (--im, KEMORA_IM)
   QString signingKey;                           // HMAC key shared with the services (--signing-key, KEMORA_SIGNING_KEY)
   QString imAppKey;                             // instant-messaging application key (KEMORA_IM_KEY)
   QString weiboAppKey;                          // Weibo application key (KEMORA_WEIBO_KEY)
