@@ -4,6 +4,7 @@
 
 #include "AccountsArea.h"
 #include "MallArea.h"
+#include "ImArea.h"
 #include "PointsArea.h"
 #include "ProfileArea.h"
 #include "RegionsArea.h"
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<Area>> makeAreas(World& world) {
   areas.push_back(std::make_unique<RewardsArea>(world));
   areas.push_back(std::make_unique<PointsArea>(world));
   areas.push_back(std::make_unique<SocialArea>(world));
+  areas.push_back(std::make_unique<ImArea>(world));
   areas.push_back(std::make_unique<MallArea>(world));
   return areas;
 }

@@ -1,61 +1,298 @@
 #include "SocialArea.h"
 
+#include "ImArea.h"
+#include "PointsArea.h"
+
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace standin {
 
+using namespace util;
+
 namespace {
-constexpr int kMessagesPage = 30;
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The gold mine's sample invitees and their income of the day: what the
+// gold-mine summary has always shown.
+struct Invitee {
+  const char* name;
+  int gender;  // 0 boy, 1 girl
+  int points;
+};
+constexpr Invitee kInvitees[] = {{"晴天", 1, 35}, {"阿杰", 0, 18}};
+// What was claimed before the stand-in kept claims.
+constexpr int kEarlierClaims = 86;
+
+QString dayKey(const QDateTime& t) { return t.date().toString(Qt::ISODate); }
+
+int claimedOn(World& w, qint64 uid, const QString& day) {
+  return w.value("SELECT points FROM social_goldmine WHERE uid = ? AND day = ?", {uid, day}, 0).toInt();
 }
+
+// A refusal whose words the screens show: "msg" and "detail" both Chinese.
+Reply shown(int status, int code, const QString& text) { return Reply::error(status, code, text, text); }
+
+}  // namespace
 
 QStringList SocialArea::tables() const {
   return {
       // One row per message; "body" holds the fields as served beside id,
-      // mtime and status.
+      // mtime and status (0 unread, 1 read, 2 coins claimed).
       "CREATE TABLE IF NOT EXISTS social_messages (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, "
       "mtime TEXT NOT NULL, status INTEGER NOT NULL DEFAULT 0, body TEXT NOT NULL)",
       "CREATE INDEX IF NOT EXISTS social_messages_by_student ON social_messages (uid, mtime DESC, id DESC)",
       "CREATE INDEX IF NOT EXISTS social_messages_unread ON social_messages (uid, status)",
+      // The coins a message carries.
+      "CREATE TABLE IF NOT EXISTS social_claims (message_id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, "
+      "points INTEGER NOT NULL)",
+      // Gold-mine claims, one a day.
+      "CREATE TABLE IF NOT EXISTS social_goldmine (uid INTEGER NOT NULL, day TEXT NOT NULL, points INTEGER NOT NULL, "
+      "PRIMARY KEY (uid, day))",
   };
 }
 
 void SocialArea::addRoutes(Routes& routes) {
-  routes.add("GET", kApiBase + "/users/messages", Routes::Access::Student, [this](const Request& r) { return messages(r); });
+  using A = Routes::Access;
+  auto bind = [this](Reply (SocialArea::*h)(const Request&)) { return [this, h](const Request& r) { return (this->*h)(r); }; };
+  routes.add("GET", kApiBase + "/users/messages", A::Student, bind(&SocialArea::messages));
+  routes.add("GET", kApiBase + "/users/messages/more", A::Student, bind(&SocialArea::messagesMore));
+  routes.add("GET", kApiBase + "/users/messages/*/markread", A::Student, bind(&SocialArea::markRead));
+  routes.add("GET", kApiBase + "/users/messages/*/rewards", A::Student, bind(&SocialArea::claimMessage));
+  routes.add("GET", kApiBase + "/users/im/friends/*", A::Student, bind(&SocialArea::friendCard));
+  routes.add("GET", kWebBase + "/invit/info", A::Student, bind(&SocialArea::inviteInfo));
+  routes.add("GET", kWebBase + "/invit/rewards", A::Student, bind(&SocialArea::inviteRewards));
+  routes.add("GET", kWebBase + "/invit/join", A::Open, bind(&SocialArea::invitePage));
 }
 
-// A new student finds the welcome notices of the sample content, dated as
-// the content says (minutes before the account was made).
+// A message of the content for one student: "minutesAgo" dates it; "points"
+// makes it carry coins, claimable for "validMinutes" from its date.
+void SocialArea::addMessage(qint64 uid, QJsonObject m, const QDateTime& at) {
+  const int points = m.take("points").toInt();
+  const int validMinutes = m.take("validMinutes").toInt();
+  m.remove("minutesAgo");
+  m.remove("aurl");  // made when served: it names the host the student reached
+  if (points > 0) {
+    if (m.value("aname").toString().isEmpty()) m.insert("aname", "领取");
+    m.insert("etime", at.addSecs(60LL * validMinutes).toString(kTimeFormat));
+  } else {
+    if (!m.contains("aname")) m.insert("aname", "");
+    if (!m.contains("etime")) m.insert("etime", "");
+  }
+  // Ids go on from the highest kept (states made before the series existed).
+  const qint64 first = std::max<qint64>(301, w.value("SELECT MAX(id) FROM social_messages", {}, 0).toLongLong() + 1);
+  const qint64 id = w.nextId("social_messages", first);
+  w.exec("INSERT INTO social_messages (id, uid, mtime, status, body) VALUES (?, ?, ?, 0, ?)",
+         {id, uid, util::timeText(at), QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))});
+  if (points > 0) w.exec("INSERT INTO social_claims (message_id, uid, points) VALUES (?, ?, ?)", {id, uid, points});
+}
+
+// A new student finds the notices of the sample content, dated as the
+// content says (minutes before the account was made).
 void SocialArea::studentCreated(qint64 uid) {
   const QDateTime created = w.now();
-  qint64 id = w.value("SELECT MAX(id) FROM social_messages", {}).toLongLong();
-  if (id < 300) id = 300;
   for (const QJsonValue& v : w.content().messages) {
-    QJsonObject m = v.toObject();
-    const int minutesAgo = m.take("minutesAgo").toInt();
-    if (!m.contains("etime")) m.insert("etime", "");
-    w.exec("INSERT INTO social_messages (id, uid, mtime, status, body) VALUES (?, ?, ?, 0, ?)",
-           {++id, uid, util::timeText(created.addSecs(-60LL * minutesAgo)),
-            QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))});
+    const QJsonObject m = v.toObject();
+    addMessage(uid, m, created.addSecs(-60LL * m.value("minutesAgo").toInt()));
   }
+}
+
+// The demo student has been here for months: a weekly report for each of the
+// last 32 weeks, read, so that the mailbox has more than one page.
+void SocialArea::seed() {
+  const qint64 uid = w.studentByUsername(w.content().demo.mobile);
+  const QDateTime now = w.now();
+  for (int week = 32; week >= 1; --week) {
+    const QDateTime at = now.addDays(-7LL * week);
+    addMessage(uid,
+               QJsonObject{{"mtype", 0},
+                           {"msg", QString("第%1周学习周报：本周完成练习%2次，答对%3题。<br>继续保持，下周再接再厉！")
+                                       .arg(33 - week)
+                                       .arg(3 + week % 5)
+                                       .arg(20 + (week * 7) % 30)}},
+               at);
+  }
+  w.exec("UPDATE social_messages SET status = 1 WHERE uid = ? AND mtime < ?",
+         {uid, util::timeText(now.addDays(-6))});
 }
 
 int SocialArea::unreadMessages(World& w, qint64 uid) {
   return w.value("SELECT COUNT(*) FROM social_messages WHERE uid = ? AND status = 0", {uid}, 0).toInt();
 }
 
-Reply SocialArea::messages(const Request& r) {
-  QSqlQuery q = w.exec("SELECT id, mtime, status, body FROM social_messages WHERE uid = ? "
-                       "ORDER BY mtime DESC, id DESC LIMIT ?",
-                       {r.uid, kMessagesPage});
+// ---------------------------------------------------------------- mailbox
+
+QJsonArray SocialArea::messagesOf(const Request& r, QSqlQuery q) {
+  const QString host = QString::fromLatin1(r.header("host")).trimmed();
   QJsonArray out;
   while (q.next()) {
     QJsonObject m = QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object();
-    m.insert("id", q.value(0).toLongLong());
+    const qint64 id = q.value(0).toLongLong();
+    m.insert("id", id);
     m.insert("mtime", q.value(1).toString());
     m.insert("status", q.value(2).toInt());
+    const bool claimable = !q.value(4).isNull();
+    m.insert("aurl", claimable && !host.isEmpty() ? QString("http://%1%2/users/messages/%3/rewards").arg(host, kApiBase).arg(id)
+                                                  : QString());
     out.append(m);
   }
-  return Reply::json(out);
+  return out;
+}
+
+Reply SocialArea::messages(const Request& r) {
+  return Reply::json(messagesOf(r, w.exec("SELECT m.id, m.mtime, m.status, m.body, c.points FROM social_messages m "
+                                          "LEFT JOIN social_claims c ON c.message_id = m.id WHERE m.uid = ? "
+                                          "ORDER BY m.mtime DESC, m.id DESC LIMIT ?",
+                                          {r.uid, kMessagesPage})));
+}
+
+// The messages that follow the one with "lastid" (the student's own), "n" of them.
+Reply SocialArea::messagesMore(const Request& r) {
+  int n = kMessagesPage;
+  if (r.hasQuery("n")) {
+    bool ok = false;
+    n = r.queryValue("n").toInt(&ok);
+    if (!ok || n <= 0) return badRequest("n must be a positive integer");
+    n = std::min(n, 100);
+  }
+  qint64 lastId = 0;
+  if (!parseId(r.queryValue("lastid"), &lastId)) return badRequest("lastid must be a message id");
+  const QVariant mtime = w.value("SELECT mtime FROM social_messages WHERE id = ? AND uid = ?", {lastId, r.uid});
+  if (!mtime.isValid()) return Reply::json(QJsonArray{});
+  return Reply::json(messagesOf(r, w.exec("SELECT m.id, m.mtime, m.status, m.body, c.points FROM social_messages m "
+                                          "LEFT JOIN social_claims c ON c.message_id = m.id WHERE m.uid = ? AND "
+                                          "(m.mtime < ? OR (m.mtime = ? AND m.id < ?)) "
+                                          "ORDER BY m.mtime DESC, m.id DESC LIMIT ?",
+                                          {r.uid, mtime, mtime, lastId, n})));
+}
+
+Reply SocialArea::markRead(const Request& r) {
+  qint64 id = 0;
+  if (!parseId(r.args.value(0), &id)) return badRequest("the message id must be an integer");
+  if (!w.value("SELECT 1 FROM social_messages WHERE id = ? AND uid = ?", {id, r.uid}).isValid()) {
+    return notFound("没有这条消息", "no such message of this student");
+  }
+  w.exec("UPDATE social_messages SET status = 1 WHERE id = ? AND status = 0", {id});
+  return Reply::ok();
+}
+
+// The claim address of a message: its coins, once, before its end.
+Reply SocialArea::claimMessage(const Request& r) {
+  qint64 id = 0;
+  if (!parseId(r.args.value(0), &id)) return badRequest("the message id must be an integer");
+  QSqlQuery q = w.exec("SELECT m.status, m.body, c.points FROM social_messages m JOIN social_claims c "
+                       "ON c.message_id = m.id WHERE m.id = ? AND m.uid = ?",
+                       {id, r.uid});
+  if (!q.next()) return shown(404, 404, "这条消息没有可以领取的奖励");
+  if (q.value(0).toInt() == 2) return shown(409, 2, "奖励已经领取过了");
+  const QJsonObject body = QJsonDocument::fromJson(q.value(1).toString().toUtf8()).object();
+  const QDateTime end = QDateTime::fromString(body.value("etime").toString(), kTimeFormat);
+  if (!end.isValid() || end <= w.now()) return shown(409, 3, "奖励已过期");
+  const int points = q.value(2).toInt();
+  w.exec("UPDATE social_messages SET status = 2 WHERE id = ?", {id});
+  w.addPoints(r.uid, points);
+  PointsArea::addNote(w, r.uid, QStringLiteral("信箱奖励"), points);
+  return Reply::ok({{"detail", QString::number(points)}}, "领取成功");
+}
+
+// ---------------------------------------------------------------- cards
+
+// Another student's card, by the account the friend list holds ("kmim" +
+// uid) or the plain uid the rank board holds; signed with the tag "im".
+Reply SocialArea::friendCard(const Request& r) {
+  const QString who = r.args.value(0);
+  qint64 uid = ImArea::uidOf(who);
+  if (!uid && (!parseId(who, &uid) || uid <= 0)) return badRequest("the path must hold a user id or a messaging account");
+  const QString sig = r.queryValue("signature");
+  if (sig.isEmpty()) return badSignature("signature is missing");
+  const SignatureCheck check = w.verifyQuery(sig, {{"faccid", who}, {"friend", r.queryValue("friend")}, {"a", "im"}});
+  if (!check.ok) return badSignature(check.reason);
+
+  if (w.hasStudent(uid)) {
+    const QJsonObject p = w.profileFields(uid);
+    return Reply::ok({{"faccid", ImArea::accountOf(uid)},
+                      {"avatar", p.value("avatar").toString()},
+                      {"gender", p.value("gender")},
+                      {"level", w.level(uid)},
+                      {"nickname", p.value("realname").toString()},
+                      {"province", p.value("province").toString()},
+                      {"city", p.value("city").toString()},
+                      {"school", p.value("school").toString()},
+                      {"psign", p.value("signature").toString()}});
+  }
+  // The board's sample students have a card too (and no messaging account).
+  for (const QJsonValue& v : w.content().rankStudents) {
+    const QJsonObject s = v.toObject();
+    if (s.value("uid").toInteger() != uid) continue;
+    return Reply::ok({{"faccid", ImArea::accountOf(uid)},
+                      {"avatar", s.value("avatar").toString()},
+                      {"gender", s.value("gender")},
+                      {"level", s.value("level")},
+                      {"nickname", s.value("nickName").toString()},
+                      {"province", s.value("province").toString()},
+                      {"city", s.value("city").toString()},
+                      {"school", s.value("school").toString()},
+                      {"psign", s.value("psign").toString()}});
+  }
+  return notFound("没有这个同学", "no student with that id");
+}
+
+// ---------------------------------------------------------------- gold mine
+
+QJsonObject SocialArea::goldMine(World& w, qint64 uid) {
+  QJsonArray invitees;
+  int income = 0;
+  for (const Invitee& i : kInvitees) {
+    invitees.append(QJsonObject{{"gender", i.gender}, {"name", i.name}, {"points", i.points}});
+    income += i.points;
+  }
+  const int today = claimedOn(w, uid, dayKey(w.now()));
+  const int total = w.value("SELECT COALESCE(SUM(points), 0) FROM social_goldmine WHERE uid = ?", {uid}, 0).toInt();
+  return QJsonObject{{"invitees", invitees},
+                     {"todayAdded", today},
+                     {"currentBalance", std::max(0, income / 10 - today)},
+                     {"historyTotal", kEarlierClaims + total},
+                     {"currentInvitees", invitees.size()},
+                     {"upperLimitInvitees", kUpperLimitInvitees}};
+}
+
+Reply SocialArea::inviteInfo(const Request& r) {
+  const QString host = QString::fromLatin1(r.header("host")).trimmed();
+  const bool room = goldMine(w, r.uid).value("currentInvitees").toInt() < kUpperLimitInvitees;
+  // No "shareImage": the application shares its own icon.
+  return Reply::ok({{"shareTitle", "一起来知岛课堂做题赚金币吧！"},
+                    {"shareSummary", "我在知岛课堂边做题边赚金币，填上手机号就能和我一起玩~"},
+                    {"shareLink", host.isEmpty() ? QString() : QString("http://%1%2/invit/join").arg(host, kWebBase)},
+                    {"enable", room ? 1 : 0}});
+}
+
+// The claim of the day: the stand-in computes it; "points" is not read.
+Reply SocialArea::inviteRewards(const Request& r) {
+  const QString day = dayKey(w.now());
+  const int balance = goldMine(w, r.uid).value("currentBalance").toInt();
+  if (balance <= 0) return shown(409, 2, "今天的金币已经领完啦，明天再来吧~");
+  w.exec("INSERT INTO social_goldmine (uid, day, points) VALUES (?, ?, ?) "
+         "ON CONFLICT (uid, day) DO UPDATE SET points = points + excluded.points",
+         {r.uid, day, balance});
+  w.addPoints(r.uid, balance);
+  PointsArea::addNote(w, r.uid, QStringLiteral("友谊金矿收入"), balance);
+  // "msg" carries the coins credited.
+  return Reply::json(QJsonObject{{"code", 0}, {"msg", QString::number(balance)}});
+}
+
+// The page an invitation link opens.
+Reply SocialArea::invitePage(const Request&) {
+  Reply reply;
+  reply.contentType = "text/html; charset=utf-8";
+  reply.body = QStringLiteral(
+                   "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                   "<meta name=\"viewport\" content=\"width=device-width\"><title>知岛课堂</title></head>"
+                   "<body style=\"font-family:sans-serif;text-align:center;padding:2em\">"
+                   "<h2>你的同学邀请你加入知岛课堂</h2><p>做题闯关、赚金币、换礼物。</p>"
+                   "<p>下载知岛课堂，用手机号注册，就能和同学一起学习啦！</p></body></html>")
+                   .toUtf8();
+  return reply;
 }
 
 }  // namespace standin

@@ -1,6 +1,7 @@
 #include "StandinServer.h"
 
 #include "HttpFront.h"
+#include "ImArea.h"
 #include "StandinApi.h"
 #include "UploadArea.h"
 #include "World.h"
@@ -109,6 +110,8 @@ std::optional<StandinServer::Ports> StandinServer::start(quint16 port, quint16 i
   api_->setRevealsSmsCodes(options_.revealSmsCodes);
 
   auto logger = [this](const QString& method, const QString& path, int status) {
+    // Messaging clients poll every few seconds: a poll that went well is not news.
+    if (status == 200 && method == "GET" && path == kImBase + "/sync") return;
     if (log_) log_(QString("%1 %2 %3").arg(method, path).arg(status));
   };
   apiFront_ = std::make_unique<HttpFront>([this](const Request& r) { return api_->handle(r); }, logger);

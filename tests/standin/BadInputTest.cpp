@@ -41,9 +41,11 @@ TEST(StandinBadInput, EveryRouteAnswersNonsenseWithJson) {
                                                          "&mobile=" + seg + "&c=" + seg + "&signature=" + seg),
                                 body, t.isEmpty() ? QString() : t);
           ++sent;
-          ASSERT_TRUE(allowed.contains(r.status)) << method.toStdString() << " " << path.toStdString() << " "
-                                                  << body.toStdString() << " -> " << r.status;
-          if (path != "/agreement.html") {
+          // The messaging service's routes want a messaging session, which no request here has.
+          const bool messaging = path.startsWith("/im/");
+          ASSERT_TRUE(allowed.contains(r.status) || (messaging && r.status == 401))
+              << method.toStdString() << " " << path.toStdString() << " " << body.toStdString() << " -> " << r.status;
+          if (path != "/agreement.html" && path != "/promos/invit/join") {
             ASSERT_TRUE(r.isJson()) << method.toStdString() << " " << path.toStdString();
             ASSERT_FALSE(QJsonDocument::fromJson(r.body).isNull()) << path.toStdString();
           }
