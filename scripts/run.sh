@@ -64,7 +64,7 @@ while IFS= read -r line; do printf '[stand-in] %s\n' "$line"; done <&3 &
 PREFIX_PID=$!
 echo "stand-in services: http://127.0.0.1:$PORT (images on $IMAGE_PORT)"
 
-export KEMORA_API="http://127.0.0.1:$PORT" KEMORA_WEB="http://127.0.0.1:$PORT" KEMORA_IMAGES="http://127.0.0.1:$IMAGE_PORT"
+export KEMORA_API="http://127.0.0.1:$PORT" KEMORA_WEB="http://127.0.0.1:$PORT" KEMORA_IMAGES="http://127.0.0.1:$IMAGE_PORT" KEMORA_IM="http://127.0.0.1:$PORT"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 # The application's process id goes to a file, for stop_app.
 launch=(sh -c 'echo $$ >"$0"; exec "$@"' "$RUN_TMP/app.pid" "$BUILD/kemora" "$@")

@@ -7,6 +7,10 @@
 
 namespace services {
 
+using im_detail::gone;
+using im_detail::notifyAll;
+using im_detail::removeOwner;
+
 namespace {
 
 const QString kNotRegistered = QStringLiteral("即时通讯服务尚未注册");
@@ -20,41 +24,11 @@ const QString kAlreadyFriend = QStringLiteral("对方已经是你的好友");
 const QString kNotFriend = QStringLiteral("对方不是你的好友");
 const QString kNoRequest = QStringLiteral("没有找到该好友申请");
 
-// A default-constructed owner means "no owner": such a listener stays.
-bool gone(const std::weak_ptr<const void>& owner) {
-  const std::weak_ptr<const void> none;
-  const bool hadOwner = owner.owner_before(none) || none.owner_before(owner);
-  return hadOwner && owner.expired();
-}
-
-bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
-  return !a.owner_before(b) && !b.owner_before(a);
-}
-
 double now() { return platform::Scheduler::main().wallTime(); }
 
 int unreadOf(const std::vector<IMMessage>& conversation) {
   return int(std::count_if(conversation.begin(), conversation.end(),
                            [](const IMMessage& m) { return !m.outgoing && !m.read; }));
-}
-
-// Calls every live listener with `call`, then forgets the gone ones. The list
-// is copied first: a listener added meanwhile waits for the next event.
-template <typename L, typename F>
-void notifyAll(std::vector<L>& listeners, F call) {
-  const auto copy = listeners;
-  for (const auto& listener : copy) {
-    if (!gone(listener.owner) && listener.handler) call(listener.handler);
-  }
-  std::erase_if(listeners, [](const auto& l) { return gone(l.owner); });
-}
-
-template <typename L>
-void removeOwner(std::vector<L>& listeners, const void* owner) {
-  std::erase_if(listeners, [owner](const auto& l) {
-    const auto locked = l.owner.lock();
-    return gone(l.owner) || locked.get() == owner;
-  });
 }
 
 }  // namespace
@@ -282,10 +256,7 @@ void LocalIMClient::addMessageListener(std::weak_ptr<const void> owner, IMMessag
 void LocalIMClient::removeMessageListener(const void* owner) { removeOwner(messageListeners_, owner); }
 
 void LocalIMClient::addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) {
-  if (!gone(owner) && owner.lock()) {
-    std::erase_if(sessionListeners_, [&](const auto& l) { return sameOwner(l.owner, owner); });
-  }
-  sessionListeners_.push_back({std::move(owner), std::move(handler)});
+  im_detail::add(sessionListeners_, std::move(owner), std::move(handler), true);
 }
 
 void LocalIMClient::removeRecentSessionListener(const void* owner) { removeOwner(sessionListeners_, owner); }

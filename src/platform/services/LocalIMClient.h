@@ -19,6 +19,7 @@
 //   bob.sendText("你好");                             // reaches the student, unread
 //   im->failNext("acceptFriend", "网络错误");          // the next acceptance fails
 #include "platform/services/IMClient.h"
+#include "platform/services/IMListeners.h"
 
 #include <QHash>
 #include <QMap>
@@ -129,10 +130,7 @@ class LocalIMClient : public IMClient {
     std::vector<IMSystemNotification> notifications;  // oldest first
   };
   template <typename H>
-  struct Listener {
-    std::weak_ptr<const void> owner;
-    H handler;
-  };
+  using Listener = im_detail::Listener<H>;
 
   // Runs `block` on the next loop turn, unless this client is gone by then.
   void later(std::function<void()> block);
