@@ -145,7 +145,8 @@ void FriendViewController::initTableHeadView() {
   auto header = ui::View::create(QRectF(0, 0, tw, d(476)));
 
   auto block = ui::ImageView::create(QRectF(0, d(32), tw, d(344)));
-  block->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 25, 25, 25, 25));
+  // The card's caps: no wider than the picture allows (it is 40 points wide).
+  block->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 25, 10, 25, 10));
   header->addSubview(block);
 
   const qreal lineH = block->diy_height() / 3;
@@ -183,7 +184,7 @@ void FriendViewController::initTableHeadView() {
   header->addSubview(inviteBt_);
 
   auto strip = ui::ImageView::create(QRectF(0, block->bottom() + d(36), tw, d(476) - block->bottom() - d(36)));
-  strip->setImage(SocialViews::stretched(QStringLiteral("bg_4"), 13, 13, 13, 13));
+  strip->setImage(SocialViews::stretched(QStringLiteral("bg_4"), 13, 10, 13, 10));
   header->addSubview(strip);
   auto caption = ui::Label::create(QRectF(d(32), strip->top() + (strip->diy_height() - d(64)) / 2, d(400), d(64)));
   caption->setText(QStringLiteral("好友今日收入"));
@@ -214,7 +215,7 @@ std::shared_ptr<ui::TableViewCell> FriendViewController::cellForRow(ui::TableVie
     cell->setBackgroundColor(Qt::transparent);
     auto content = cell->contentView();
     auto bg = ui::ImageView::create(QRectF(0, 0, d(640), row_height_));
-    bg->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 15, 30, 15, 30));
+    bg->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 15, 10, 15, 10));
     content->addSubview(bg);
     auto icon = ui::ImageView::create(QRectF(d(32), (row_height_ - d(42)) / 2, d(42), d(42)));
     icon->setTag(kIcon);

@@ -117,13 +117,15 @@ void FriendsInviteViewController::sendInviteAction() {
       faccid, QStringLiteral("我是%1").arg(name.trimmed()), [weakSelf](const QString& error) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->sending_ = false;
         if (!error.isEmpty()) platform::log(QStringLiteral("friend request: %1").arg(error));
         auto nav = self->navigationController();
-        if (!nav) return;  // left the stack meanwhile: nothing to report to
-        const auto stack = nav->viewControllers();
+        const auto stack = nav ? nav->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>();
         const auto mine = std::find(stack.begin(), stack.end(), self);
-        if (mine == stack.end() || mine == stack.begin()) return;
+        if (mine == stack.end() || mine == stack.begin()) {
+          self->sending_ = false;  // left the stack meanwhile: nothing to report to
+          return;
+        }
+        // The page is leaving: sending_ stays set, so nothing goes out twice.
         auto below = *(mine - 1);
         if (auto detail = std::dynamic_pointer_cast<DetialInfoViewController>(below))
           detail->setString(error.isEmpty() ? QStringLiteral("好友申请发送成功") : QStringLiteral("好友申请请求失败"));

@@ -65,10 +65,14 @@ void JoinBlackListViewController::back() {
 
 void JoinBlackListViewController::returnWith(const QString& result) {
   auto nav = navigationController();
-  if (!nav) return;  // left the stack meanwhile
-  const auto stack = nav->viewControllers();
+  const auto stack = nav ? nav->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>();
   const auto mine = std::find_if(stack.begin(), stack.end(), [this](const auto& c) { return c.get() == this; });
-  if (mine == stack.end() || mine == stack.begin()) return;
+  if (mine == stack.end() || mine == stack.begin()) {
+    busy_ = false;  // left the stack meanwhile
+    return;
+  }
+  // The page is leaving: busy_ stays set, so no action goes out during the slide.
+  busy_ = true;
   auto below = *(mine - 1);
   if (auto detail = std::dynamic_pointer_cast<DetialInfoViewController>(below)) detail->setString(result);
   nav->popToViewController(below, true);

@@ -134,7 +134,8 @@ void MyFriendViewController::addTableHeadview() {
   }));
 
   auto bg = ui::ImageView::create(QRectF(0, 0, d(631), row_height_));
-  bg->setImageNamed(QStringLiteral("bg_3"));
+  // The row card keeps its rounded corners at any size.
+  bg->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 25, 10, 25, 10));
   headRow_->addSubview(bg);
 
   auto icon = ui::ImageView::create(QRectF(d(32), (row_height_ - d(68)) / 2, d(68), d(68)));

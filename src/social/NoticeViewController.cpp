@@ -140,7 +140,7 @@ void NoticeViewController::getRedPointJsonData() {
         UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
         const long long unread = reply["messages"].integerValue();
         if (unread > 0) {
-          self->meilNoBt_->setTitle(SocialViews::textOf(reply["messages"]), ui::ControlState::Normal);
+          SocialViews::setBadgeTitle(*self->meilNoBt_, QString::number(unread), 13);
           self->meilNoBt_->setHidden(false);
         } else {
           self->meilNoBt_->setHidden(true);
@@ -288,11 +288,13 @@ std::shared_ptr<ui::TableViewCell> NoticeViewController::cellForRow(ui::TableVie
                           user.isValid() ? user.gender : services::IMGenderGirl);
   auto badge = std::static_pointer_cast<ui::Button>(content->viewWithTag(kBadge));
   badge->setHidden(session.unreadCount < 1);
-  badge->setTitle(SocialViews::badgeText(session.unreadCount), ui::ControlState::Normal);
+  SocialViews::setBadgeTitle(*badge, SocialViews::badgeText(session.unreadCount), 14);
   std::static_pointer_cast<KMlabel>(content->viewWithTag(kName))
       ->setText(user.nickname.isEmpty() ? QStringLiteral("没有名字") : user.nickname);
   std::static_pointer_cast<KMlabel>(content->viewWithTag(kLastMessage))->setText(session.lastMessage.text);
-  std::static_pointer_cast<KMlabel>(content->viewWithTag(kTime))->setText(SocialViews::chatTime(session.lastMessage.timestamp));
+  auto time = std::static_pointer_cast<KMlabel>(content->viewWithTag(kTime));
+  time->setText(SocialViews::chatTime(session.lastMessage.timestamp));
+  SocialViews::fitFont(*time, d(24));
   return cell;
 }
 

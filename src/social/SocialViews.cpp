@@ -4,11 +4,13 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 ui::Image SocialViews::stretched(const QString& name, qreal top, qreal left, qreal bottom, qreal right) {
   return ui::Image::named(name).resizableImage(ui::EdgeInsets(top, left, bottom, right),
@@ -47,6 +49,22 @@ std::shared_ptr<ui::Button> SocialViews::badge(const QRectF& frame, qreal corner
 
 QString SocialViews::badgeText(long long count) {
   return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+void SocialViews::setBadgeTitle(ui::Button& badge, const QString& title, qreal minWidth) {
+  badge.setTitle(title, ui::ControlState::Normal);
+  const qreal needed = ui::Font::width(title, badge.titleFont()) + 4;
+  badge.setDiy_width(std::max(minWidth, needed));
+}
+
+void SocialViews::fitFont(ui::Label& label, qreal size) {
+  QFont font = label.font();
+  for (; size > 6; size -= 0.5) {
+    font.setPixelSize(qRound(size));
+    // The outline adds a little on either side.
+    if (ui::Font::width(label.text(), font) + 4 <= label.diy_width()) break;
+  }
+  label.setFont(font);
 }
 
 QDateTime SocialViews::mailMoment(const QString& mtime) {

@@ -28,6 +28,12 @@ class SocialViews {
   static std::shared_ptr<ui::Button> badge(const QRectF& frame, qreal cornerRadius);
   // The text of an unread count: "%ld" below 100, "99+" from 100 on.
   static QString badgeText(long long count);
+  // Sets a badge's title; a title wider than the badge widens it (to the
+  // right), so that "99+" shows whole.
+  static void setBadgeTitle(ui::Button& badge, const QString& title, qreal minWidth);
+  // Shrinks a one-line label's font until its text fits its width (down to
+  // 6 points), so that a time is never cut.
+  static void fitFont(ui::Label& label, qreal size);
 
   // ---- Times ----
   // A mailbox time "yyyy-MM-dd HH:mm:ss" (device time zone) as "MM月dd日 HH:mm",
