@@ -138,7 +138,12 @@ void NoticeViewController::getRedPointJsonData() {
         const Value reply = Alert::getDict(response.bodyText());
         const QString itip = SocialViews::textOf(reply["itip"]);
         UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
-        const long long unread = reply["messages"].integerValue();
+        // A count is a number or the text of one; anything else counts none.
+        const Value& count = reply["messages"];
+        bool isCount = count.isNumber();
+        long long unread = isCount ? count.integerValue() : 0;
+        if (count.isText()) unread = count.text().trimmed().toLongLong(&isCount);
+        if (!isCount) unread = 0;
         if (unread > 0) {
           SocialViews::setBadgeTitle(*self->meilNoBt_, QString::number(unread), 13);
           self->meilNoBt_->setHidden(false);
