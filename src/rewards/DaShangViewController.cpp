@@ -239,6 +239,11 @@ void DaShangViewController::XuanyaoAction() {
                   self->share2wx(ShareRecord::kWeChatChat);
                 },
                 lifetime());
+  // A "shareInfo" that names no page to share sends nothing.
+  if (!record_->isFilling() && !record_->isFilled()) {
+    sharing_ = false;
+    Alert::showHintMessageView(*this, QStringLiteral("暂时不能炫耀，请稍后再试"));
+  }
 }
 
 void DaShangViewController::share2wx(int scene) { record_->share2wx(scene); }

@@ -146,6 +146,11 @@ void DashangYulanViewController::getDashangInfo() {
               self->share2wx(ShareRecord::kWeChatChat);
             },
             self->lifetime());
+        // An answer that names no page to share sends nothing.
+        if (!self->record_->isFilling() && !self->record_->isFilled()) {
+          self->sending_ = false;
+          Alert::showHintMessageView(*self, QStringLiteral("网络不给力，请稍后再试"));
+        }
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();

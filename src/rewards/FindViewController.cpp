@@ -102,7 +102,7 @@ void FindViewController::initBodyView() {
     dot->setUserInteractionEnabled(false);
     entry->addSubview(dot);
     if (i == 1) qiandaoRedImage_ = dot;
-    if (i == 3 && nomalArray_.at(i) == QLatin1String("求打赏")) qiudashangRedImage_ = dot;
+    if (i == 3 && nomalArray_.at(i) == QStringLiteral("求打赏")) qiudashangRedImage_ = dot;
   }
   if (qiandaoRedImage_) qiandaoRedImage_->setAlpha(sign_enabled_ != 0 ? 1 : 0);
   // Any pending tip lights the tipping entry.
@@ -129,7 +129,7 @@ void FindViewController::click(int tag) {
     case kQiandao: pushOnce(std::make_shared<QianDaoViewController>()); break;
     case kGoldMine: getFriendJsonData(); break;
     case kDashang:
-      if (nomalArray_.size() > 3 && nomalArray_.at(3) == QLatin1String("求打赏")) getDashangJsonData();
+      if (nomalArray_.size() > 3 && nomalArray_.at(3) == QStringLiteral("求打赏")) getDashangJsonData();
       break;
     default: break;
   }

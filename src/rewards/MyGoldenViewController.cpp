@@ -149,7 +149,7 @@ void MyGoldenViewController::getJsonData() {
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        const Value& points = RewardRequest::object(response)["points"];
+        const Value points = RewardRequest::object(response)["points"];
         // Only a figure is a balance.
         if (points.isNumber() || (points.isText() && !points.text().isEmpty()))
           self->balanceLab_->setText(QStringLiteral("%1金币").arg(points.text()));

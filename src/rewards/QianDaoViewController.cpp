@@ -86,7 +86,8 @@ void QianDaoViewController::getJsonData() {
         if (!self) return;
         // A week is a list of slot records; anything else shows no rows.
         Value::List week;
-        for (const Value& slot : RewardRequest::parse(response).list())
+        const Value answer = RewardRequest::parse(response);
+        for (const Value& slot : answer.list())
           if (slot.isMap()) week.push_back(slot);
         self->resultArray_ = Value(week);
         self->table_->reloadData();

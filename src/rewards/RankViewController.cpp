@@ -25,7 +25,7 @@ using ui::d;
 namespace {
 
 const QColor kBrown(137, 64, 0);
-const QColor kBonusLine(255, 213, 97);
+const QColor kBonusColour(255, 213, 97);
 constexpr qreal kSpotSide = 135.05;
 constexpr qreal kDarkAlpha = 0.71;
 
@@ -108,7 +108,8 @@ QString RankViewController::schoolText(const Value& entry) {
 QString RankViewController::gradeText(const Value& entry) {
   const Value& grade = entry["grade"];
   if (grade.isNumber() || (grade.isText() && !grade.text().isEmpty())) {
-    for (const Value& g : UserInfo::shareUserInfo().grades().list())
+    const Value grades = UserInfo::shareUserInfo().grades();
+    for (const Value& g : grades.list())
       if (g["id"].integerValue() == grade.integerValue() && g["name"].isText()) return g["name"].text();
   }
   return QStringLiteral("其他");
@@ -450,8 +451,10 @@ void RankViewController::contentView(ui::TableViewCell& cell, bool me) {
   auto badge = ui::ImageView::create(QRectF(avatar->right() - d(40), avatar->bottom() - d(25), d(50), d(25)));
   badge->setImageNamed(QStringLiteral("lv_bg"));
   content->addSubview(badge);
-  auto level = KMlabel::initWithFrame(QRectF(badge->left(), badge->top(), badge->diy_width(), badge->diy_height() - d(6)),
-                                      ui::white(), d(20), false, false, false, 1, QString());
+  // Centred on the badge, a little wider than it, so that "lv.99" is not cut.
+  auto level = KMlabel::initWithFrame(
+      QRectF(badge->left() - d(10), badge->top(), badge->diy_width() + d(20), badge->diy_height() - d(6)), ui::white(),
+      d(20), false, false, false, 1, QString());
   level->setColor(kBrown);
   level->setFontFloat(1);
   level->setTag(kLevel);
@@ -462,13 +465,13 @@ void RankViewController::contentView(ui::TableViewCell& cell, bool me) {
   bonus->setTag(kBonusLine);
   bonus->setFont(ui::Font::house(13));
   bonus->setTextAlignment(ui::TextAlignment::Center);
-  bonus->setTextColor(kBonusLine);
+  bonus->setTextColor(kBonusColour);
   bonus->setBackgroundColor(ui::clearColor());
   content->addSubview(bonus);
   auto grade = KMLabel894000_2::create(QRectF(30, rowHeight_ + 5, w - 100, 30));
   grade->setFont(ui::Font::house(13));
   grade->setTextAlignment(ui::TextAlignment::Center);
-  grade->setTextColor(kBonusLine);
+  grade->setTextColor(kBonusColour);
   grade->setBackgroundColor(ui::clearColor());
   grade->setText(QStringLiteral("年级越高金币奖励越多"));
   content->addSubview(grade);
@@ -499,8 +502,12 @@ void RankViewController::fuzhiToContentViewWithCell(ui::TableViewCell& cell, Row
       break;
     default: background = inTopTen(entry) ? QStringLiteral("bg_1") : QStringLiteral("bg_2"); break;
   }
+  // The light row keeps 25-point caps at top and bottom; the dark one is a
+  // smaller picture whose corners fit in caps of 10.
   if (auto bg = part<ui::ImageView>(cell, me ? kMeBackground : kBackground))
-    bg->setImage(ui::Image::named(background).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+    bg->setImage(ui::Image::named(background)
+                     .resizableImage(background == QLatin1String("bg_1") ? ui::EdgeInsets(25, 10, 25, 10)
+                                                                          : ui::EdgeInsets(10, 10, 10, 10)));
 
   const QString medal = medals ? medalFor(entry) : QString();
   if (auto mark = part<ui::Button>(cell, kRankMark)) {

@@ -306,7 +306,9 @@ void TaskRewardViewController::getFriendJsonData() {
         const Value reply = RewardRequest::object(response);
         auto mine = RewardNeighbours::goldMine(reply["invitations"]);
         if (!mine) {
-          Alert::showHintMessageView(*self, RewardNeighbours::notYet());
+          // The hint stands over the whole tab, not only this page's part of it.
+          auto parent = self->parentViewController();
+          Alert::showHintMessageView(parent ? *parent : static_cast<ui::ViewController&>(*self), RewardNeighbours::notYet());
           return;
         }
         self->openScreen(mine);
