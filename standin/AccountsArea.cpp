@@ -207,7 +207,10 @@ Reply AccountsArea::putProfile(const Request& r) {
       {"province", false, 0, 40, "省份名称太长"},     {"city", false, 0, 40, "城市名称太长"},
       {"school", false, 0, 60, "学校名称太长"},       {"qq", false, 0, 12, "QQ号码格式不正确"},
       {"email", false, 0, 60, "邮箱格式不正确"},      {"nceetime", false, 0, 20, "时间格式不正确"},
+      {"mobilenumber", false, 1, 20, "手机号码格式不正确"},
   };
+  // A bound QQ or mobile number cannot be changed afterwards.
+  static const char* const kBoundOnce[] = {"qq", "mobilenumber"};
   QJsonObject changes;
   for (auto it = body.begin(); it != body.end(); ++it) {
     const FieldRule* rule = nullptr;
@@ -225,7 +228,14 @@ Reply AccountsArea::putProfile(const Request& r) {
     } else {
       if (!it.value().isString()) return badRequest("field \"" + it.key() + "\" must be a text");
       const QString text = it.value().toString().trimmed();
-      if (text.size() < rule->min || text.size() > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      // Lengths in characters: an emoji counts one.
+      const qsizetype length = text.toUcs4().size();
+      if (length < rule->min || length > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      for (const char* once : kBoundOnce) {
+        const QString bound = w.profileFields(r.uid).value(once).toString();
+        if (it.key() == QLatin1String(once) && !bound.isEmpty() && bound != text)
+          return Reply::json(QJsonObject{{"code", 1}, {"msg", "已经绑定过了，不能修改哦"}});
+      }
       changes.insert(it.key(), text);
     }
   }

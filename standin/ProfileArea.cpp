@@ -48,8 +48,10 @@ Reply ProfileArea::learning(const Request& r) {
                                                    std::numeric_limits<qint64>::max());
   const double activity = std::min(1.0, week.sessions / 10.0);
   const double accuracy = week.asked > 0 ? static_cast<double>(week.correct) / week.asked : 0.0;
-  return Reply::ok({{"level", World::levelForExp(a.exp)},
+  const int level = World::levelForExp(a.exp);
+  return Reply::ok({{"level", level},
                     {"exp", a.exp},
+                    {"expUp", World::expForLevel(level + 1)},  // the points the next level needs
                     {"usercp", a.usercp},
                     {"hp", a.hp},
                     {"hpMax", a.hpMax},
