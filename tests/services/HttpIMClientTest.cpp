@@ -240,6 +240,21 @@ TEST_F(HttpIMClientTest, AForgottenSessionLogsInAgainAndARefusedLoginLogsOut) {
   EXPECT_EQ(http->pendingCount(), 0);
 }
 
+// Another student signing in on the same client: the first one's session
+// ends at the service and nothing of the first stays behind.
+TEST_F(HttpIMClientTest, ALoginAsAnotherStudentEndsTheFirst) {
+  loginWith(snapshot(4, 2));
+  im->login("kmim9", "other", nullptr);
+  const FakeHttp::Request* ended = http->findLast("POST", "/im/logout");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->header("Authorization"), "IM S3ss10n");
+  EXPECT_EQ(im->currentAccount(), "");
+  EXPECT_TRUE(im->friends().isEmpty());
+  EXPECT_EQ(im->totalUnreadCount(), 0);
+  EXPECT_TRUE(im->messages("kmim2", 30).isEmpty());
+  EXPECT_FALSE(http->findLast("POST", "/im/login")->hasHeader("Authorization"));
+}
+
 TEST_F(HttpIMClientTest, AnUnreachableServiceIsTriedAgain) {
   QString error = "not called";
   im->login("kmim1", "t0ken-xyz", [&](const QString& e) { error = e; });

@@ -181,7 +181,12 @@ void HttpIMClient::startLogin(const QString& account, const QString& token, IMCo
   if (pollTimer_) pollTimer_->invalidate();
   polling_ = false;
   writesInFlight_ = 0;
-  if (account != loginAccount_) clearState();
+  if (account != loginAccount_) {
+    clearState();
+    current_.clear();  // the other account is logged out now
+  }
+  // The session this login replaces ends at the service too.
+  if (!session_.isEmpty()) call(QStringLiteral("POST"), QStringLiteral("/logout"), Value(Value::Map{}), nullptr, nullptr);
   session_.clear();
   loginAccount_ = account;
   loginToken_ = token;
@@ -331,6 +336,7 @@ void HttpIMClient::poll(std::function<void()> then) {
           // in again with what the login used; the student stays logged in.
           platform::log(QStringLiteral("IM: session ended by the service; logging in again"));
           polling_ = false;
+          session_.clear();  // nothing to end at the service
           auto waiting = std::move(afterPoll_);
           afterPoll_.clear();
           startLogin(loginAccount_, loginToken_, nullptr, true);
