@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "profile/ProfileRequest.h"
+#include "rewards/MyGoldenViewController.h"
 #include "profile/SetViewController.h"
 #include "profile/UserViewController.h"
 #include "session/ServerClient.h"
@@ -15,17 +16,8 @@
 #include "shell/ClearButton.h"
 #include "shell/KMTabBarController.h"
 #include "shell/TabRootPolls.h"
-
-// The exercise history and the coin ledger belong to the study and rewards
-// areas; until an area has its screen the row says so.
-#if __has_include("study/HistoryViewController.h")
 #include "study/HistoryViewController.h"
-#define KEMORA_HAS_HISTORY 1
-#endif
-#if __has_include("rewards/MyGoldenViewController.h")
-#include "rewards/MyGoldenViewController.h"
-#define KEMORA_HAS_LEDGER 1
-#endif
+
 
 using platform::Value;
 using ui::d;
@@ -182,11 +174,7 @@ void MyViewController::click(ui::Button& sender) {
       toUser();
       break;
     case kHistoryTag:
-#ifdef KEMORA_HAS_HISTORY
       nav->pushViewController(std::make_shared<HistoryViewController>(), true);
-#else
-      Alert::showHintMessageView(*this, QStringLiteral("做题历史即将开放"));
-#endif
       break;
     case kGoldenTag:
       getMyGoldenInfo();
@@ -255,15 +243,11 @@ void MyViewController::getMyGoldenInfo() {
           Alert::showHintMessageView(*self, QStringLiteral("金币数量为0，请尽快去赚金币吧"));
           return;
         }
-#ifdef KEMORA_HAS_LEDGER
         auto ledger = std::make_shared<MyGoldenViewController>();
         Value entries = Value::List{};
         for (const Value& entry : notes.list()) entries.append(entry);
         ledger->setArray(entries);
         if (auto nav = self->navigationController()) nav->pushViewController(ledger, true);
-#else
-        Alert::showHintMessageView(*self, QStringLiteral("金币明细即将开放"));
-#endif
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();

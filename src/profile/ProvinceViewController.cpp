@@ -1,15 +1,11 @@
 #include "profile/ProvinceViewController.h"
 
+#include "mall/AddArdessViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "profile/CityViewController.h"
 #include "profile/ProfileRequest.h"
 #include "session/ToolUtils.h"
 
-// The delivery-address form of the mall takes the region text.
-#if __has_include("mall/AddArdessViewController.h")
-#include "mall/AddArdessViewController.h"
-#define KEMORA_HAS_ADDRESS_FORM 1
-#endif
 
 using platform::Value;
 
@@ -99,14 +95,13 @@ void ProvinceViewController::returnRegion() {
   auto nav = navigationController();
   if (!nav) return;
   const QString zone = zoneString();
-#ifdef KEMORA_HAS_ADDRESS_FORM
+  // The delivery-address form below takes the region text.
   for (const auto& screen : nav->viewControllers())
     if (auto form = std::dynamic_pointer_cast<AddArdessViewController>(screen)) {
       form->setZoneString(zone);
       nav->popToViewController(form, true);
       return;
     }
-#endif
   nav->popViewControllerAnimated(true);
 }
 

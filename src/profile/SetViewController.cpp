@@ -22,12 +22,8 @@
 #include "shell/KMLabel894000_2.h"
 #include "shell/KMLabelb67f2d.h"
 #include "shell/KMTabBarController.h"
-
-// The blacklist is the friend list of the social area in its blacklist mode.
-#if __has_include("social/MyFriendViewController.h")
 #include "social/MyFriendViewController.h"
-#define KEMORA_HAS_FRIENDS 1
-#endif
+
 
 using ui::d;
 
@@ -117,13 +113,10 @@ void SetViewController::click(ui::Button& sender) {
       if (nav) nav->pushViewController(std::make_shared<UpdatePadViewController>(), true);
       break;
     case kBlacklistTag: {
-#ifdef KEMORA_HAS_FRIENDS
+      // The friend list in its blacklist mode (any type set).
       auto friends = std::make_shared<MyFriendViewController>();
       friends->setType(QStringLiteral("friends"));
       if (nav) nav->pushViewController(friends, true);
-#else
-      Alert::showHintMessageView(*this, QStringLiteral("黑名单即将开放"));
-#endif
       break;
     }
     case kAboutTag:

@@ -43,7 +43,9 @@ void XieyiViewController::webViewDidFinishLoad(ui::WebView& webView) {
   // Shown once recoloured, so the page's own black text never flashes on
   // the green.
   std::weak_ptr<ui::WebView> weakWeb = webView_;
-  webView.evaluateJavaScript(QStringLiteral("document.body.style.color='#FFFFFF';"
+  // The fill colour overrides whatever colours the page's own elements declare.
+  webView.evaluateJavaScript(QStringLiteral("document.getElementsByTagName('body')[0].style.webkitTextFillColor= '#FFFFFF';"
+                                            "document.body.style.color='#FFFFFF';"
                                             "document.body.style.backgroundColor='#2d5c5d';"),
                              [weakWeb](const platform::Value&) {
                                if (auto web = weakWeb.lock(); web && web->hasFinishedLoad()) web->setHidden(false);

@@ -7,6 +7,7 @@
 #include "profile/MyViewController.h"
 #include "profile/SetViewController.h"
 #include "profile/UserViewController.h"
+#include "rewards/MyGoldenViewController.h"
 #include "session/ToolUtils.h"
 #include "study/HistoryViewController.h"
 
@@ -150,6 +151,15 @@ TEST_F(MeTabTest, TheLedgerOpensOnlyWithEntries) {
     EXPECT_EQ(stack(KMTabBarController::Me)->viewControllers().size(), 1u);
     screen.advance(3);
   }
+  // With entries the ledger opens holding them.
+  ASSERT_TRUE(screen.tapTag(MyViewController::kGoldenTag));
+  ASSERT_TRUE(screen.http().respond(
+      "GET", "/promos/points/notes",
+      FakeHttp::Reply::json(Value::List{Value::Map{{"id", 9}, {"name", "每日签到"}, {"points", 15}, {"cdate", "2025-03-01 08:00:00"}}})));
+  screen.settle();
+  auto ledger = screen.topAs<MyGoldenViewController>();
+  ASSERT_TRUE(ledger);
+  EXPECT_EQ(ledger->array().size(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "mall/AddArdessViewController.h"
 #include "profile/CityViewController.h"
 #include "profile/ProvinceViewController.h"
 #include "profile/SchoolViewController.h"
@@ -163,6 +164,31 @@ TEST_F(DeliveryTest, AFailedLevelLeavesPathAndListAsTheyWere) {
   EXPECT_EQ(picker->IdArray(), QStringList{"0"});
   EXPECT_EQ(names(), (QStringList{"浙江省", "江苏省"}));
   EXPECT_TRUE(picker->zoneString().isEmpty());
+}
+
+TEST_F(DeliveryTest, TheRegionTextGoesToTheAddressFormBelow) {
+  auto form = std::make_shared<AddArdessViewController>();
+  root = std::make_shared<ui::ViewController>();
+  nav = screen.showInNavigation(root);
+  nav->pushViewController(form, false);
+  picker = std::make_shared<ProvinceViewController>();
+  picker->setFrom(ProvinceViewController::kDeliveryMode);
+  nav->pushViewController(picker, false);
+  screen.settle();
+  ASSERT_TRUE(pick("江苏省"));  // no cities here: straight back with that name
+  EXPECT_EQ(top(), form);
+  EXPECT_EQ(form->zoneString(), "江苏省 ");
+  picker = std::make_shared<ProvinceViewController>();
+  picker->setFrom(ProvinceViewController::kDeliveryMode);
+  nav->pushViewController(picker, false);
+  screen.settle();
+  ASSERT_TRUE(pick("浙江省"));
+  back();  // up to the provinces again
+  ASSERT_TRUE(pick("浙江省"));
+  ASSERT_TRUE(pick("宁波市"));
+  ASSERT_TRUE(pick("海曙区"));
+  EXPECT_EQ(top(), form);
+  EXPECT_EQ(form->zoneString(), "浙江省 宁波市 海曙区 ");
 }
 
 TEST_F(DeliveryTest, AnEmptyTopLevelHandsBackAnEmptyRegion) {

@@ -12,6 +12,7 @@
 #include "profile/MakerInfo.h"
 #include "profile/MyViewController.h"
 #include "profile/SetViewController.h"
+#include "social/MyFriendViewController.h"
 #include "session/ToolUtils.h"
 #include "study/StudyViewController.h"
 
@@ -77,6 +78,13 @@ TEST_F(SettingsTest, TheRowsShowTheVersionTheNoticeAndOpenTheirScreens) {
   ASSERT_TRUE(screen.tap(settings->passwordEntry()));
   screen.settle();
   EXPECT_TRUE(screen.topAs<UpdatePadViewController>());
+  stack(KMTabBarController::Me)->popToViewController(settings, false);
+  screen.settle();
+  ASSERT_TRUE(screen.tap(settings->row(SetViewController::kBlacklistTag)));
+  screen.settle();
+  auto blacklist = screen.topAs<MyFriendViewController>();
+  ASSERT_TRUE(blacklist);
+  EXPECT_EQ(blacklist->type(), "friends");
   stack(KMTabBarController::Me)->popToViewController(settings, false);
   screen.settle();
   ASSERT_TRUE(screen.tap(settings->row(SetViewController::kAboutTag)));
