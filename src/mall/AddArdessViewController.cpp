@@ -67,8 +67,12 @@ void AddArdessViewController::viewDidLoad() {
     field->setFont(ui::Font::system(d(28)));
     field->setTextColor(QColor(198, 139, 78));
     if (i == 1) field->setKeyboardType(ui::KeyboardType::NumberPad);
-    // The region comes from the picker only: taps go through to the row.
-    if (i == 2) field->setUserInteractionEnabled(false);
+    // The region comes from the picker only: taps go through to the row
+    // (the field's native editor too: a disabled editor passes clicks on).
+    if (i == 2) {
+      field->setUserInteractionEnabled(false);
+      field->setEnabled(false);
+    }
     if (!given[i].isNull()) field->setText(given[i]);
     panel->addSubview(field);
     *fields[i] = field;
