@@ -1,5 +1,6 @@
 #include "PointsArea.h"
 
+#include "SocialArea.h"
 #include "StudyArea.h"
 
 #include <QJsonDocument>
@@ -188,17 +189,8 @@ Reply PointsArea::notesMore(const Request& r) {
                                     {r.uid, lastId, n})));
 }
 
-// The friendship gold mine's summary: two sample friends.
-Reply PointsArea::invitations(const Request&) {
-  const QJsonArray invitees{QJsonObject{{"gender", 1}, {"name", "晴天"}, {"points", 35}},
-                            QJsonObject{{"gender", 0}, {"name", "阿杰"}, {"points", 18}}};
-  return Reply::ok({{"invitations", QJsonObject{{"invitees", invitees},
-                                                {"todayAdded", 0},
-                                                {"currentBalance", 5},
-                                                {"historyTotal", 86},
-                                                {"currentInvitees", invitees.size()},
-                                                {"upperLimitInvitees", 20}}}});
-}
+// The friendship gold mine's summary, as the friends area keeps it.
+Reply PointsArea::invitations(const Request& r) { return Reply::ok({{"invitations", SocialArea::goldMine(w, r.uid)}}); }
 
 // ---------------------------------------------------------------- sign-in
 
@@ -246,6 +238,7 @@ Reply PointsArea::tipEntries(const Request& r) {
     default: msg = "老爸老妈本周都打赏过啦，快去炫耀一下吧！"; break;
   }
   const QString host = QString::fromLatin1(r.header("host"));
+  const QString picture = w.pictureAddress(r, QStringLiteral("tip_share.svg"));
   QJsonObject reply{
       {"itype", itype},
       {"msg", msg},
@@ -254,8 +247,7 @@ Reply PointsArea::tipEntries(const Request& r) {
                            "<p>3.准确率不到一半时，求打赏功能被锁定，无法打赏。</p>"
                            "<p>4.打赏的红包将以1人民币=100金币的兑换比例直接发送到小主的账号中。</p>")
                        .arg(kTipQuestions)},
-      // No picture of its own: the application shares its icon.
-      {"shareInfo", QJsonObject{{"shareImage", ""},
+      {"shareInfo", QJsonObject{{"shareImage", picture},
                                 {"shareLink", host.isEmpty() ? QString() : "http://" + host + kWebBase + "/itips/entries"},
                                 {"shareTitle", "我在知岛课堂获得了老爸老妈的打赏！"},
                                 {"shareSummary", "每周认真做题，就能收到爸爸妈妈的红包哦~"}}},
@@ -293,7 +285,7 @@ Reply PointsArea::tipShareInfo(const Request& r) {
     addNote(w, r.uid, parentName(ptype) + "打赏", kTipPoints);
   }
   const QString host = QString::fromLatin1(r.header("host"));
-  return Reply::ok({{"shareImage", ""},
+  return Reply::ok({{"shareImage", w.pictureAddress(r, QStringLiteral("tip_share.svg"))},
                     {"shareLink", host.isEmpty() ? QString() : "http://" + host + kWebBase + "/itips/entries"},
                     {"shareTitle", "请" + parentName(ptype) + "给我打赏"},
                     {"shareSummary", "我这周认真完成了学习目标，请给我一个小小的奖励吧！"}});

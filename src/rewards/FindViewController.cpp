@@ -177,12 +177,8 @@ void FindViewController::getFriendJsonData() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->friendLoading_ = false;
-        auto mine = RewardNeighbours::goldMine(RewardRequest::object(response)["invitations"]);
-        if (!mine) {
-          Alert::showHintMessageView(*self, RewardNeighbours::notYet());
-          return;
-        }
-        self->pushOnce(mine);
+        const Value reply = RewardRequest::object(response);
+        self->pushOnce(RewardNeighbours::goldMine(reply["invitations"]));
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();

@@ -545,12 +545,7 @@ void RankViewController::openDetail(const Value& entry) {
   auto nav = navigationController();
   // A second tap while the detail page slides in opens nothing more.
   if (!nav || nav->topViewController().get() != this) return;
-  auto detail = RewardNeighbours::studentDetail(entry["uid"].text(), entry["masterid"].text());
-  if (!detail) {
-    Alert::showHintMessageView(*this, RewardNeighbours::notYet());
-    return;
-  }
-  nav->pushViewController(detail, true);
+  nav->pushViewController(RewardNeighbours::studentDetail(entry["uid"].text(), entry["masterid"].text()), true);
 }
 
 // ---------------------------------------------------------------- the guide

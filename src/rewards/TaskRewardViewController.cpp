@@ -304,14 +304,7 @@ void TaskRewardViewController::getFriendJsonData() {
         if (!self) return;
         self->openingGoldMine_ = false;
         const Value reply = RewardRequest::object(response);
-        auto mine = RewardNeighbours::goldMine(reply["invitations"]);
-        if (!mine) {
-          // The hint stands over the whole tab, not only this page's part of it.
-          auto parent = self->parentViewController();
-          Alert::showHintMessageView(parent ? *parent : static_cast<ui::ViewController&>(*self), RewardNeighbours::notYet());
-          return;
-        }
-        self->openScreen(mine);
+        self->openScreen(RewardNeighbours::goldMine(reply["invitations"]));
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();

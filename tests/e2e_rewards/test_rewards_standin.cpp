@@ -136,6 +136,9 @@ TEST_F(RewardsStandin, TipsFollowThePracticeOfTheWeekAndEachParentTipsOnce) {
   HttpResult share = h.get(h.web("/promos/itips/shareinfo?ptype=1"), fresh);
   EXPECT_EQ(share.status, 200);
   for (const char* key : {"shareImage", "shareLink", "shareTitle", "shareSummary"}) EXPECT_TRUE(share.object().contains(key));
+  HttpResult picture = h.get(share.object().value("shareImage").toString());
+  EXPECT_EQ(picture.status, 200) << "the share picture is on the picture host";
+  EXPECT_EQ(picture.contentType, "image/svg+xml");
   EXPECT_EQ(balance(fresh), before + 188);
   EXPECT_EQ(remind(fresh).value("itip").toInt(), 1);
   h.get(h.web("/promos/itips/shareinfo?ptype=1"), fresh);
@@ -147,8 +150,9 @@ TEST_F(RewardsStandin, TipsFollowThePracticeOfTheWeekAndEachParentTipsOnce) {
 }
 
 TEST_F(RewardsStandin, TheGoldMineSummaryAndTheGrowthTasks) {
-  const QJsonObject points = h.get(h.web("/promos/points/"), demo).object();
-  EXPECT_EQ(points.value("invitations").toObject().value("invitees").toArray().size(), 2);
+  const QJsonObject mine = h.get(h.web("/promos/points/"), demo).object().value("invitations").toObject();
+  for (const char* key : {"invitees", "todayAdded", "currentBalance", "historyTotal", "currentInvitees", "upperLimitInvitees"})
+    EXPECT_TRUE(mine.contains(key)) << key;
   bool signTask = false, rankTask = false;
   for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), demo).object().value("jobgroups").toArray()) {
     for (const QJsonValue& j : g.toObject().value("jobs").toArray()) {

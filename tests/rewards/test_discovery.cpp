@@ -7,6 +7,7 @@
 #include "rewards/FindViewController.h"
 #include "rewards/QianDaoViewController.h"
 #include "rewards/RankViewController.h"
+#include "social/FriendViewController.h"
 #include "shell/KMlabel.h"
 
 using namespace rewards_test;
@@ -132,9 +133,16 @@ TEST_F(Discovery, SignInGoldMineAndTipping) {
   screen.settle();
 
   ASSERT_TRUE(screen.tap(find->entryButton(202)));
-  ASSERT_TRUE(respondPath(screen.http(), "GET", "/promos/points/", FakeHttp::Reply::json(Value{{"code", 0}})));
-  screen.runPending();
-  EXPECT_EQ(hintOn(*find), "好友功能即将开放");
+  ASSERT_TRUE(screen.tap(find->entryButton(202)));
+  EXPECT_EQ(countPath(screen.http(), "GET", "/promos/points/"), 1) << "a second tap while it asks";
+  const Value invitations{{"currentBalance", 5}, {"invitees", Value::List{}}};
+  ASSERT_TRUE(respondPath(screen.http(), "GET", "/promos/points/", FakeHttp::Reply::json(Value{{"invitations", invitations}})));
+  screen.settle();
+  auto mine = top<FriendViewController>(3);
+  ASSERT_TRUE(mine) << "the gold mine, without looking at the answer's code";
+  EXPECT_EQ(mine->titleImageName(), "invate_title");
+  stack(3)->popToRootViewControllerAnimated(false);
+  screen.settle();
 
   for (const Value& answer : {Value{{"itype", 1}}, Value{{"itype", "1"}}}) {
     screen.advance(3);

@@ -8,6 +8,7 @@
 #include "rewards/FindViewController.h"
 #include "rewards/RankViewController.h"
 #include "shell/KMLabel894000_2.h"
+#include "social/DetialInfoViewController.h"
 
 using namespace rewards_test;
 
@@ -174,11 +175,16 @@ TEST_F(RankBoard, ARowOpensNothingButTheDetailOfAStudentAndTheConnectorNothing) 
   open(board(entries(1, 3, 1), entries(20, 3, 50), 51));
   board_->table()->tapRow(ui::IndexPath{1, 0});
   EXPECT_TRUE(board_->clickDict().isAbsent());
-  board_->table()->tapRow(ui::IndexPath{0, 1});
-  EXPECT_EQ(board_->clickDict()["uid"].integerValue(), 1002);
-  // The detail page belongs to the friends area; until it is there, a hint says so.
-  EXPECT_EQ(hintOn(*board_), "好友功能即将开放");
   EXPECT_EQ(top<RankViewController>(3), board_);
+  board_->table()->tapRow(ui::IndexPath{0, 1});
+  board_->table()->tapRow(ui::IndexPath{0, 1});  // a second tap while the card slides in
+  EXPECT_EQ(board_->clickDict()["uid"].integerValue(), 1002);
+  screen.settle();
+  auto card = top<DetialInfoViewController>(3);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->iddd(), "1002");
+  EXPECT_EQ(card->masterid(), "2002");
+  EXPECT_EQ(stack(3)->viewControllers().size(), 3u);
 }
 
 TEST_F(RankBoard, TheGuideStandsOverTheStudentsRowAfterTheScrollAndItsSpotOpensTheCard) {

@@ -165,6 +165,8 @@ TEST_F(RewardReplies, DiscoveryEntriesAndTheirProbes) {
     s.settle();
     if (auto mine = find->entryButton(FindViewController::kGoldMine)) s.tap(mine);
     s.settle();
+    stack(3)->popToRootViewControllerAnimated(false);
+    s.settle();
     if (auto tips = find->entryButton(FindViewController::kDashang)) s.tap(tips);
     s.settle();
     return find;

@@ -11,6 +11,7 @@
 #include "rewards/RankViewController.h"
 #include "rewards/RewardViewController.h"
 #include "rewards/TaskRewardViewController.h"
+#include "social/FriendViewController.h"
 #include "study/HistoryViewController.h"
 
 using namespace rewards_test;
@@ -137,7 +138,10 @@ TEST_F(Tasks, AnUnfinishedTaskLeadsWhereItIsDone) {
       {6, [this] { return tabs->selectedIndex() == 2; }},
       {7, [this] { return stack(1)->viewControllers().size() == 1 && tabs->selectedIndex() == 1; }},
       {8, topIs([](auto vc) { return std::dynamic_pointer_cast<HistoryViewController>(vc); })},
-      {9, [this] { return countPath(screen.http(), "GET", "/promos/points/") == 1 && screen.isShowing("好友功能即将开放"); }},
+      {9, [this] {
+         auto mine = std::dynamic_pointer_cast<FriendViewController>(stack(1)->topViewController());
+         return countPath(screen.http(), "GET", "/promos/points/") == 1 && mine && mine->titleImageName() == "invate_title";
+       }},
       {10, [this] { return stack(1)->viewControllers().size() == 1 && tabs->selectedIndex() == 1; }},
   };
   for (const Case& c : cases) {
