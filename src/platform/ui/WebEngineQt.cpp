@@ -22,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unistd.h>
@@ -89,6 +90,20 @@ Shared& shared() {
 
 void shutDownRoutine() { WebEngineQt::shutDown(); }
 
+// Adds Chromium switches to the engine's command line (read when the first
+// profile is made), leaving a switch of the same name that is there already.
+void addChromiumFlags(const QStringList& flags) {
+  QString line = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
+  const QStringList present = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (const QString& flag : flags) {
+    const QString name = flag.section(QLatin1Char('='), 0, 0);
+    const bool has = std::any_of(present.begin(), present.end(),
+                                 [&](const QString& p) { return p.section(QLatin1Char('='), 0, 0) == name; });
+    if (!has) line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + flag;
+  }
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", line.toUtf8());
+}
+
 QWebEngineProfile* sharedProfile() {
   Shared& s = shared();
   if (s.down) return nullptr;
@@ -105,6 +120,15 @@ QWebEngineProfile* sharedProfile() {
     // window's other native widgets like a text field. Set before the first
     // page exists; an explicit setting in the environment stays.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    // Pages come and go by the dozen (a question alone is five): one
+    // renderer process serves them all, instead of a process started, and
+    // its memory taken, for each page; and a page that waits hidden until its
+    // screen shows it (a question laid out before it appears, its formulas
+    // typeset meanwhile) runs its scripts at full speed. Flags already in the
+    // environment stay as they are.
+    addChromiumFlags({QStringLiteral("--renderer-process-limit=1"),
+                      QStringLiteral("--disable-background-timer-throttling"),
+                      QStringLiteral("--disable-renderer-backgrounding")});
     // The engine's start-up report ("qt.webenginecontext: GL Type ...") is
     // for whoever asks for it (QT_LOGGING_RULES overrides this default).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
