@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "session/ServerClient.h"
+#include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 #include "study/QuestionPageMeasure.h"
@@ -34,15 +35,9 @@ QString apiUrl(const QString& resource) {
 // reach another resource.
 QString pathPart(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
-// "code" 0 (number or text) is success; the answer service sends no "code"
-// at all, which counts as success too.
-bool replySucceeded(const Value& reply) {
-  if (!reply.isMap()) return false;
-  if (!reply.contains(QStringLiteral("code"))) return true;
-  const Value& code = reply["code"];
-  if (code.isNumber()) return code.doubleValue() == 0;
-  return code.isText() && code.text() == QLatin1String("0");
-}
+// "code" 0 is success; the answer and card services send no "code" at all,
+// which counts as success too.
+bool replySucceeded(const Value& reply) { return ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds); }
 
 QString messageOf(const Value& reply) {
   const QString msg = reply["msg"].isText() ? reply["msg"].text().trimmed() : QString();
@@ -186,6 +181,7 @@ void ExerciseViewController::viewWillAppear(bool animated) {
 void ExerciseViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   stopTimer();
+  lastPage_.reset();
   if (auto alert = alert_.lock()) alert->close();
 }
 
@@ -259,6 +255,10 @@ void ExerciseViewController::clearQuestion() {
     scrollView_->setContentOffset(QPointF(0, 0));
     scrollView_->setContentSize(QSizeF(0, 0));
   }
+  if (webView_) {
+    webView_->setDelegate({});
+    lastPage_ = webView_;
+  }
   webView_.reset();
   for (int i = 0; i < 4; ++i) {
     optionWebViews_[std::size_t(i)].reset();
@@ -279,6 +279,7 @@ void ExerciseViewController::endWithMessage(const QString& message) {
   state_ = State::Ended;
   stopTimer();
   clearQuestion();
+  lastPage_.reset();
   setOkEnabled(false);
   Alert::hideLoadingView(*this, false);
   std::weak_ptr<ExerciseViewController> weak = weakSelfAs<ExerciseViewController>();
@@ -408,6 +409,7 @@ void ExerciseViewController::placePage(const std::shared_ptr<ui::WebView>& page,
   if (size.width() > 0) frame.setWidth(size.width());
   if (size.height() > 0) frame.setHeight(size.height());
   page->setFrame(frame);
+  lastPage_.reset();  // the engine's process serves this question now
   if (page == webView_) {
     if (!optionWebViews_[0]) initxuanxiangViewWithY(page->bottom(), 0);
     return;
@@ -838,6 +840,7 @@ void ExerciseViewController::offerResend(const QString& message) {
 void ExerciseViewController::pushResult() {
   state_ = State::Ended;
   stopTimer();
+  lastPage_.reset();
   Alert::hideLoadingView(*this, true);
   auto nav = navigationController();
   if (!nav) return;

@@ -223,4 +223,8 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   // The answer last sent (to send it again after a failure).
   std::optional<QString> sentAnswer_;
   std::weak_ptr<ui::AlertController> alert_;
+  // The last question's page, out of the view tree, kept only until the next
+  // question's first page has loaded: the page engine's process stays up
+  // between two questions instead of starting again for each.
+  std::shared_ptr<ui::WebView> lastPage_;
 };
