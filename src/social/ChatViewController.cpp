@@ -1,6 +1,7 @@
 #include "social/ChatViewController.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -160,6 +161,7 @@ void ChatViewController::slideBy(qreal dy) {
 }
 
 void ChatViewController::textFieldDidBeginEditing(ui::TextField&) {
+  ++lowering_;  // a lowering still to come is called off: the page stays up
   if (raised_) return;
   raised_ = true;
   slideBy(-d(550));
@@ -167,8 +169,20 @@ void ChatViewController::textFieldDidBeginEditing(ui::TextField&) {
 
 void ChatViewController::textFieldDidEndEditing(ui::TextField&) {
   if (!raised_) return;
-  raised_ = false;
-  slideBy(d(550));
+  // On the desktop a press on "发送" takes the keyboard from the field before
+  // the button is released: the page comes down a moment later, so that the
+  // release still finds the button where it was pressed.
+  const quint64 lowering = ++lowering_;
+  std::weak_ptr<ChatViewController> weakSelf = weakSelfAs<ChatViewController>();
+  platform::Scheduler::main().after(
+      kLowerDelay,
+      [weakSelf, lowering] {
+        auto self = weakSelf.lock();
+        if (!self || self->lowering_ != lowering || !self->raised_) return;
+        self->raised_ = false;
+        self->slideBy(d(550));
+      },
+      lifetime());
 }
 
 // ---- Rows ----

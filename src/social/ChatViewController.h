@@ -24,6 +24,8 @@ class ChatViewController : public BaseBgViewViewController,
   static constexpr int kHistory = 30;
   // A time line shows above a message at least this long after the one before.
   static constexpr long long kTimeGap = 300;
+  // How long after editing ends the page comes down again.
+  static constexpr double kLowerDelay = 0.3;
 
   ~ChatViewController() override;
   QString className() const override { return QStringLiteral("ChatViewController"); }
@@ -80,4 +82,5 @@ class ChatViewController : public BaseBgViewViewController,
   std::shared_ptr<ui::TableView> table_;
   bool sending_ = false;
   bool raised_ = false;
+  quint64 lowering_ = 0;
 };
