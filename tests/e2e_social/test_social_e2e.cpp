@@ -424,6 +424,17 @@ TEST_F(SocialRoad, TwoStudentsBefriendChatBlacklistAndPartAndTheMailboxAndGoldMi
   screen.snapshot("e2e-social-goldmine-claimed");
   EXPECT_EQ(h.get(h.web("/promos/invit/rewards?points=999"), a.token).status, 409) << "once a day";
   EXPECT_EQ(coins(a), beforeMine + paid);
+
+  // The next visit shows the day's claim and nothing left to claim.
+  back();
+  const QJsonObject again = h.get(h.web("/promos/points/"), a.token).object().value("invitations").toObject();
+  auto revisit = std::make_shared<FriendViewController>();
+  revisit->setDict(Value::fromJson(QJsonDocument(again).toJson()));
+  nav()->pushViewController(revisit, false);
+  screen.settle();
+  EXPECT_EQ(revisit->todayLingquLab()->text(), QString("今日领取  %1").arg(paid));
+  EXPECT_EQ(revisit->canLingquLab()->text(), "可以领取  0");
+  EXPECT_EQ(revisit->lingquBt()->currentBackgroundImageName(), "button_gray");
 }
 
 }  // namespace
