@@ -16,6 +16,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/services/HttpIMClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
@@ -85,6 +86,7 @@ class SocialRoad : public ::testing::Test {
     net::HttpClient::setShared(nullptr);  // the program's own client
     net::ImageLoader::shared().reset();
     UserInfo::resetSharedForTesting();
+    ui::Image::clearMissingNames();
     for (auto service : {services::ShareService::QQ, services::ShareService::WeChat, services::ShareService::Weibo})
       services::ShareClient::setShared(service, nullptr);
   }
@@ -435,6 +437,7 @@ TEST_F(SocialRoad, TwoStudentsBefriendChatBlacklistAndPartAndTheMailboxAndGoldMi
   EXPECT_EQ(revisit->todayLingquLab()->text(), QString("今日领取  %1").arg(paid));
   EXPECT_EQ(revisit->canLingquLab()->text(), "可以领取  0");
   EXPECT_EQ(revisit->lingquBt()->currentBackgroundImageName(), "button_gray");
+  EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ").toStdString();
 }
 
 }  // namespace

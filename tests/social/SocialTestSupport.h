@@ -75,6 +75,7 @@ class SocialScreens : public ::testing::Test {
 
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
+    ui::Image::clearMissingNames();
     UserInfo::resetSharedForTesting();
     net::ImageLoader::shared().reset();
     for (auto s : {services::ShareService::QQ, services::ShareService::WeChat, services::ShareService::Weibo})
@@ -91,6 +92,8 @@ class SocialScreens : public ::testing::Test {
     im->setUser({kMe, QStringLiteral("小红"), QString(), services::IMGenderGirl});
   }
   void TearDown() override {
+    // Every picture the screens asked for exists.
+    EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ").toStdString();
     services::IMClient::setShared(nullptr);
     im.reset();
     net::ImageLoader::shared().reset();
