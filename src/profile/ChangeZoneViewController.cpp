@@ -50,7 +50,8 @@ void ChangeZoneViewController::initBgView() {
   const qreal w = ui::screenWidth();
   panel_ = ui::Button::create(QRectF(d(30), d(147), w - d(60), d(1073)));
   panel_->setAdjustsImageWhenHighlighted(false);
-  panel_->setBackgroundImage(ui::Image::named(QStringLiteral("beijingban")).resizableImage(ui::EdgeInsets(30, 30, 30, 30)));
+  // The panel picture is drawn for caps of 25 at top and bottom and 10 at the sides.
+  panel_->setBackgroundImage(ui::Image::named(QStringLiteral("beijingban")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
   view()->addSubview(panel_);
 
   table_ = ui::TableView::create(QRectF(d(70), d(60), panel_->diy_width() - d(140), panel_->diy_height() - d(120)));
