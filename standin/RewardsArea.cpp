@@ -304,7 +304,7 @@ Reply RewardsArea::rankBonus(const Request& r) {
                             {"bnum", q.value(3).toInt()},
                             {"status", claimedAlready ? 1 : expired ? 2 : 0}});
   }
-  return Reply::ok({{"tips", "每天5:00根据实时排名发放金币奖励，有效期24小时"},
+  return Reply::ok({{"tips", "每天5:00按排名发奖励，24小时内有效"},
                     {"rankBonus", list},
                     {"footNote", list.isEmpty() ? QString() : "年级越高，排名奖励的金币越多"}});
 }

@@ -9,6 +9,8 @@
 #include "session/ServerClient.h"
 #include "shell/Alert.h"
 
+#include <algorithm>
+
 using platform::Value;
 using ui::d;
 
@@ -41,7 +43,10 @@ void DashangYulanViewController::viewDidLoad() {
   titleImage_->setBackgroundImageNamed(QStringLiteral("qiudashang_title"), ui::ControlState::Normal);
   view()->addSubview(titleImage_);
 
-  message_ = ui::WebView::create(QRectF(d(20), d(40), panel_->diy_width() - d(40), panel_->diy_height() - d(80)));
+  // The message starts under the title picture that overlaps the panel's top.
+  const qreal messageTop = std::max(d(40), titleImage_->bottom() - panel_->top() + d(10));
+  message_ = ui::WebView::create(
+      QRectF(d(20), messageTop, panel_->diy_width() - d(40), panel_->diy_height() - messageTop - d(40)));
   message_->setBackgroundColor(ui::clearColor());
   message_->setOpaque(false);
   message_->setBounces(false);
@@ -106,11 +111,12 @@ void DashangYulanViewController::sizeToContent(const std::shared_ptr<ui::WebView
       const QRectF f = web->frame();
       // A size the page could not tell keeps the frame it had.
       const QSizeF size(cw > 0 ? cw : f.width(), height.doubleValue() > 0 ? height.doubleValue() : f.height());
-      if (footnote) {
-        auto background = ui::ImageView::create(QRectF(f.topLeft(), size));
-        background->setImage(ui::Image::named(QStringLiteral("notice_bg")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
-        self->view()->insertSubviewBelow(background, web);
-      }
+      // The foot note stands on its notice picture; the message on a light
+      // card, so that its brown text reads on the panel.
+      auto background = ui::ImageView::create(QRectF(f.topLeft(), size));
+      background->setImage(ui::Image::named(footnote ? QStringLiteral("notice_bg") : QStringLiteral("bg_3"))
+                               .resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
+      if (auto parent = web->superview()) parent->insertSubviewBelow(background, web);
       web->setFrame(QRectF(f.topLeft(), size));
       if (auto parent = web->superview()) parent->bringSubviewToFront(web);
       web->setHidden(false);

@@ -69,7 +69,8 @@ void FindViewController::initBodyView() {
   std::weak_ptr<FindViewController> weakSelf = weakSelfAs<FindViewController>();
   for (int i = 0; i < nomalArray_.size(); ++i) {
     auto entry = ui::ImageView::create(QRectF((panel->diy_width() - d(631)) / 2, d(67) + d(120) * i, d(631), row_height_));
-    entry->setImageNamed(QStringLiteral("bg_3"));
+    // Stretched within its corners, like the me tab's entries.
+    entry->setImage(ui::Image::named(QStringLiteral("bg_3")).resizableImage(ui::EdgeInsets(25, 10, 25, 10)));
     entry->setUserInteractionEnabled(true);
     panel->addSubview(entry);
     entryViews_.push_back(entry);

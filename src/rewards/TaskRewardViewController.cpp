@@ -379,6 +379,11 @@ void TaskRewardViewController::fillTaskRow(ui::TableViewCell& cell, const Value&
   amount->setFont(ui::Font::system(d(28)));
   amount->setTextColor(kAmountColor);
   amount->setText(QStringLiteral("+%1").arg(task["bnum"].textOr(QString())));
+  // The amount has 36 points: a longer one ("+100") takes a smaller size
+  // rather than losing its digits.
+  for (qreal size = d(28); size > d(16) && amount->sizeThatFits(QSizeF(1000, amount->diy_height())).width() > 36;
+       size -= 1)
+    amount->setFont(ui::Font::system(size - 1));
   amount->setTag(kAmount);
   content->addSubview(amount);
 

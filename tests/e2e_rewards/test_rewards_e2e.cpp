@@ -343,7 +343,7 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   ASSERT_TRUE(screen.tap(board->popupViews().back()));
   ASSERT_TRUE(screen.tap(board->rightButton()));
   screen.settle();
-  EXPECT_TRUE(screen.isShowing("每天 0 点根据排名发放金币奖励"));
+  EXPECT_TRUE(screen.isShowing("每天5:00按排名发放金币"));
   screen.snapshot("e2e-rewards-board-rules");
   ASSERT_TRUE(screen.tap(board->popupViews().back()));
   ASSERT_TRUE(screen.tap(board->leftButton()));
