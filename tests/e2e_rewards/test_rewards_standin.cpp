@@ -64,6 +64,31 @@ TEST_F(RewardsStandin, RankRewardsShowEachStateAndClaimOnce) {
   EXPECT_TRUE(none.value("rankBonus").toArray().isEmpty());
 }
 
+TEST_F(RewardsStandin, TheBoardShowsTheStudentsAroundOrTheTopTenWithTheStudent) {
+  standin::World& w = h.server->api()->world();
+  const qint64 uid = w.studentByUsername("13800000000");
+  standin::World::Figures f = w.figures(uid);
+  f.exp = 600;  // level 10, 14th
+  w.setFigures(uid, f);
+  QJsonObject board = h.get(h.api("/users/ranks/board"), demo).object();
+  const QString rankid = QString::number(board.value("rankid").toInteger());
+  auto holds = [&](const QJsonArray& list) {
+    for (const QJsonValue& e : list)
+      if (QString::number(e.toObject().value("id").toInteger()) == rankid) return true;
+    return false;
+  };
+  EXPECT_EQ(board.value("top").toArray().size(), 10);
+  EXPECT_TRUE(holds(board.value("user").toArray())) << "the student among the students around";
+  EXPECT_FALSE(board.value("ruleDesc").toString().isEmpty());
+
+  f.exp = 2000;  // among the top ten: no students around
+  w.setFigures(uid, f);
+  board = h.get(h.api("/users/ranks/board"), demo).object();
+  EXPECT_TRUE(board.value("user").toArray().isEmpty());
+  EXPECT_TRUE(holds(board.value("top").toArray()));
+  EXPECT_EQ(board.value("bounsPoints").toInt(), 50);
+}
+
 TEST_F(RewardsStandin, TheSignInWeekOpensOneSlotADay) {
   const QJsonArray week = h.get(h.web("/promos/sign/week"), demo).array();
   ASSERT_EQ(week.size(), 7);
