@@ -1173,18 +1173,23 @@ void StudyViewController::showQueuedGuide() {
   }
 }
 
+void StudyViewController::wireGuideTaps(KMTabBarController& t, void (StudyViewController::*onPicture)()) {
+  // A tap on the guide's picture does what it points at; a tap beside it closes it.
+  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
+  t.imageView()->setUserInteractionEnabled(true);
+  t.imageView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf, onPicture] {
+    if (auto self = weakSelf.lock()) (self.get()->*onPicture)();
+  }));
+  t.blackBgView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
+    if (auto self = weakSelf.lock()) self->clearBlackBgView();
+  }));
+}
+
 void StudyViewController::showFirstGuide() {
   auto t = tabs();
   if (!t) return;
   t->addFirstGuideView();
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  t->imageView()->setUserInteractionEnabled(true);
-  t->imageView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clickToLingshang();
-  }));
-  t->blackBgView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clearBlackBgView();
-  }));
+  wireGuideTaps(*t, &StudyViewController::clickToLingshang);
 }
 
 void StudyViewController::showActivityGuide(const QString& tip) {
@@ -1192,14 +1197,7 @@ void StudyViewController::showActivityGuide(const QString& tip) {
   if (!t) return;
   t->addHuoyueduGaoToZhongGuideView();
   t->huoyueduGuideImageView()->setImageNamed(tip);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  t->imageView()->setUserInteractionEnabled(true);
-  t->imageView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clickHuoyueduGuideView();
-  }));
-  t->blackBgView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clearBlackBgView();
-  }));
+  wireGuideTaps(*t, &StudyViewController::clickHuoyueduGuideView);
 }
 
 void StudyViewController::showAccuracyGuide(const QString& tip) {
@@ -1207,14 +1205,7 @@ void StudyViewController::showAccuracyGuide(const QString& tip) {
   if (!t) return;
   t->addZhunquelvGaoToZhongGuideView();
   t->zhunquelvGuideImageView()->setImageNamed(tip);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  t->imageView()->setUserInteractionEnabled(true);
-  t->imageView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clickzhunquelvGuideView();
-  }));
-  t->blackBgView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
-    if (auto self = weakSelf.lock()) self->clearBlackBgView();
-  }));
+  wireGuideTaps(*t, &StudyViewController::clickzhunquelvGuideView);
 }
 
 void StudyViewController::clickHuoyueduGuideView() {

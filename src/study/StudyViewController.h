@@ -246,6 +246,7 @@ class StudyViewController : public ui::ViewController,
   void enqueueGuide(std::function<void()> show);
   void showQueuedGuide();
   bool canShowGuide() const;
+  void wireGuideTaps(KMTabBarController& tabs, void (StudyViewController::*onPicture)());
   void showFirstGuide();
   void showActivityGuide(const QString& tip);
   void showAccuracyGuide(const QString& tip);
