@@ -373,30 +373,10 @@ void ExchangeListViewController::tanchuShareView() {
 void ExchangeListViewController::getShareData() {
   if (taking_) return;
   taking_ = true;
-  record_->clear();
-  const QString url = QStringLiteral("%1%2/redenvelopes/?exid=%3")
-                          .arg(platform::Settings::current().webHost, QStringLiteral("/promos"),
-                               ToolUtils::encodingUTF8(id_.isText() || id_.isNumber() ? id_.text() : QString()));
-  platform::log(url);
   std::weak_ptr<ExchangeListViewController> weakSelf = weakSelfAs<ExchangeListViewController>();
-  ServerClient::manager()->post(
-      url, Value(),
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->taking_ = false;
-        const Value answer = MallRequest::parse(response);
-        platform::log(QStringLiteral("分享红包数据为：%1").arg(QString::fromUtf8(answer.toJson())));
-        self->record_->fill(answer, {}, self->lifetime());
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->taking_ = false;
-        MallRequest::logFailure(QStringLiteral("/redenvelopes/"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
-      },
-      lifetime());
+  MallRequest::fetchRedEnvelopeShare(*this, id_.isText() || id_.isNumber() ? id_.text() : QString(), record_, [weakSelf] {
+    if (auto self = weakSelf.lock()) self->taking_ = false;
+  });
 }
 
 void ExchangeListViewController::invite() {

@@ -93,31 +93,10 @@ void ExchangeSuccessViewController::tanchuShareView() {
 void ExchangeSuccessViewController::getShareData() {
   if (taking_) return;
   taking_ = true;
-  // A new request: the panel's entries wait for its answer.
-  record_->clear();
-  const QString url = QStringLiteral("%1%2/redenvelopes/?exid=%3")
-                          .arg(platform::Settings::current().webHost, QStringLiteral("/promos"),
-                               ToolUtils::encodingUTF8(dict_["id"].textOr(QString())));
-  platform::log(url);
   std::weak_ptr<ExchangeSuccessViewController> weakSelf = weakSelfAs<ExchangeSuccessViewController>();
-  ServerClient::manager()->post(
-      url, Value(),
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->taking_ = false;
-        const Value answer = MallRequest::parse(response);
-        platform::log(QStringLiteral("分享红包数据为：%1").arg(QString::fromUtf8(answer.toJson())));
-        self->record_->fill(answer, {}, self->lifetime());
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->taking_ = false;
-        MallRequest::logFailure(QStringLiteral("/redenvelopes/"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
-      },
-      lifetime());
+  MallRequest::fetchRedEnvelopeShare(*this, dict_["id"].textOr(QString()), record_, [weakSelf] {
+    if (auto self = weakSelf.lock()) self->taking_ = false;
+  });
 }
 
 void ExchangeSuccessViewController::invite() {

@@ -1,7 +1,11 @@
 #include "mall/MallRequest.h"
 
 #include "platform/core/Log.h"
+#include "mall/ShareRecord.h"
 #include "platform/core/Settings.h"
+#include "session/ServerClient.h"
+#include "session/ToolUtils.h"
+#include "shell/Alert.h"
 #include "session/ScreenHelpers.h"
 #include "session/UserInfo.h"
 
@@ -40,4 +44,30 @@ QString MallRequest::messageOr(const Value& value, const QString& fallback) {
   if (!(value.isText() || value.isNumber())) return fallback;
   const QString text = value.text().trimmed();
   return text.isEmpty() ? fallback : value.text();
+}
+
+void MallRequest::fetchRedEnvelopeShare(ui::ViewController& owner, const QString& exid,
+                                        const std::shared_ptr<ShareRecord>& record, std::function<void()> answered) {
+  record->clear();
+  const QString url = QStringLiteral("%1/redenvelopes/?exid=%2").arg(web(QString()), ToolUtils::encodingUTF8(exid));
+  platform::log(url);
+  std::weak_ptr<ui::ViewController> weakOwner = owner.weak_from_this();
+  ServerClient::manager()->post(
+      url, Value(),
+      [weakOwner, record, answered](const net::HttpResponse& response) {
+        auto self = weakOwner.lock();
+        if (!self) return;
+        if (answered) answered();
+        const Value answer = parse(response);
+        platform::log(QStringLiteral("分享红包数据为：%1").arg(QString::fromUtf8(answer.toJson())));
+        record->fill(answer, {}, self->lifetime());
+      },
+      [weakOwner, answered](const net::HttpError& error, const net::HttpResponse& response) {
+        auto self = weakOwner.lock();
+        if (!self) return;
+        if (answered) answered();
+        logFailure(QStringLiteral("/redenvelopes/"), error, response);
+        if (isForbidden(error)) Alert::reLogin(*self);
+      },
+      owner.lifetime());
 }

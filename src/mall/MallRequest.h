@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+class ShareRecord;
+#include <functional>
+#include <memory>
+
 class MallRequest {
  public:
   // The web service's address of a resource: web host + "/promos" + path.
@@ -34,6 +38,13 @@ class MallRequest {
   // The text of a message field ("msg", "prompt") when it is a non-empty
   // text or number; otherwise `fallback`.
   static QString messageOr(const platform::Value& value, const QString& fallback);
+
+  // Asks the web service for the red envelopes' share details of exchange
+  // `exid` (empty record first: the share entries wait for the answer) and
+  // fills `record` with the answer. `answered` runs once the answer or a
+  // failure is in, unless `owner` is gone; a refused session signs in again.
+  static void fetchRedEnvelopeShare(ui::ViewController& owner, const QString& exid,
+                                    const std::shared_ptr<ShareRecord>& record, std::function<void()> answered);
 
   // Shown when a money-moving request failed without a message of its own.
   static QString fallbackFailureMessage() { return QStringLiteral("网络不给力，请稍后再试"); }
