@@ -240,16 +240,12 @@ std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRow(ui::TableV
 
     std::weak_ptr<MessagesViewController> weakSelf = weakSelfAs<MessagesViewController>();
     std::weak_ptr<ui::TableViewCell> weakCell = cell;
-    auto button = ui::Button::create(QRectF(0, 0, tw, row_height_));
-    button->setTag(kRowButton);
-    button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
-    button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
-    button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
-    button->onTouchUpInside([weakSelf, weakCell] {
+    auto button = SocialViews::rowButton(QRectF(0, 0, tw, row_height_), [weakSelf, weakCell] {
       auto self = weakSelf.lock();
       auto c = weakCell.lock();
       if (self && c) self->clickAction(c->tag());
     });
+    button->setTag(kRowButton);
     content->addSubview(button);
   }
   const int row = indexPath.row;

@@ -101,11 +101,7 @@ void NoticeViewController::addTableHeadview() {
   headView_->addSubview(headCell_);
 
   std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
-  auto button = ui::Button::create(QRectF(0, 0, tw, row_height_));
-  button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
-  button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
-  button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
-  button->onTouchUpInside([weakSelf] {
+  auto button = SocialViews::rowButton(QRectF(0, 0, tw, row_height_), [weakSelf] {
     if (auto self = weakSelf.lock()) self->clickToMessage();
   });
   headView_->addSubview(button);
@@ -272,16 +268,12 @@ std::shared_ptr<ui::TableViewCell> NoticeViewController::cellForRow(ui::TableVie
 
     std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
     std::weak_ptr<ui::TableViewCell> weakCell = cell;
-    auto button = ui::Button::create(QRectF(0, 0, tw, row_height_));
-    button->setTag(kRowButton);
-    button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
-    button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
-    button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
-    button->onTouchUpInside([weakSelf, weakCell] {
+    auto button = SocialViews::rowButton(QRectF(0, 0, tw, row_height_), [weakSelf, weakCell] {
       auto self = weakSelf.lock();
       auto c = weakCell.lock();
       if (self && c) self->clickAction(c->tag());
     });
+    button->setTag(kRowButton);
     content->addSubview(button);
   }
   const int row = indexPath.row;

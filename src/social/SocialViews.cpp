@@ -5,6 +5,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -15,6 +16,15 @@
 ui::Image SocialViews::stretched(const QString& name, qreal top, qreal left, qreal bottom, qreal right) {
   return ui::Image::named(name).resizableImage(ui::EdgeInsets(top, left, bottom, right),
                                                ui::Image::ResizingMode::Stretch);
+}
+
+std::shared_ptr<ui::Button> SocialViews::rowButton(const QRectF& frame, std::function<void()> tap) {
+  auto button = ui::Button::create(frame);
+  button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
+  button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
+  button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -ui::d(563)));
+  button->onTouchUpInside(std::move(tap));
+  return button;
 }
 
 std::shared_ptr<ui::ImageView> SocialViews::roundAvatar(const QRectF& frame) {

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class SocialViews {
@@ -24,6 +25,9 @@ class SocialViews {
   // path (no placeholder), otherwise "female_icon" for gender 0 and
   // "male_icon" for any other number.
   static void showAvatar(ui::ImageView& view, const QString& path, int gender);
+  // A whole row's transparent button with the grey arrow at its right end
+  // (gold while pressed); `tap` runs on a tap.
+  static std::shared_ptr<ui::Button> rowButton(const QRectF& frame, std::function<void()> tap);
   // A small red count badge (white bold 9-point title), hidden.
   static std::shared_ptr<ui::Button> badge(const QRectF& frame, qreal cornerRadius);
   // The text of an unread count: "%ld" below 100, "99+" from 100 on.
