@@ -5,7 +5,7 @@
 // through the SMS check, and finds both exchanges in the records, the
 // balance moved exactly once for each. Snapshots of each screen are saved.
 #include "../mall/MallTestSupport.h"
-#include "StandinServer.h"
+#include "StandinRoad.h"
 #include "mall/AddArdessViewController.h"
 #include "mall/DetialCellView.h"
 #include "mall/DetialViewController.h"
@@ -34,54 +34,16 @@ namespace {
 
 using namespace mall_test;
 
-class MallRoad : public MallScreens {
+class MallRoad : public StandinRoad<MallScreens> {
  protected:
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
-
   void SetUp() override {
     MallScreens::SetUp();
     // The stand-in keeps the application's (test) clock, so signatures, code
     // expiry and the sign-in day agree with what the screens send.
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-mall-key-0123456789abcdef012";
-    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    services::IMClient::setShared(nullptr);
+    ASSERT_TRUE(startStandin("e2e-mall-key-0123456789abcdef012"));
     services::ShareClient::weibo().registerApp("e2e-weibo");
   }
-  void TearDown() override {
-    MallScreens::TearDown();
-    services::IMClient::setShared(nullptr);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;
-  }
 
-  // Runs the loop (real sockets, test clock in small steps) until `done`.
-  bool waitFor(const std::function<bool()>& done, const char* what) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-      if (guard.elapsed() > 20000) {
-        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
-        return false;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      screen.advance(0.05);
-    }
-    return true;
-  }
   // One request of the program's client, waited for: the parsed body.
   Value call(const QString& method, const QString& url) {
     Value out;

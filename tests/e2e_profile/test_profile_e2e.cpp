@@ -3,10 +3,7 @@
 // the signature, the avatar (a picked picture), sex, track, preference, grade
 // (the study list reloads), school, binds a phone number and logs out.
 // Snapshots of the me tab, the personal centre and settings.
-#include "ScreenDriver.h"
-#include "StandinApi.h"
-#include "StandinServer.h"
-#include "World.h"
+#include "StandinRoad.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -48,31 +45,14 @@ namespace {
 
 using platform::Value;
 
-class ProfileRoad : public ::testing::Test {
+class ProfileRoad : public StandinRoad<> {
  protected:
-  ScreenDriver screen;
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
   qint64 uid = 0;
   QString token;
 
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-profile-key-0123456789abcdef";
-    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    services::IMClient::setShared(nullptr);
+    ASSERT_TRUE(startStandin("e2e-profile-key-0123456789abcdef"));
 
     // A student who signed in on an earlier launch and has bound no phone yet.
     standin::World& world = server->api()->world();
@@ -92,32 +72,9 @@ class ProfileRoad : public ::testing::Test {
   }
   void TearDown() override {
     ui::ImagePicker::setChooserForTesting({});
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;
+    StandinRoad::TearDown();
   }
 
-  bool waitFor(const std::function<bool()>& done, const char* what) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-      if (guard.elapsed() > 15000) {
-        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
-        return false;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      screen.advance(0.05);
-    }
-    return true;
-  }
-  void settleNetwork() {
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      screen.advance(0.05);
-    }
-  }
   // The profile as the stand-in keeps it.
   QJsonObject served() { return server->api()->world().profileFields(uid); }
   std::shared_ptr<ui::ViewController> top() { return screen.topViewController(); }
@@ -186,7 +143,7 @@ TEST_F(ProfileRoad, AStudentChangesEveryFieldAndLogsOut) {
   screen.settle();
   auto centre = std::dynamic_pointer_cast<UserViewController>(top());
   ASSERT_TRUE(centre);
-  settleNetwork();
+  quiet(20);
 
   // Nickname and signature.
   ASSERT_TRUE(tapRow(centre, UserViewController::kNick));
@@ -281,7 +238,7 @@ TEST_F(ProfileRoad, AStudentChangesEveryFieldAndLogsOut) {
   EXPECT_EQ(served().value("mobilenumber").toString(), "13700002222");
   EXPECT_TRUE(screen.isShowing("绑定成功"));
   EXPECT_TRUE(centre->mobileBttt()->isHidden());
-  settleNetwork();
+  quiet(20);
   screen.advance(3);
   centre->scrollView()->setContentOffset(QPointF(0, 0));
   screen.runPending();

@@ -5,10 +5,7 @@
 // in for the day, opens the rank board from the discovery tab's guide with
 // its own guide and card, and pages the gold-coin ledger to its end.
 // Snapshots of each step go to the screens folder.
-#include "ScreenDriver.h"
-#include "StandinApi.h"
-#include "StandinServer.h"
-#include "World.h"
+#include "StandinRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/NotificationCenter.h"
@@ -50,72 +47,21 @@ namespace {
 
 using platform::Value;
 
-class RewardsRoad : public ::testing::Test {
+class RewardsRoad : public StandinRoad<> {
  protected:
-  ScreenDriver screen;
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<KMTabBarController> tabs;
-  std::shared_ptr<qint64> serviceOffsetMs = std::make_shared<qint64>(0);
 
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-rewards-key-0123456789abcdef";
-    // The stand-in keeps the application's (test) clock, moved on by
-    // serviceOffsetMs where a road needs another hour of the day.
-    options.nowMs = [offset = serviceOffsetMs] { return qint64(platform::Scheduler::main().wallTime() * 1000.0) + *offset; };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    for (auto service : {services::ShareService::QQ, services::ShareService::WeChat, services::ShareService::Weibo})
-      services::ShareClient::setShared(service, nullptr);
-    ui::Image::clearMissingNames();
+    ASSERT_TRUE(startStandin("e2e-rewards-key-0123456789abcdef"));
   }
   void TearDown() override {
     delegate.reset();
     tabs.reset();
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;
+    StandinRoad::TearDown();
   }
 
-  standin::World& world() { return server->api()->world(); }
-
-  // Runs the loop (real sockets, test clock in small steps) until `done`.
-  bool waitFor(const std::function<bool()>& done, const char* what) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-      if (guard.elapsed() > 20000) {
-        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
-        return false;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      screen.advance(0.05);
-    }
-    return true;
-  }
-  // Lets every request in flight come back (a quiet moment on the loop).
-  void quiet() {
-    for (int i = 0; i < 40; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      screen.advance(0.05);
-    }
-  }
   void launch() {
     delegate = std::make_shared<AppDelegate>();
     screen.launch(delegate);

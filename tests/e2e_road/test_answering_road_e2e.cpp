@@ -7,8 +7,7 @@
 // studies the unit again and opens the exercise history. Snapshots of the
 // answering screen (the formula typeset), the result and the review go to
 // the screens folder.
-#include "ScreenDriver.h"
-#include "StandinServer.h"
+#include "StandinRoad.h"
 #include "account/LoginViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/Scheduler.h"
@@ -41,45 +40,20 @@ namespace {
 using platform::Value;
 using State = ExerciseViewController::State;
 
-class AnsweringRoad : public ::testing::Test {
+class AnsweringRoad : public StandinRoad<> {
  protected:
-  ScreenDriver screen;
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<KMTabBarController> tabs;
 
   void SetUp() override {
     // The real engine: question pages are laid out by Chromium.
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Qt);
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-road-key-0123456789abcdef0123";
-    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    services::ShareClient::setShared(services::ShareService::Weibo, nullptr);
-    ui::Image::clearMissingNames();
+    ASSERT_TRUE(startStandin("e2e-road-key-0123456789abcdef0123"));
   }
   void TearDown() override {
     delegate.reset();
     tabs.reset();
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;
+    StandinRoad::TearDown();
   }
 
   // Runs the loop (real sockets, real pages) until `done`. The test clock

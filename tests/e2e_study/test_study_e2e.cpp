@@ -3,8 +3,7 @@
 // the study tab's welcome pager, passes the three profile pages and the zone
 // splash, meets the first-task guide and sees the book list with the header
 // figures. Snapshots of each step go to the screens folder.
-#include "ScreenDriver.h"
-#include "StandinServer.h"
+#include "StandinRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/Scheduler.h"
@@ -34,65 +33,19 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class StudyRoad : public ::testing::Test {
+class StudyRoad : public StandinRoad<> {
  protected:
-  ScreenDriver screen;
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<KMTabBarController> tabs;
 
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-study-key-0123456789abcdef01";
-    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    services::ShareClient::setShared(services::ShareService::Weibo, nullptr);
-    ui::Image::clearMissingNames();
+    ASSERT_TRUE(startStandin("e2e-study-key-0123456789abcdef01"));
   }
   void TearDown() override {
     delegate.reset();
     tabs.reset();
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;
-  }
-
-  // Runs the loop (real sockets, test clock in small steps) until `done`.
-  bool waitFor(const std::function<bool()>& done, const char* what) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-      if (guard.elapsed() > 20000) {
-        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
-        return false;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      screen.advance(0.05);
-    }
-    return true;
-  }
-  // Lets every request in flight come back (a quiet moment on the loop).
-  void quiet() {
-    for (int i = 0; i < 40; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      screen.advance(0.05);
-    }
+    StandinRoad::TearDown();
   }
 
   QString lastCode() const {

@@ -2,8 +2,7 @@
 // program's own HTTP client: a new student registers with an SMS code, signs
 // out, signs in again, changes the password, forgets it, recovers it with a
 // new code and signs in with the new one.
-#include "ScreenDriver.h"
-#include "StandinServer.h"
+#include "StandinRoad.h"
 #include "account/FixPsdViewController.h"
 #include "account/ForgetPsdViewController.h"
 #include "account/GetCodeViewController.h"
@@ -38,55 +37,12 @@ class SettingsStandIn : public ui::ViewController {
   QString className() const override { return QStringLiteral("SetViewController"); }
 };
 
-class AccountRoad : public ::testing::Test {
+class AccountRoad : public StandinRoad<> {
  protected:
-  ScreenDriver screen;
-  std::unique_ptr<standin::StandinServer> server;
-  QStringList serverLog;
-  platform::Settings saved = platform::Settings::current();
-
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    // The stand-in keeps the application's (test) clock, so signatures and
-    // code expiry agree with what the screens send.
-    standin::StandinServer::Options options;
-    options.signingKey = "e2e-account-key-0123456789abcdef";
-    options.nowMs = [] { return qint64(platform::Scheduler::main().wallTime() * 1000.0); };
-    server = std::make_unique<standin::StandinServer>(options);
-    server->setLog([this](const QString& line) { serverLog << line; });
-    const auto ports = server->start(0, 0);
-    ASSERT_TRUE(ports) << server->errorString().toStdString();
-    auto& s = platform::Settings::current();
-    s.apiHost = QString("http://127.0.0.1:%1").arg(ports->api);
-    s.webHost = s.apiHost;
-    s.imageHost = QString("http://127.0.0.1:%1").arg(ports->images);
-    s.signingKey = QString::fromLatin1(options.signingKey);
-    net::HttpClient::setShared(nullptr);  // the program's own client
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
+    ASSERT_TRUE(startStandin("e2e-account-key-0123456789abcdef"));
     services::IMClient::shared().registerApp("e2e", "devPush");
-  }
-  void TearDown() override {
-    UserInfo::resetSharedForTesting();
-    services::IMClient::setShared(nullptr);
-    const QString dataDir = platform::Settings::current().dataDir;
-    platform::Settings::current() = saved;
-    platform::Settings::current().dataDir = dataDir;  // the driver puts its own back
-  }
-
-  // Runs the loop (real sockets, test clock in small steps) until `done`.
-  bool waitFor(const std::function<bool()>& done, const char* what) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-      if (guard.elapsed() > 15000) {
-        ADD_FAILURE() << "timed out waiting for " << what << "\n" << serverLog.join('\n').toStdString();
-        return false;
-      }
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      screen.advance(0.05);
-    }
-    return true;
   }
 
   // The last SMS code the stand-in sent for that purpose ("1" registration, "2" reset).
