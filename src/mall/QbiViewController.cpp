@@ -419,7 +419,6 @@ void QbiViewController::showDialogPanel(qreal height, const QString& title, bool
 }
 
 void QbiViewController::initbgButton() {
-  std::weak_ptr<QbiViewController> weakSelf = weakSelfAs<QbiViewController>();
   const bool bound = !qqString_.isEmpty();
   const qreal height = bound ? d(430) : d(500);
   showDialogPanel(height, QStringLiteral("确认充值"), true);
@@ -454,6 +453,13 @@ void QbiViewController::initbgButton() {
   }
   bgButton_->addSubview(dialogMessage_);
 
+  addDialogButtons(&QbiViewController::clickAlertView);
+}
+
+void QbiViewController::addDialogButtons(void (QbiViewController::*onTap)(int tag)) {
+  // "取消" (tag 100) and "确认" (tag 101) side by side under the message.
+  std::weak_ptr<QbiViewController> weakSelf = weakSelfAs<QbiViewController>();
+  const qreal pw = bgButton_->diy_width();
   const qreal bw = d(220);
   const qreal x0 = (pw - 2 * bw - d(40)) / 2;
   const qreal y = dialogMessage_->bottom() + d(35);
@@ -463,8 +469,8 @@ void QbiViewController::initbgButton() {
   confirm->setTag(101);
   for (const auto& b : {cancel, confirm}) {
     const int tag = b->tag();
-    b->onTouchUpInside([weakSelf, tag] {
-      if (auto self = weakSelf.lock()) self->clickAlertView(tag);
+    b->onTouchUpInside([weakSelf, onTap, tag] {
+      if (auto self = weakSelf.lock()) (self.get()->*onTap)(tag);
     });
     bgButton_->addSubview(b);
   }
@@ -480,7 +486,6 @@ void QbiViewController::clickAlertView(int tag) {
 }
 
 void QbiViewController::initbgButton2Ci() {
-  std::weak_ptr<QbiViewController> weakSelf = weakSelfAs<QbiViewController>();
   showDialogPanel(d(430), QStringLiteral("首次充值"), false);
   const qreal pw = bgButton_->diy_width();
   dialogMessage_ = ui::Label::create(QRectF(d(60), d(120), pw - d(120), d(130)));
@@ -499,20 +504,7 @@ void QbiViewController::initbgButton2Ci() {
   dialogMessage_->setAttributedText(shown);
   bgButton_->addSubview(dialogMessage_);
 
-  const qreal bw = d(220);
-  const qreal x0 = (pw - 2 * bw - d(40)) / 2;
-  const qreal y = dialogMessage_->bottom() + d(35);
-  auto cancel = MallViews::dialogButton(QRectF(x0, y, bw, d(111)), false, QStringLiteral("取消"));
-  cancel->setTag(100);
-  auto confirm = MallViews::dialogButton(QRectF(x0 + bw + d(40), y, bw, d(111)), true, QStringLiteral("确认"));
-  confirm->setTag(101);
-  for (const auto& b : {cancel, confirm}) {
-    const int tag = b->tag();
-    b->onTouchUpInside([weakSelf, tag] {
-      if (auto self = weakSelf.lock()) self->clickAlertView2C(tag);
-    });
-    bgButton_->addSubview(b);
-  }
+  addDialogButtons(&QbiViewController::clickAlertView2C);
 }
 
 void QbiViewController::clickAlertView2C(int tag) {
