@@ -4,6 +4,7 @@
 #include "platform/ui/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -155,7 +156,18 @@ QSizeF Button::titleSize() const {
   if (!attributed && plain.isEmpty()) return QSizeF(0, 0);
   TextDefaults d = titleLabel_.textDefaults();
   d.numberOfLines = titleLabel_.numberOfLines();
-  return TextLayout::measure(attributed ? *attributed : AttributedString(plain), d, QSizeF(1e7, 1e7));
+  // As TextLayout::measure with no bound, kept for the paints that follow.
+  measuredTitle_.prepare(attributed ? *attributed : AttributedString(plain), d, QSizeF(1e7, 1e7));
+  const QSizeF s = measuredTitle_.size();
+  return QSizeF(std::ceil(s.width() - 0.01), std::ceil(s.height() - 0.01));
+}
+
+const PreparedText& Button::preparedTitle(const QSizeF& room) const {
+  const auto attributed = currentAttributedTitle();
+  TextDefaults d = titleLabel_.textDefaults();
+  d.color = currentTitleColor();
+  drawnTitle_.prepare(attributed ? *attributed : AttributedString(currentTitle()), d, room);
+  return drawnTitle_;
 }
 
 // The platform's content layout: image and title side by side, centred as a
@@ -254,18 +266,26 @@ void Button::draw(QPainter& painter, const QRectF& rect) {
   layoutContent(&ir, &tr);
   const Image img = prepare(currentImage(), false);
   if (!img.isNull()) img.draw(painter, ir);
-  const auto attributed = currentAttributedTitle();
-  const QString plain = currentTitle();
-  if (attributed || !plain.isEmpty()) {
-    TextDefaults d = titleLabel_.textDefaults();
-    d.color = currentTitleColor();
+  if (tr.width() > 0 && (currentAttributedTitle() || !currentTitle().isEmpty())) {
     TextDrawStyle style;
     if (titleLabel_.shadowColor().isValid()) {
       style.shadowColor = titleLabel_.shadowColor();
       style.shadowOffset = titleLabel_.shadowOffset();
     }
-    TextLayout::draw(painter, attributed ? *attributed : AttributedString(plain), d, tr, style);
+    preparedTitle(tr.size()).draw(painter, tr, style);
   }
+}
+
+QRectF Button::drawingRect() const {
+  QRectF ir, tr;
+  layoutContent(&ir, &tr);
+  QRectF out = presentedBounds() | ir;
+  if (tr.width() > 0 && (currentAttributedTitle() || !currentTitle().isEmpty())) {
+    QRectF ink = preparedTitle(tr.size()).inkRect(tr);
+    if (titleLabel_.shadowColor().isValid()) ink |= ink.translated(titleLabel_.shadowOffset());
+    out |= ink;
+  }
+  return out;
 }
 
 }  // namespace ui

@@ -74,6 +74,7 @@ class Button : public Control {
 
   QSizeF sizeThatFits(const QSizeF& size) const override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  QRectF drawingRect() const override;  // the bounds, the image's and the title's rectangles
 
  protected:
   void stateDidChange() override;
@@ -90,12 +91,16 @@ class Button : public Control {
   auto lookup(unsigned state, F field) const -> std::remove_reference_t<decltype(field(std::declval<const StateValues&>()))>;
   void layoutContent(QRectF* imageRect, QRectF* titleRect) const;
   QSizeF titleSize() const;
+  // The current title and its look as drawn, laid out in a room.
+  const PreparedText& preparedTitle(const QSizeF& room) const;
   std::map<unsigned, StateValues> states_;
   Label titleLabel_;
   bool adjustsWhenHighlighted_ = true;
   bool adjustsWhenDisabled_ = true;
   EdgeInsets contentInsets_, titleInsets_, imageInsets_;
   std::optional<EdgeInsets> enlarge_;  // top, left, bottom, right
+  // The title as measured and as drawn, laid out again only when it changes.
+  mutable PreparedText measuredTitle_, drawnTitle_;
 };
 
 }  // namespace ui

@@ -56,6 +56,7 @@ class HUD : public View {
 
   void layoutSubviews() override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  QRectF drawingRect() const override { return presentedBounds() | panel_; }
 
  private:
   void done();

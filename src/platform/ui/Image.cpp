@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include "platform/ui/PaintBands.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -292,17 +294,20 @@ void Image::draw(QPainter& painter, const QRectF& target, qreal opacity) const {
   if (opacity < 1) painter.setOpacity(painter.opacity() * opacity);
   const qreal k = d_->scale;
   if (d_->caps.isZero()) {
-    painter.drawImage(target, d_->pixels, QRectF(d_->pixels.rect()));
+    paint::inBands(painter, target, [&] { painter.drawImage(target, d_->pixels, QRectF(d_->pixels.rect())); });
   } else {
-    for (const PixelSlice& s : snappedSlices(slices(target), painter.deviceTransform(), k)) {
-      if (d_->mode == ResizingMode::Tile) {
-        QPixmap piece = QPixmap::fromImage(d_->pixels.copy(s.source.toAlignedRect()));
-        piece.setDevicePixelRatio(k);
-        painter.drawTiledPixmap(s.target, piece);
-      } else {
-        painter.drawImage(s.target, d_->pixels, s.source);
+    const std::vector<PixelSlice> pieces = snappedSlices(slices(target), painter.deviceTransform(), k);
+    paint::inBands(painter, target, [&] {
+      for (const PixelSlice& s : pieces) {
+        if (d_->mode == ResizingMode::Tile) {
+          QPixmap piece = QPixmap::fromImage(d_->pixels.copy(s.source.toAlignedRect()));
+          piece.setDevicePixelRatio(k);
+          painter.drawTiledPixmap(s.target, piece);
+        } else {
+          painter.drawImage(s.target, d_->pixels, s.source);
+        }
       }
-    }
+    });
   }
   painter.restore();
 }

@@ -127,6 +127,16 @@ QSizeF ImageView::sizeThatFits(const QSizeF&) const { return image_.size(); }
 void ImageView::draw(QPainter& painter, const QRectF& rect) {
   const Image img = displayedImage();
   if (img.isNull()) return;
+  img.draw(painter, imageTarget(img, rect));
+}
+
+QRectF ImageView::drawingRect() const {
+  const QRectF b = presentedBounds();
+  const Image img = displayedImage();
+  return img.isNull() ? b : b | imageTarget(img, b);
+}
+
+QRectF ImageView::imageTarget(const Image& img, const QRectF& rect) const {
   const QSizeF s = img.size();
   QRectF target = rect;
   if (!img.isResizable() && s.width() > 0 && s.height() > 0) {
@@ -151,7 +161,7 @@ void ImageView::draw(QPainter& painter, const QRectF& rect) {
         break;
     }
   }
-  img.draw(painter, target);
+  return target;
 }
 
 }  // namespace ui

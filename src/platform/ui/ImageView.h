@@ -56,8 +56,11 @@ class ImageView : public View {
 
   QSizeF sizeThatFits(const QSizeF& size) const override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  QRectF drawingRect() const override;  // a picture larger than the view reaches past it
 
  private:
+  // Where an image goes in rect, by the content mode.
+  QRectF imageTarget(const Image& image, const QRectF& rect) const;
   void frameTick();
   Image image_, highlightedImage_;
   bool highlighted_ = false;

@@ -83,7 +83,19 @@ void Label::drawTextInRect(QPainter& painter, const QRectF& rect) {
 }
 
 void Label::drawText(QPainter& painter, const QRectF& rect, const TextDrawStyle& style) const {
-  TextLayout::draw(painter, effectiveText(), textDefaults(), rect, style);
+  prepared_.prepare(effectiveText(), textDefaults(), rect.size());
+  prepared_.draw(painter, rect, style);
+}
+
+QRectF Label::drawingRect() const {
+  const QRectF b = presentedBounds();
+  if (text_.isEmpty()) return b;
+  prepared_.prepare(effectiveText(), textDefaults(), b.size());
+  // An outline stroked around the glyphs (the outlined labels' two points).
+  constexpr qreal kOutline = 3;
+  QRectF ink = prepared_.inkRect(b).adjusted(-kOutline, -kOutline, kOutline, kOutline);
+  if (shadowColor_.isValid()) ink |= ink.translated(shadowOffset_);
+  return b | ink;
 }
 
 }  // namespace ui

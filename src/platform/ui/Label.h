@@ -42,7 +42,11 @@ class Label : public View {
   int renderedLineCount() const;
 
   void draw(QPainter& painter, const QRectF& rect) override;
-  // Draws the text in rect; a subclass overrides it to draw in passes.
+  // The text's glyphs (with a shadow, and a few points for an outline a
+  // subclass strokes around them) beside the bounds.
+  QRectF drawingRect() const override;
+  // Draws the text in rect; a subclass overrides it to draw in passes, each
+  // within a few points of the text's glyphs.
   virtual void drawTextInRect(QPainter& painter, const QRectF& rect);
   // Draws the text once in rect with a style.
   void drawText(QPainter& painter, const QRectF& rect, const TextDrawStyle& style) const;
@@ -61,6 +65,8 @@ class Label : public View {
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
   QColor shadowColor_;  // none by default
   QPointF shadowOffset_{0, -1};
+  // The text as last laid out (again only when it, its look or its room change).
+  mutable PreparedText prepared_;
 };
 
 }  // namespace ui

@@ -53,6 +53,12 @@ QRectF PageControl::dotRect(int page) const {
   return QRectF(x0 + page * (kDotDiameter + kDotSpacing), y, kDotDiameter, kDotDiameter);
 }
 
+QRectF PageControl::drawingRect() const {
+  const QRectF b = presentedBounds();
+  if (pages_ <= 0) return b;
+  return b | dotRect(0) | dotRect(pages_ - 1);
+}
+
 void PageControl::draw(QPainter& painter, const QRectF&) {
   if (pages_ == 0 || (hidesForSinglePage_ && pages_ == 1)) return;
   painter.save();

@@ -33,6 +33,7 @@ class PageControl : public View {
   QSizeF sizeForNumberOfPages(int pages) const;
   QSizeF sizeThatFits(const QSizeF& size) const override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  QRectF drawingRect() const override;  // the dots may reach past a narrow control
 
  private:
   int pages_ = 0;

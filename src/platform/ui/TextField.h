@@ -136,6 +136,9 @@ class TextField : public Control, protected NativeTextInput {
   QWidget* nativeWidget() const override;
   void didMoveToWindow() override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  // In a window the native widget shows the text; drawn (snapshots), a text
+  // longer than the field runs past it: anywhere.
+  QRectF drawingRect() const override { return widgetShowsText() ? presentedBounds() : View::everywhere(); }
 
   // The native widget reports here (not for screens).
   using NativeTextInput::widgetTextEdited;

@@ -232,26 +232,8 @@ void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) {
   p.strokePath(path, pen);
 }
 
-}  // namespace
-
-QSizeF TextLayout::measure(const AttributedString& text, const TextDefaults& d, const QSizeF& bound) {
-  if (text.text.isEmpty()) return QSizeF(0, 0);
-  const qreal w = bound.width() > 0 ? bound.width() : 1e7;
-  const qreal h = bound.height() > 0 ? bound.height() : 1e7;
-  Laid l = layoutText(text, d, w, h);
-  return QSizeF(std::ceil(l.size.width() - 0.01), std::ceil(l.size.height() - 0.01));
-}
-
-int TextLayout::lineCount(const AttributedString& text, const TextDefaults& d, qreal width) {
-  if (text.text.isEmpty()) return 0;
-  Laid l = layoutText(text, d, width > 0 ? width : 1e7, 1e7);
-  return int(l.lines.size());
-}
-
-void TextLayout::draw(QPainter& p, const AttributedString& text, const TextDefaults& d, const QRectF& rect,
-                      const TextDrawStyle& style) {
-  if (text.text.isEmpty() || rect.width() <= 0) return;
-  Laid l = layoutText(text, d, rect.width(), rect.height());
+// Draws a laid-out text in the rectangle, vertically centred as a label centres it.
+void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& rect, const TextDrawStyle& style) {
   if (l.lines.empty()) return;
   // The block is centred vertically, each line placed by the alignment.
   const qreal top = rect.top() + (rect.height() - l.size.height()) / 2;
@@ -315,6 +297,113 @@ void TextLayout::draw(QPainter& p, const AttributedString& text, const TextDefau
     }
   }
   p.restore();
+}
+
+}  // namespace
+
+QSizeF TextLayout::measure(const AttributedString& text, const TextDefaults& d, const QSizeF& bound) {
+  if (text.text.isEmpty()) return QSizeF(0, 0);
+  const qreal w = bound.width() > 0 ? bound.width() : 1e7;
+  const qreal h = bound.height() > 0 ? bound.height() : 1e7;
+  Laid l = layoutText(text, d, w, h);
+  return QSizeF(std::ceil(l.size.width() - 0.01), std::ceil(l.size.height() - 0.01));
+}
+
+int TextLayout::lineCount(const AttributedString& text, const TextDefaults& d, qreal width) {
+  if (text.text.isEmpty()) return 0;
+  Laid l = layoutText(text, d, width > 0 ? width : 1e7, 1e7);
+  return int(l.lines.size());
+}
+
+void TextLayout::draw(QPainter& p, const AttributedString& text, const TextDefaults& d, const QRectF& rect,
+                      const TextDrawStyle& style) {
+  if (text.text.isEmpty() || rect.width() <= 0) return;
+  const Laid l = layoutText(text, d, rect.width(), rect.height());
+  drawLaid(p, l, d, rect, style);
+}
+
+// ---- PreparedText ----
+
+namespace {
+bool sameAttributes(const TextAttributes& a, const TextAttributes& b) {
+  return a.font == b.font && a.color == b.color && a.strokeColor == b.strokeColor && a.strokeWidth == b.strokeWidth &&
+         a.lineSpacing == b.lineSpacing && a.underline == b.underline;
+}
+
+bool sameText(const AttributedString& a, const AttributedString& b) {
+  if (a.text != b.text || a.runs.size() != b.runs.size()) return false;
+  for (std::size_t i = 0; i < a.runs.size(); ++i) {
+    const AttributedRun &x = a.runs[i], &y = b.runs[i];
+    if (x.start != y.start || x.length != y.length || !sameAttributes(x.attributes, y.attributes)) return false;
+  }
+  return true;
+}
+
+bool sameDefaults(const TextDefaults& a, const TextDefaults& b) {
+  return a.font == b.font && a.color == b.color && a.alignment == b.alignment && a.numberOfLines == b.numberOfLines &&
+         a.lineBreak == b.lineBreak;
+}
+
+qreal pixelSize(const QFont& f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); }
+}  // namespace
+
+struct PreparedText::State {
+  AttributedString text;
+  TextDefaults defaults;
+  QSizeF room{-1, -1};
+  bool laidOut = false;
+  Laid laid;
+  qreal inkMargin = 0;  // beyond the line boxes: overhanging glyphs, outlines, antialiasing
+};
+
+PreparedText::PreparedText() : s_(std::make_unique<State>()) {}
+PreparedText::~PreparedText() = default;
+
+void PreparedText::prepare(const AttributedString& text, const TextDefaults& d, const QSizeF& room) {
+  State& s = *s_;
+  if (s.laidOut && s.room == room && sameDefaults(s.defaults, d) && sameText(s.text, text)) return;
+  s.text = text;
+  s.defaults = d;
+  s.room = room;
+  s.laidOut = true;
+  s.laid = Laid();
+  if (text.text.isEmpty() || room.width() <= 0) return;
+  s.laid = layoutText(text, d, room.width(), room.height());
+  // Glyphs reach a little past their advances and line boxes (italics, marks
+  // set in fallback faces); outlines by half their width.
+  qreal largest = pixelSize(d.font), stroke = 0;
+  for (const auto& seg : s.laid.segments) {
+    const qreal px = seg.attrs.font ? pixelSize(*seg.attrs.font) : pixelSize(d.font);
+    largest = std::max(largest, px);
+    if (seg.attrs.strokeWidth) stroke = std::max(stroke, std::abs(*seg.attrs.strokeWidth) / 100.0 * px);
+  }
+  s.inkMargin = largest * 0.25 + stroke / 2 + 1;
+}
+
+QSizeF PreparedText::size() const { return s_->laid.lines.empty() ? QSizeF(0, 0) : s_->laid.size; }
+
+void PreparedText::draw(QPainter& painter, const QRectF& rect, const TextDrawStyle& style) const {
+  const State& s = *s_;
+  if (!s.laidOut || s.laid.lines.empty() || rect.width() <= 0) return;
+  drawLaid(painter, s.laid, s.defaults, rect, style);
+}
+
+QRectF PreparedText::inkRect(const QRectF& rect) const {
+  const State& s = *s_;
+  if (!s.laidOut || s.laid.lines.empty()) return QRectF();
+  // As drawLaid places the lines.
+  const qreal top = rect.top() + (rect.height() - s.laid.size.height()) / 2;
+  QRectF ink;
+  for (const QTextLine& line : s.laid.lines) {
+    const qreal natural = line.naturalTextWidth();
+    const qreal lw = std::min<qreal>(natural, rect.width());
+    qreal dx = 0;
+    if (s.defaults.alignment == TextAlignment::Center) dx = (rect.width() - lw) / 2;
+    else if (s.defaults.alignment == TextAlignment::Right) dx = rect.width() - lw;
+    ink |= QRectF(rect.left() + dx, top + line.y(), std::max<qreal>(natural, 0), line.height());
+  }
+  const qreal m = s.inkMargin;
+  return ink.adjusted(-m, -m, m, m);
 }
 
 }  // namespace ui

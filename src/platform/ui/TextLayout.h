@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <memory>
 #include <optional>
 
 namespace ui {
@@ -38,6 +39,33 @@ struct TextDefaults {
   TextAlignment alignment = TextAlignment::Left;
   int numberOfLines = 1;  // 0: any number
   LineBreakMode lineBreak = LineBreakMode::TruncateTail;
+};
+
+// A text laid out once for the paints that follow it. Labels and button
+// titles keep one: it lays the text out again only when the text, its look
+// or the room it is laid out in differ from the last time, so a repaint
+// draws without shaping the text anew.
+class PreparedText {
+ public:
+  PreparedText();
+  ~PreparedText();
+  PreparedText(const PreparedText&) = delete;
+  PreparedText& operator=(const PreparedText&) = delete;
+
+  // Lays the text out within a room (its width limits wrapping, its height
+  // the lines kept), unless it is laid out so already.
+  void prepare(const AttributedString& text, const TextDefaults& defaults, const QSizeF& room);
+  // As TextLayout::measure with the room as bound (before rounding up).
+  QSizeF size() const;
+  // Draws as TextLayout::draw does, in a rectangle of the room's size.
+  void draw(QPainter& painter, const QRectF& rect, const TextDrawStyle& style = {}) const;
+  // Where the glyphs may put pixels when drawn in rect (stroke attributes,
+  // overhanging glyphs and antialiasing included); empty for no text.
+  QRectF inkRect(const QRectF& rect) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
 };
 
 class TextLayout {

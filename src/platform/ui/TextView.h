@@ -82,6 +82,9 @@ class TextView : public View, protected NativeTextInput {
   QWidget* nativeWidget() const override;
   void didMoveToWindow() override;
   void draw(QPainter& painter, const QRectF& rect) override;
+  // In a window the native widget shows the text; drawn (snapshots), it runs
+  // below a view too short for it: anywhere.
+  QRectF drawingRect() const override { return widgetShowsText() ? presentedBounds() : View::everywhere(); }
   void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
 
   // The native widget reports here (not for screens).

@@ -2,17 +2,21 @@
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PaintBands.h"
 #include "platform/ui/Window.h"
 
+#include <QImage>
 #include <QPainterPath>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
 namespace {
 Animator& animator() { return Animator::shared(); }
-void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out);
+void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out, bool drawn = false);
 
 // Layout arithmetic on odd server values can give NaN or infinity; a view
 // keeps finite geometry (0 instead) so painting and hit-testing stay sound.
@@ -482,17 +486,32 @@ void View::setNeedsDisplay() {
   }
   Window* w = window();
   if (!w) return;
-  w->invalidate(presentedRectInRoot());
+  // Where the view draws now (a text may run past its bounds).
+  const QRectF inRoot = presentedRectInRoot();
+  if (clips_) {
+    w->invalidate(inRoot);
+    return;
+  }
+  QTransform m;
+  const View* v = this;
+  while (auto s = v->superview_.lock()) {
+    m = m * v->presentedTransformToSuperview();
+    v = s.get();
+  }
+  m = m * v->presentedTransformToSuperview();
+  w->invalidate(inRoot | m.mapRect(drawingRect()));
 }
 
 namespace {
-// The area a subtree paints, in root coordinates (clipping views bound their subtrees).
-void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out) {
+// The area a subtree covers, in root coordinates (clipping views bound their
+// subtrees): the views' bounds, or with `drawn` wherever their own drawing
+// reaches (a text running past its label), which a repaint must cover.
+void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out, bool drawn) {
   if (v->isHidden()) return;
-  const QRectF b = v->presentedBounds();
+  const QRectF b = drawn && !v->clipsToBounds() ? v->drawingRect() : v->presentedBounds();
   out |= toRoot.mapRect(b);
   if (v->clipsToBounds()) return;
-  for (const auto& s : v->subviews()) unionSubtree(s.get(), s->presentedTransformToSuperview() * toRoot, out);
+  for (const auto& s : v->subviews()) unionSubtree(s.get(), s->presentedTransformToSuperview() * toRoot, out, drawn);
 }
 }  // namespace
 
@@ -505,7 +524,7 @@ QRectF View::presentedSubtreeRectInRoot() const {
   }
   m = m * v->presentedTransformToSuperview();
   QRectF out;
-  ui::unionSubtree(this, m, out);
+  ui::unionSubtree(this, m, out, true);
   return out;
 }
 
@@ -529,15 +548,62 @@ void View::geometryDidChange(bool sizeChanged) {
   }
 }
 
+QRectF View::drawingRect() const { return presentedBounds(); }
+
+namespace {
+
+// ---- Paint passes ----
+// A paint covers an area of its device: the window's dirty region, an area
+// repaint, a snapshot's image. Views whose drawing falls wholly outside it
+// are not drawn, and the subviews of a clipping view outside it are not
+// visited, so a small repaint costs what lies in it and views scrolled out of
+// sight cost nothing.
+struct PaintPass {
+  QRectF area;  // device pixels
+};
+thread_local const PaintPass* g_pass = nullptr;
+
+// The device pixels a painter can reach: its clip, or its image. (A widget's
+// own size says nothing here: QWidget::render paints it into an image of
+// another pixel density.)
+QRectF paintableArea(QPainter& p) {
+  if (p.hasClipping()) return p.deviceTransform().mapRect(p.clipBoundingRect());
+  if (QPaintDevice* d = p.device()) {
+    if (d->devType() == QInternal::Image) return QRectF(QPointF(0, 0), QSizeF(static_cast<QImage*>(d)->size()));
+    if (d->devType() == QInternal::Pixmap) return QRectF(QPointF(0, 0), QSizeF(static_cast<QPixmap*>(d)->size()));
+  }
+  return View::everywhere();
+}
+
+struct PassScope {
+  PaintPass pass;
+  const PaintPass* saved = g_pass;
+  explicit PassScope(const QRectF& area) : pass{area} { g_pass = &pass; }
+  explicit PassScope(QPainter& p) : PassScope(paintableArea(p)) {}
+  ~PassScope() { g_pass = saved; }
+};
+
+// Whether what lies in a rectangle of device pixels may show in the pass
+// (antialiased edges reach into the next pixel).
+bool reachesPass(const QRectF& device) {
+  return !g_pass || device.adjusted(-1, -1, 1, 1).intersects(g_pass->area);
+}
+
+}  // namespace
+
+QRectF paint::passArea() { return g_pass ? g_pass->area : View::everywhere(); }
+
 void View::drawLayer(QPainter& painter, const QRectF& bounds) {
   const QColor bg = presentedBackgroundColor();
   if (bg.alpha() == 0) return;
   if (cornerRadius_ > 0) {
     QPainterPath path;
     path.addRoundedRect(bounds, cornerRadius_, cornerRadius_);
-    painter.fillPath(path, bg);
+    paint::inBands(painter, bounds, [&] { painter.fillPath(path, bg); });
+  } else if (bg.alpha() == 255 && painter.opacity() >= 1) {
+    painter.fillRect(bounds, bg);  // a plain copy of pixels, with no threads
   } else {
-    painter.fillRect(bounds, bg);
+    paint::inBands(painter, bounds, [&] { painter.fillRect(bounds, bg); });
   }
 }
 
@@ -560,14 +626,21 @@ struct RangeOff {
 }  // namespace
 
 void View::renderRange(QPainter& painter, const View& mark, PaintRange range) {
+  PassScope pass(painter);
   RangeState state{&mark, range, false};
   RangeState* saved = g_range;
   g_range = &state;
-  render(painter);
+  renderNode(painter);
   g_range = saved;
 }
 
 void View::render(QPainter& painter) {
+  PassScope pass(painter);
+  RangeOff plain;
+  renderNode(painter);
+}
+
+void View::renderNode(QPainter& painter) {
   const qreal a = presentedAlpha();
   if (hidden_ || a < 0.01) {
     if (g_range && this == g_range->mark) g_range->passed = true;
@@ -593,8 +666,19 @@ void View::render(QPainter& painter) {
 }
 
 void View::renderPlaced(QPainter& painter, qreal a) {
+  const QTransform local = presentedTransformToSuperview();
+  if (g_pass && (clips_ || subviews_.empty())) {
+    // A clipping view's drawing and subviews stay in its bounds; a view
+    // without subviews draws only itself.
+    const QTransform dev = local * painter.deviceTransform();
+    if (!reachesPass(dev.mapRect(clips_ ? presentedBounds() : drawingRect()))) {
+      // The mark of a split within it counts as reached.
+      if (g_range && !g_range->passed && g_range->mark->isDescendantOfView(this)) g_range->passed = true;
+      return;
+    }
+  }
   painter.save();
-  painter.setTransform(presentedTransformToSuperview(), true);
+  painter.setTransform(local, true);
   renderWithOpacity(painter, a);
   painter.restore();
 }
@@ -606,14 +690,13 @@ void View::renderWithOpacity(QPainter& painter, qreal a) {
     return;
   }
   // A translucent view with subviews fades as one picture (overlapping
-  // subviews do not show through each other): paint it into a layer first.
+  // subviews do not show through each other): paint it into a layer first,
+  // as far as the layer shows in the pass.
   QRectF local;
   unionSubtree(this, QTransform(), local);
   const QTransform toDevice = painter.deviceTransform();
-  QPaintDevice* device = painter.device();
-  const qreal dpr = device ? device->devicePixelRatio() : 1.0;
   QRect area = toDevice.mapRect(local).toAlignedRect();
-  if (device) area &= QRect(0, 0, int(device->width() * dpr), int(device->height() * dpr));
+  if (g_pass) area &= g_pass->area.toAlignedRect();
   if (area.isEmpty()) return;
   QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
@@ -621,17 +704,23 @@ void View::renderWithOpacity(QPainter& painter, qreal a) {
     QPainter lp(&layer);
     lp.setRenderHints(painter.renderHints());
     lp.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+    PassScope pass(QRectF(layer.rect()));
     renderContent(lp);
   }
-  layer.setDevicePixelRatio(dpr);
   painter.save();
   painter.setWorldTransform(QTransform());
+  // Device pixels per unit with no transform of our own: the paint's pixel density.
+  const qreal dpr = std::max<qreal>(1e-6, painter.deviceTransform().m11());
+  layer.setDevicePixelRatio(dpr);
   painter.setOpacity(painter.opacity() * a);
-  painter.drawImage(QPointF(area.x() / dpr, area.y() / dpr), layer);
+  const QRectF target(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr);
+  paint::inBands(painter, target, [&] { painter.drawImage(target.topLeft(), layer); });
   painter.restore();
 }
 
 void View::renderInBounds(QPainter& painter) {
+  PassScope pass(painter);
+  RangeOff plain;
   painter.save();
   renderWithOpacity(painter, presentedAlpha());
   painter.restore();
@@ -642,8 +731,11 @@ void View::renderContent(QPainter& painter) {
   // Within renderRange() this is an ancestor of the mark: its background and
   // content lie below the mark, its border above.
   const bool ownBelow = !g_range || g_range->range == PaintRange::UpTo;
-  if (ownBelow) drawLayer(painter, b);
+  // The view's own drawing, where it shows in the pass.
+  const bool ownShown = !g_pass || reachesPass(painter.deviceTransform().mapRect(drawingRect()));
+  if (ownBelow && ownShown) drawLayer(painter, b);
   painter.save();
+  std::optional<PassScope> clipped;
   if (clips_) {
     if (cornerRadius_ > 0) {
       QPainterPath path;
@@ -652,27 +744,32 @@ void View::renderContent(QPainter& painter) {
     } else {
       painter.setClipRect(b, Qt::IntersectClip);
     }
+    // Subviews show only within the bounds.
+    if (g_pass) clipped.emplace(g_pass->area & painter.deviceTransform().mapRect(b).adjusted(-1, -1, 1, 1));
   }
-  if (ownBelow) {
+  if (ownBelow && ownShown) {
     painter.save();
     draw(painter, b);
     painter.restore();
   }
-  for (const auto& v : subviews_) v->render(painter);
+  for (const auto& v : subviews_) v->renderNode(painter);
+  clipped.reset();
   painter.restore();
   const bool borderShown = !g_range || (g_range->passed ? g_range->range == PaintRange::After
                                                          : g_range->range == PaintRange::UpTo);
-  if (borderShown && borderWidth_ > 0 && borderColor_.alpha() > 0) {
+  if (ownShown && borderShown && borderWidth_ > 0 && borderColor_.alpha() > 0) {
     // The border lies inside the bounds, above the content.
     const qreal half = borderWidth_ / 2;
     const QRectF r = b.adjusted(half, half, -half, -half);
     painter.save();
     painter.setPen(QPen(borderColor_, borderWidth_));
     painter.setBrush(Qt::NoBrush);
-    if (cornerRadius_ > 0)
-      painter.drawRoundedRect(r, std::max<qreal>(0, cornerRadius_ - half), std::max<qreal>(0, cornerRadius_ - half));
-    else
-      painter.drawRect(r);
+    paint::inBands(painter, b, [&] {
+      if (cornerRadius_ > 0)
+        painter.drawRoundedRect(r, std::max<qreal>(0, cornerRadius_ - half), std::max<qreal>(0, cornerRadius_ - half));
+      else
+        painter.drawRect(r);
+    });
     painter.restore();
   }
 }

@@ -182,6 +182,15 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // background and before the subviews. The painter is already transformed,
   // clipped (when clipping) and at the view's opacity.
   virtual void draw(QPainter& painter, const QRectF& rect) {}
+  // Where the view's own drawing (background, draw() and border) may put
+  // pixels, in its bounds coordinates: the presented bounds, and more for a
+  // view that draws beyond them (a text taller than its label, a picture
+  // larger than its view). A paint of an area skips a view whose drawing lies
+  // wholly outside the area, so a subclass that draws outside its bounds says
+  // where.
+  virtual QRectF drawingRect() const;
+  // A drawing rectangle for a view that may draw anywhere (never skipped).
+  static QRectF everywhere() { return QRectF(-1e7, -1e7, 2e7, 2e7); }
   // Paints this view and its subtree (the presented values) onto a painter
   // whose coordinates are this view's superview's. Used by the window and by
   // snapshots. Hidden views and views with alpha below 0.01 paint nothing.
@@ -265,6 +274,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void applyConstraintsToSubviews();
   void insertAt(const std::shared_ptr<View>& view, std::size_t index);
   std::size_t indexOfSubview(const View* view) const;
+  void renderNode(QPainter& painter);
   void renderPlaced(QPainter& painter, qreal alpha);
   void renderContent(QPainter& painter);
   void renderWithOpacity(QPainter& painter, qreal alpha);
