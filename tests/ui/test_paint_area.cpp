@@ -1,10 +1,11 @@
 // Repainting an area draws exactly what repainting the whole window draws in
-// that area: the window skips views whose drawing lies outside the area, so
+// that area, and the areas an animation repaints leave nothing behind: the window skips views whose drawing lies outside the area, so
 // every view must be drawn where any of its pixels fall (text running past
 // its label, a picture larger than its view, a title moved out of its
 // button, shadows and outlines, borders, faded groups, transforms, clipping
 // and scrolled views, a native field with a label over it).
 #include "platform/core/TestClock.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,52 @@ TEST_F(PaintAreaTest, AnAreaRepaintDrawsWhatAFullRepaintDrawsThere) {
       }
     }
     EXPECT_GT(areas, 100);
+  }
+  ui::Image::setRenderScale(0);
+}
+
+// What the window shows after its paints so far (its backing store), beside
+// what a full repaint draws now.
+TEST_F(PaintAreaTest, AnimationFramesLeaveNoTrails) {
+  ui::Image::setRenderScale(1.0);
+  ui::Window w;
+  auto root = ui::View::create(QRectF(0, 0, 375, 667));
+  root->setBackgroundColor(ui::rgb(41, 92, 93));
+  w.setRootView(root);
+  // A panel whose caption's text and outline run past the caption, and a
+  // picture larger than its view, moving and fading; a label over them.
+  auto panel = ui::View::create(QRectF(20, 100, 120, 60));
+  panel->setBackgroundColor(QColor(248, 183, 74));
+  panel->setCornerRadius(8);
+  auto caption = ui::Label::create(QRectF(10, 10, 30, 12));
+  ui::AttributedString text(QStringLiteral("一行放不下 Outline"));
+  ui::TextAttributes stroke;
+  stroke.font = ui::Font::boldSystem(24);
+  stroke.color = Qt::yellow;
+  stroke.strokeColor = Qt::black;
+  stroke.strokeWidth = -12;
+  text.addAttributes(stroke);
+  caption->setAttributedText(text);
+  caption->setLineBreakMode(ui::LineBreakMode::Clip);
+  panel->addSubview(caption);
+  auto picture = ui::ImageView::create(QRectF(90, 40, 6, 6));
+  picture->setImage(ui::Image::named("kuang"));
+  picture->setContentMode(ui::ContentMode::Center);
+  panel->addSubview(picture);
+  root->addSubview(panel);
+  root->addSubview(label(QRectF(60, 200, 200, 30), QStringLiteral("在上面的字"), 18));
+  w.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const auto shown = [&] { return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+  ASSERT_EQ(shown().size(), w.grab().size());
+  ui::animate(0.5, [&] {
+    panel->setFrame(QRectF(200, 380, 150, 80));
+    panel->setAlpha(0.5);
+  });
+  for (int frame = 0; frame < 40; ++frame) {
+    clock.advance(1.0 / 60);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(shown(), w.grab()) << "frame " << frame;
   }
   ui::Image::setRenderScale(0);
 }

@@ -20,7 +20,10 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 constexpr double kTickInterval = 1.0 / 60.0;
 
-double now() { return platform::Scheduler::main().now(); }
+// The instant of the frame being painted, while one is (negative otherwise).
+double g_frameTime = -1;
+
+double now() { return g_frameTime >= 0 ? g_frameTime : platform::Scheduler::main().now(); }
 
 // Cubic Bezier timing curve through (0,0), (x1,y1), (x2,y2), (1,1).
 double bezier(double x1, double y1, double x2, double y2, double x) {
@@ -154,6 +157,10 @@ struct Animator::Impl {
   int suppressed = 0;
   int nextGroup = 1;
   QSet<const View*> animated;  // views with anything running, for quick misses
+  // Where each animated view (with its subviews) was last shown, in window
+  // coordinates: a frame repaints that and where the view shows now, not
+  // the whole window.
+  QHash<const View*, QRectF> shown;
   std::shared_ptr<platform::Timer> timer;
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 
@@ -194,10 +201,24 @@ struct Animator::Impl {
     platform::Scheduler::main().after(delay, [] { Animator::shared().tick(); }, alive);
   }
 
-  static void repaint(View* v) {
-    if (Window* w = v->window()) w->invalidateAll();
+  // Repaints where an animated view was last shown and where it shows now.
+  void repaint(View* v) {
+    const QRectF now = v->presentedSubtreeRectInRoot();
+    QRectF dirty = now;
+    if (auto it = shown.constFind(v); it != shown.constEnd()) dirty |= *it;
+    if (Window* w = v->window()) w->invalidate(dirty);
+    if (animated.contains(v)) shown.insert(v, now);
+    else shown.remove(v);
   }
 };
+
+Animator::Frame::Frame() : outer_(g_frameTime < 0) {
+  if (outer_) g_frameTime = platform::Scheduler::main().now();
+}
+
+Animator::Frame::~Frame() {
+  if (outer_) g_frameTime = -1;
+}
 
 Animator& Animator::shared() {
   static Animator a;
@@ -231,6 +252,7 @@ void Animator::viewDestroyed(View* view) {
     }
   }
   a.d->rebuildAnimated();
+  a.d->shown.remove(view);
   for (int g : groups) a.d->finishGroup(g, false);
   for (auto& k : keys) a.d->finishKey(k, false);
 }
@@ -249,7 +271,7 @@ void Animator::endBlock(std::function<void(bool)> completion) {
   if (block.recorded.empty() || block.duration <= 0) {
     // Nothing to animate: the phone platform still calls back, on the next turn.
     for (auto& r : block.recorded)
-      if (r.view) Impl::repaint(r.view);
+      if (r.view) d->repaint(r.view);
     if (completion) sched.post([completion] { completion(true); });
     return;
   }
@@ -277,10 +299,10 @@ void Animator::endBlock(std::function<void(bool)> completion) {
     r.group = gid;
     d->props.push_back(r);
     ++group.remaining;
-    Impl::repaint(r.view);
   }
   d->groups[gid] = std::move(group);
   d->rebuildAnimated();
+  for (auto& r : block.recorded) d->repaint(r.view);
   d->ensureTimer();
   if (!(block.options & AnimationOption::Repeat)) d->scheduleEnd(t0 + block.duration);
 }
@@ -322,7 +344,7 @@ void Animator::addKeyAnimation(View* view, const QString& key, const KeyAnimatio
   d->ensureTimer();
   const double total = animation.totalDuration();
   if (std::isfinite(total)) d->scheduleEnd(d->keys.back().start + total);
-  Impl::repaint(view);
+  d->repaint(view);
 }
 
 void Animator::removeKeyAnimation(View* view, const QString& key) {
@@ -339,7 +361,7 @@ void Animator::removeKeyAnimation(View* view, const QString& key) {
   }
   if (changed) {
     d->rebuildAnimated();
-    Impl::repaint(view);
+    d->repaint(view);
   }
 }
 
@@ -365,7 +387,7 @@ void Animator::removeAll(View* view) {
     }
   }
   d->rebuildAnimated();
-  Impl::repaint(view);
+  d->repaint(view);
 }
 
 QStringList Animator::keys(const View* view) const {
@@ -455,9 +477,11 @@ void Animator::tick() {
   const double t = now();
   std::vector<View*> moving;
   std::vector<int> finishedGroups, droppedGroups;
+  std::vector<const View*> droppedViews;  // gone with their animations
   for (auto it = d->props.begin(); it != d->props.end();) {
     if (it->guard.expired()) {
       droppedGroups.push_back(it->group);
+      droppedViews.push_back(it->view);
       it = d->props.erase(it);
     } else if (!it->repeat && t >= it->start + it->duration - kEndSlack) {
       moving.push_back(it->view);
@@ -472,6 +496,7 @@ void Animator::tick() {
   for (auto it = d->keys.begin(); it != d->keys.end();) {
     const double total = it->a.totalDuration();
     if (it->guard.expired()) {
+      droppedViews.push_back(it->view);
       it = d->keys.erase(it);
     } else if (std::isfinite(total) && t >= it->start + total - kEndSlack) {
       moving.push_back(it->view);
@@ -483,10 +508,13 @@ void Animator::tick() {
     }
   }
   d->rebuildAnimated();
-  QSet<Window*> windows;
+  for (const View* v : droppedViews) d->shown.remove(v);
+  QSet<View*> repainted;
   for (View* v : moving)
-    if (Window* w = v->window()) windows.insert(w);
-  for (Window* w : windows) w->invalidateAll();
+    if (!repainted.contains(v)) {
+      repainted.insert(v);
+      d->repaint(v);
+    }
   for (int g : droppedGroups) d->finishGroup(g, false);
   for (int g : finishedGroups) d->finishGroup(g, true);
   for (auto& k : doneKeys) d->finishKey(k, true);
@@ -503,6 +531,7 @@ void Animator::reset() {
   d->blocks.clear();
   d->suppressed = 0;
   d->animated.clear();
+  d->shown.clear();
   if (d->timer) d->timer->invalidate();
   d->timer.reset();
   d->alive = std::make_shared<int>(0);

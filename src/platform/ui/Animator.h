@@ -54,6 +54,21 @@ class Animator {
   QPointF keyCenter(const View* view, const QPointF& base) const;
   qreal keyAlpha(const View* view, qreal base) const;
 
+  // While a window puts its native widgets in place and paints a frame,
+  // presented values are taken at the instant the frame began, so that the
+  // widgets and the painting agree (and nothing has moved when the frame is
+  // done). Nested frames keep the outer one's instant.
+  class Frame {
+   public:
+    Frame();
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+   private:
+    bool outer_;
+  };
+
   int runningCount() const;
   // A view is going away: its animations end (completions with false).
   // Safe during program exit.

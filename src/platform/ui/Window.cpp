@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -93,6 +94,7 @@ void Window::scheduleSync() {
   syncPosted_ = true;
   platform::Scheduler::main().post(
       [this] {
+        if (!syncPosted_) return;  // done before a paint meanwhile
         syncPosted_ = false;
         layoutAndSync();
       },
@@ -211,6 +213,9 @@ void Window::syncNativeWidgets() {
       if (old.widget == w) n.cover = old.cover;
     if (w->parentWidget() != this) {
       w->setParent(this);
+      // Polished now, not on its first showing: polishing asks for a paint
+      // of its own after the frame that shows it.
+      w->ensurePolished();
       // Presses on the widget where a view above it takes the touch go to
       // the window. Web pages route their own (WebEngineQt).
       if (!w->inherits("QWebEngineView")) {
@@ -271,7 +276,10 @@ void Window::syncNativeWidgets() {
     if (n.coverRegion.isEmpty()) {
       if (n.cover) n.cover->hide();
     } else {
-      if (!n.cover) n.cover = new NativeCover(this, n.node);
+      if (!n.cover) {
+        n.cover = new NativeCover(this, n.node);
+        n.cover->ensurePolished();
+      }
       static_cast<NativeCover*>(n.cover.data())->setRegion(n.coverRegion);
       n.cover->show();
     }
@@ -321,6 +329,20 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   if (sent == QEvent::MouseButtonRelease) forwardingFrom_ = nullptr;
   QCoreApplication::sendEvent(this, &copy);
   return true;
+}
+
+bool Window::event(QEvent* event) {
+  if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+  // Qt is about to paint what is dirty. Native widgets that the frame moves
+  // (or covers, or uncovers) go to their places first, at the frame's one
+  // instant, so that their areas are painted in this same paint rather than
+  // in a second one after it; a sync already asked for has nothing left to do.
+  Animator::Frame frame;
+  if (syncPosted_ || !natives_.empty()) {
+    syncPosted_ = false;
+    layoutAndSync();
+  }
+  return QWidget::event(event);
 }
 
 void Window::paintEvent(QPaintEvent* event) {

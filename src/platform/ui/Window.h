@@ -6,7 +6,9 @@
 //
 // Painting is on demand: a view that changes asks for its area to be
 // repainted and Qt coalesces the requests into one paint per frame; nothing
-// repaints while nothing changes.
+// repaints while nothing changes. A paint draws only the views that reach the
+// area being repainted. Native widgets are put over their views just before
+// each paint, so a frame that moves them is still one paint.
 //
 // Native widgets (text fields, web pages) are child widgets kept over their
 // views' frames, clipped by their clipping ancestors. Qt composites child
@@ -65,6 +67,7 @@ class Window : public QWidget {
   QImage grab(qreal scale = 1.0);
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
