@@ -43,6 +43,31 @@ bool isForbidden(const net::HttpError& error) { return error.text.contains(QLati
 const QString kNetworkFailure = QStringLiteral("网络不给力，请稍后再试");
 const QString kZoneSuffix = QStringLiteral("                 点击换区");  // 17 spaces, then the words
 
+// Shows a zone caption (the zone's name, then kZoneSuffix). A long name
+// would push "点击换区" out of the button: the gap before the words gives
+// way first (to two spaces), then the name, ending in "…", so that the words
+// to tap stay whole, clear of the arrows drawn at the button's right end.
+void showZoneCaption(ui::Label& label, const QString& caption) {
+  if (!caption.endsWith(kZoneSuffix)) {
+    label.setText(caption);
+    return;
+  }
+  // The words end where they end after a short name (the button's picture
+  // leaves that room for them).
+  label.setText(QStringLiteral("一区") + kZoneSuffix);
+  const qreal room = label.sizeThatFits(QSizeF(1e6, 1e6)).width();
+  label.setText(caption);
+  const auto fits = [&label, room] { return label.sizeThatFits(QSizeF(1e6, 1e6)).width() <= room; };
+  QString name = caption.left(caption.size() - kZoneSuffix.size());
+  const QString words = kZoneSuffix.trimmed();
+  for (int gap = int(kZoneSuffix.size() - words.size()) - 1; gap >= 2 && !fits(); --gap)
+    label.setText(name + QString(gap, QLatin1Char(' ')) + words);
+  while (name.size() > 1 && !fits()) {
+    name.chop(1);
+    label.setText(name + QStringLiteral("…") + QStringLiteral("  ") + words);
+  }
+}
+
 // The message of a refusal or failure body ("msg"), or `fallback`.
 QString messageOf(const Value& body, const QString& fallback) {
   const QString msg = body["msg"].isText() || body["msg"].isNumber() ? body["msg"].text() : QString();
@@ -263,7 +288,7 @@ void StudyViewController::viewWillAppear(bool animated) {
 void StudyViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   log(QStringLiteral("zoneName:%1").arg(zoneName_));
-  if (!zoneName_.isEmpty() && huanquLab_) huanquLab_->setText(zoneName_ + kZoneSuffix);
+  if (!zoneName_.isEmpty() && huanquLab_) showZoneCaption(*huanquLab_, zoneName_ + kZoneSuffix);
   showQueuedGuide();
 }
 
@@ -1851,6 +1876,7 @@ void StudyViewController::zhezhaoView() {
   huanquLab_->setColor(ui::rgb(4, 112, 116));
   huanquLab_->setFontFloat(2);
   huanquLab_->setUserInteractionEnabled(false);
+  showZoneCaption(*huanquLab_, huanqu_default_name);
   huanquBt_->addSubview(huanquLab_);
 
   goButton_ = ui::Button::create(QRectF((W - 200) / 2, huanquBt_->bottom() + 20, 200, 44));
@@ -1877,7 +1903,7 @@ void StudyViewController::zhezhaoView() {
             self->huanqu_default_name = zone["name"].textOr(QString()) + kZoneSuffix;
             // A zone the student has chosen stays on the caption: the
             // suggestion must not take its place again.
-            if (self->huanquLab_ && self->zoneName_.isEmpty()) self->huanquLab_->setText(self->huanqu_default_name);
+            if (self->huanquLab_ && self->zoneName_.isEmpty()) showZoneCaption(*self->huanquLab_, self->huanqu_default_name);
           }
         }
         self->choiceService_ = reply["choiceService"].text();

@@ -306,6 +306,28 @@ TEST_F(Onboarding, AFailedGradeListOffersAnotherTry) {
   EXPECT_TRUE(choice("高三"));
 }
 
+TEST_F(Onboarding, ALongZoneNameGivesWayToTheWordsToTap) {
+  storeSession("1");
+  const QString longName = QStringLiteral("华东师范大学第二附属中学实验区");
+  screen.http().onPath("GET", "/kemoraapi/v1/users/servers").always().json(
+      Value{{"code", 0}, {"suggestServer", "2"}, {"choiceService", "0"},
+            {"servers", Value::List{Value{{"id", 2}, {"name", longName}}}}});
+  serveStudy();
+  launch();
+  auto tab = study();
+  ASSERT_TRUE(tab->blackView());
+  screen.runPending();
+  const QString shown = tab->huanquLab()->text();
+  EXPECT_TRUE(shown.endsWith("  点击换区")) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(longName.left(4))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+  screen.snapshot("study-splash-long-zone");
+  // Clear of the arrows at the button's right end, as far as a short name's words reach.
+  const qreal end = tab->huanquLab()->sizeThatFits(QSizeF(1e6, 1e6)).width();
+  tab->huanquLab()->setText(QString("二区") + QString(17, ' ') + "点击换区");
+  EXPECT_LE(end, tab->huanquLab()->sizeThatFits(QSizeF(1e6, 1e6)).width() + 1);
+}
+
 TEST_F(Onboarding, TheSplashAfterASignInItsZoneListAndItsGoButton) {
   storeSession("1");
   serveSplash();
