@@ -92,6 +92,9 @@ void TabRootPolls::getActiveInfo(ui::ViewController& screen, ActiveHook hook) {
 }
 
 void TabRootPolls::poll(ui::ViewController& screen, ActiveHook hook) {
+  // Signed out, the services refuse both, and a refusal would greet someone
+  // who merely signed out with the "signed in elsewhere" notice.
+  if (UserInfo::shareUserInfo().token().textOr(QString()).isEmpty()) return;
   getActiveInfo(screen, std::move(hook));
   getTaskRedPointJsonData(screen);
 }

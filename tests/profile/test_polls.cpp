@@ -176,4 +176,15 @@ TEST_F(TabRootPollsTest, OnlyAForbiddenPromotionsPollSignsTheStudentOut) {
   EXPECT_EQ(tabs->selectedIndex(), KMTabBarController::Study);
 }
 
+TEST_F(TabRootPollsTest, SignedOutNeitherPollIsSent) {
+  // Refused signed out, the promotions poll would greet someone who merely
+  // signed out with the "signed in elsewhere" notice.
+  UserInfo::shareUserInfo().setToken(platform::Value());
+  TabRootPolls::poll(*me);
+  screen.runPending();
+  EXPECT_EQ(screen.http().count("GET", "/promos/active/"), 0);
+  EXPECT_EQ(screen.http().count("GET", "/users/remind"), 0);
+  EXPECT_FALSE(screen.isShowingPart("其他设备"));
+}
+
 }  // namespace
