@@ -14,8 +14,8 @@ using platform::Value;
 using ui::d;
 
 namespace {
-constexpr int kLabelTag = 2;
-constexpr int kButtonTag = 3;
+constexpr int kRegionLabelTag = 2;
+constexpr int kRegionButtonTag = 3;
 }  // namespace
 
 void RegionListViewController::viewDidLoad() {
@@ -82,10 +82,10 @@ std::shared_ptr<ui::TableViewCell> RegionListViewController::cellForRow(ui::Tabl
                                         false, 0, QString());
     label->setColor(ui::rgb(137, 64, 0));
     label->setFontFloat(1);
-    label->setTag(kLabelTag);
+    label->setTag(kRegionLabelTag);
     cell->contentView()->addSubview(label);
     auto button = ui::Button::create(QRectF(0, 0, rowW, rowHeight_));
-    button->setTag(kButtonTag);
+    button->setTag(kRegionButtonTag);
     button->setImageNamed(QStringLiteral("arrow_right"), ui::ControlState::Normal);
     button->setImageNamed(QStringLiteral("arrow_right_click"), ui::ControlState::Highlighted);
     button->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -d(563)));
@@ -99,7 +99,7 @@ std::shared_ptr<ui::TableViewCell> RegionListViewController::cellForRow(ui::Tabl
     cell->contentView()->addSubview(button);
   }
   cell->setTag(indexPath.row);
-  if (auto label = std::dynamic_pointer_cast<KMlabel>(cell->contentView()->viewWithTag(kLabelTag)))
+  if (auto label = std::dynamic_pointer_cast<KMlabel>(cell->contentView()->viewWithTag(kRegionLabelTag)))
     label->setText(nameOf(indexPath.row));
   return cell;
 }

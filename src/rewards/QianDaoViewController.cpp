@@ -20,7 +20,7 @@ using ui::d;
 
 namespace {
 
-std::shared_ptr<net::HttpManager> managerWithToken() {
+std::shared_ptr<net::HttpManager> signInManager() {
   auto manager = ServerClient::manager();
   manager->setHeader(QStringLiteral("Authorization"),
                      QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
@@ -79,7 +79,7 @@ void QianDaoViewController::back() {
 
 void QianDaoViewController::getJsonData() {
   std::weak_ptr<QianDaoViewController> weakSelf = weakSelfAs<QianDaoViewController>();
-  managerWithToken()->get(
+  signInManager()->get(
       RewardRequest::web(QStringLiteral("/sign/week")),
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
@@ -105,7 +105,7 @@ void QianDaoViewController::click(int row) {
   if (signing_) return;
   signing_ = true;
   std::weak_ptr<QianDaoViewController> weakSelf = weakSelfAs<QianDaoViewController>();
-  managerWithToken()->get(
+  signInManager()->get(
       RewardRequest::web(QStringLiteral("/sign/signin1")),
       [weakSelf, row](const net::HttpResponse& response) {
         auto self = weakSelf.lock();

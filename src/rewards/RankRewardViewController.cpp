@@ -21,7 +21,7 @@ namespace {
 const QColor kText(182, 127, 45);
 const QColor kFoot(159, 107, 47);
 
-std::shared_ptr<net::HttpManager> managerWithToken() {
+std::shared_ptr<net::HttpManager> rankRewardManager() {
   auto manager = ServerClient::manager();
   manager->setHeader(QStringLiteral("Authorization"),
                      QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
@@ -58,7 +58,7 @@ void RankRewardViewController::viewDidDisappear(bool animated) {
 void RankRewardViewController::getJsonData() {
   const int generation = ++generation_;
   std::weak_ptr<RankRewardViewController> weakSelf = weakSelfAs<RankRewardViewController>();
-  managerWithToken()->get(
+  rankRewardManager()->get(
       RewardRequest::api(QStringLiteral("/users/ranks/bonus")),
       [weakSelf, generation](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
@@ -206,7 +206,7 @@ void RankRewardViewController::click(const std::shared_ptr<ui::Button>& sender) 
   claiming_.insert(id);
   std::weak_ptr<RankRewardViewController> weakSelf = weakSelfAs<RankRewardViewController>();
   std::weak_ptr<ui::Button> weakButton = sender;
-  managerWithToken()->get(
+  rankRewardManager()->get(
       RewardRequest::api(QStringLiteral("/users/ranks/rewards?bid=%1").arg(RewardRequest::encoded(QString::number(id)))),
       [weakSelf, weakButton, id](const net::HttpResponse& response) {
         auto self = weakSelf.lock();

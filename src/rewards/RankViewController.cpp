@@ -24,7 +24,7 @@ using ui::d;
 
 namespace {
 
-const QColor kBrown(137, 64, 0);
+const QColor kLevelBrown(137, 64, 0);
 const QColor kBonusColour(255, 213, 97);
 constexpr qreal kSpotSide = 135.05;
 constexpr qreal kDarkAlpha = 0.71;
@@ -455,7 +455,7 @@ void RankViewController::contentView(ui::TableViewCell& cell, bool me) {
   auto level = KMlabel::initWithFrame(
       QRectF(badge->left() - d(10), badge->top(), badge->diy_width() + d(20), badge->diy_height() - d(6)), ui::white(),
       d(20), false, false, false, 1, QString());
-  level->setColor(kBrown);
+  level->setColor(kLevelBrown);
   level->setFontFloat(1);
   level->setTag(kLevel);
   content->addSubview(level);
@@ -719,7 +719,7 @@ void RankViewController::guize(const std::shared_ptr<ui::Button>& sender) {
   addPopupView(badge);
   auto level = KMlabel::initWithFrame(badge->frame(), ui::white(), d(20), true, false, false, 1,
                                       QStringLiteral("lv.%1").arg(entry["level"].textOr(QString())));
-  level->setColor(kBrown);
+  level->setColor(kLevelBrown);
   level->setFontFloat(1);
   addPopupView(level);
 

@@ -20,12 +20,12 @@ using ui::d;
 
 namespace {
 
-const QColor kGold(182, 127, 45);
+const QColor kFriendGold(182, 127, 45);
 const QColor kGrey(91, 91, 91);
 
 std::shared_ptr<KMlabel> outlined(const QRectF& frame, const QString& text, qreal size, int alignment, bool house) {
   auto label = KMlabel::initWithFrame(frame, Qt::white, size, house, false, false, alignment, text);
-  label->setColor(kGold);
+  label->setColor(kFriendGold);
   label->setFontFloat(2);
   return label;
 }
@@ -188,7 +188,7 @@ void FriendViewController::initTableHeadView() {
   header->addSubview(strip);
   auto caption = ui::Label::create(QRectF(d(32), strip->top() + (strip->diy_height() - d(64)) / 2, d(400), d(64)));
   caption->setText(QStringLiteral("好友今日收入"));
-  caption->setTextColor(kGold);
+  caption->setTextColor(kFriendGold);
   caption->setFont(ui::Font::house(d(32)));
   header->addSubview(caption);
 
@@ -222,7 +222,7 @@ std::shared_ptr<ui::TableViewCell> FriendViewController::cellForRow(ui::TableVie
     content->addSubview(icon);
     auto name = KMlabel::initWithFrame(QRectF(icon->right() + d(32), 0, d(500), row_height_), Qt::white, d(30),
                                        false, false, false, 0, QString());
-    name->setColor(kGold);
+    name->setColor(kFriendGold);
     name->setFontFloat(2);
     name->setTag(kName);
     content->addSubview(name);
@@ -231,7 +231,7 @@ std::shared_ptr<ui::TableViewCell> FriendViewController::cellForRow(ui::TableVie
     content->addSubview(coin);
     auto points = KMlabel::initWithFrame(QRectF(coin->left() - d(120), 0, d(120), row_height_), Qt::white, d(30),
                                          false, false, false, 1, QString());
-    points->setColor(kGold);
+    points->setColor(kFriendGold);
     points->setFontFloat(2);
     points->setTag(kPoints);
     content->addSubview(points);

@@ -23,7 +23,7 @@ using ui::d;
 
 namespace {
 
-const QColor kGold(182, 127, 45);
+const QColor kMyFriendGold(182, 127, 45);
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void MyFriendViewController::viewDidLoad() {
       QRectF((ui::screenWidth() - 100) / 2, (ui::screenHeight() - 100) / 2, 100, 100));
   sectionTitleView_->setTextAlignment(ui::TextAlignment::Center);
   sectionTitleView_->setFont(ui::Font::house(60));
-  sectionTitleView_->setTextColor(kGold);
+  sectionTitleView_->setTextColor(kMyFriendGold);
   sectionTitleView_->setBackgroundColor(Qt::white);
   sectionTitleView_->setCornerRadius(6);
   sectionTitleView_->setClipsToBounds(true);
@@ -108,7 +108,7 @@ void MyFriendViewController::viewDidLoad() {
   table_->setSectionHeaderHeight(section_height_);
   table_->setSectionIndexBackgroundColor(Qt::transparent);
   table_->setSectionIndexTrackingBackgroundColor(Qt::transparent);
-  table_->setSectionIndexColor(kGold);
+  table_->setSectionIndexColor(kMyFriendGold);
   auto self = sharedSelfAs<MyFriendViewController>();
   table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -152,7 +152,7 @@ void MyFriendViewController::addTableHeadview() {
 
   auto caption = KMlabel::initWithFrame(QRectF(icon->right() + d(26), 0, d(300), row_height_), Qt::white, d(28),
                                         false, false, false, 0, QStringLiteral("新朋友"));
-  caption->setColor(kGold);
+  caption->setColor(kMyFriendGold);
   caption->setFontFloat(2);
   headRow_->addSubview(caption);
 
@@ -269,7 +269,7 @@ std::shared_ptr<ui::View> MyFriendViewController::viewForHeader(ui::TableView& t
   header->addSubview(bg);
   auto letter = ui::Label::create(QRectF(d(32), 0, d(50), section_height_));
   letter->setFont(ui::Font::house(d(30)));
-  letter->setTextColor(kGold);
+  letter->setTextColor(kMyFriendGold);
   letter->setText(indexArray_.value(section));
   header->addSubview(letter);
   return header;
@@ -292,7 +292,7 @@ std::shared_ptr<ui::TableViewCell> MyFriendViewController::cellForRow(ui::TableV
     content->addSubview(avatar);
     auto name = KMlabel::initWithFrame(QRectF(avatar->right() + 8, 0, 190, row_height_), Qt::white, d(28), false,
                                        false, false, 0, QString());
-    name->setColor(kGold);
+    name->setColor(kMyFriendGold);
     name->setFontFloat(2);
     name->setTag(kName);
     content->addSubview(name);

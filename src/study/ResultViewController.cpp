@@ -32,7 +32,7 @@ namespace {
 QColor figureColor() { return ui::rgb(251, 203, 38); }
 
 // The text of a reply's "msg" when it is a non-empty text or number.
-QString messageOf(const Value& reply) {
+QString resultMessageOf(const Value& reply) {
   const Value& msg = reply["msg"];
   if (!(msg.isText() || msg.isNumber())) return QString();
   return msg.text().trimmed().isEmpty() ? QString() : msg.text();
@@ -166,7 +166,7 @@ void ResultViewController::putJsonData() {
         platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
         // A refusal carried in a success reply is no result to draw.
         if (!succeeded(reply)) {
-          self->showFinishFailure(messageOf(reply));
+          self->showFinishFailure(resultMessageOf(reply));
           return;
         }
         self->dict_ = reply;
@@ -177,7 +177,7 @@ void ResultViewController::putJsonData() {
         if (!self) return;
         self->finishRunning_ = false;
         ReviewRequest::logFailure(error, response);
-        self->showFinishFailure(messageOf(Alert::getDict(response.bodyText())));
+        self->showFinishFailure(resultMessageOf(Alert::getDict(response.bodyText())));
       },
       lifetime());
 }
@@ -490,7 +490,7 @@ void ResultViewController::getStudyDict(const QString& unitid) {
         // A refusal, or a session without a first question, stays here with
         // its message: the answering screen has nothing to show for it.
         if (!succeeded(reply) || !reply["segments"].at(0)["exercise"].isMap()) {
-          const QString msg = messageOf(reply);
+          const QString msg = resultMessageOf(reply);
           Alert::showHintMessageView(*self, msg.isEmpty() ? QStringLiteral("暂时没有题目，请稍后再试") : msg);
           return;
         }
@@ -502,7 +502,7 @@ void ResultViewController::getStudyDict(const QString& unitid) {
         self->actionRunning_ = false;
         Alert::hideLoadingView(*self, true);
         platform::log(QStringLiteral("Error: %1").arg(error.text));
-        Alert::showHintMessageView(*self, messageOf(Alert::getDict(response.bodyText())));
+        Alert::showHintMessageView(*self, resultMessageOf(Alert::getDict(response.bodyText())));
       },
       lifetime());
 }

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-bool isGuarded(const std::weak_ptr<const void>& owner) {
+bool hasObserverOwner(const std::weak_ptr<const void>& owner) {
   const std::weak_ptr<const void> empty;
   return owner.owner_before(empty) || empty.owner_before(owner);
 }
@@ -55,7 +55,7 @@ void NotificationCenter::addObserver(const QString& name, std::weak_ptr<const vo
   if (!handler) return;
   auto o = std::make_shared<Impl::Observer>();
   o->name = name;
-  o->guarded = isGuarded(owner);
+  o->guarded = hasObserverOwner(owner);
   if (o->guarded) {
     auto alive = owner.lock();
     if (!alive) return;  // the owner is already gone

@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 constexpr double kStart = 1000.0;
-constexpr double kTolerance = 1e-9;
+constexpr double kStepTolerance = 1e-9;
 // A block that posts itself again forever would otherwise hang the test.
 constexpr int kMaxTurnsPerStep = 100000;
 }  // namespace
@@ -30,7 +30,7 @@ void TestClock::advance(double seconds) {
   int turns = 0;
   for (;;) {
     const double next = s.nextDueTime();
-    if (next > target + kTolerance) break;
+    if (next > target + kStepTolerance) break;
     if (next > now_) {
       now_ = next;  // each event runs at its own time
       turns = 0;

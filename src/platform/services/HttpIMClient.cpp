@@ -4,6 +4,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/IMMessages.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -11,15 +12,15 @@
 namespace services {
 
 using platform::Value;
+using im_detail::kBadToken;
+using im_detail::kEmptyText;
+using im_detail::kLoginCancelled;
+using im_detail::kNoAccount;
+using im_detail::kNotLoggedIn;
+using im_detail::kNotRegistered;
 
 namespace {
 
-const QString kNotRegistered = QStringLiteral("即时通讯服务尚未注册");
-const QString kNotLoggedIn = QStringLiteral("尚未登录即时通讯");
-const QString kNoAccount = QStringLiteral("账号不能为空");
-const QString kBadToken = QStringLiteral("登录令牌无效");
-const QString kLoginCancelled = QStringLiteral("登录已取消");
-const QString kEmptyText = QStringLiteral("消息内容不能为空");
 const QString kNetwork = QStringLiteral("网络不给力，请稍后再试");
 const QString kBadReply = QStringLiteral("即时通讯服务暂时不可用，请稍后再试");
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
+#include "platform/services/IMMessages.h"
 
 #include <algorithm>
 
@@ -10,15 +11,15 @@ namespace services {
 using im_detail::gone;
 using im_detail::notifyAll;
 using im_detail::removeOwner;
+using im_detail::kBadToken;
+using im_detail::kEmptyText;
+using im_detail::kLoginCancelled;
+using im_detail::kNoAccount;
+using im_detail::kNotLoggedIn;
+using im_detail::kNotRegistered;
 
 namespace {
 
-const QString kNotRegistered = QStringLiteral("即时通讯服务尚未注册");
-const QString kNotLoggedIn = QStringLiteral("尚未登录即时通讯");
-const QString kNoAccount = QStringLiteral("账号不能为空");
-const QString kBadToken = QStringLiteral("登录令牌无效");
-const QString kLoginCancelled = QStringLiteral("登录已取消");
-const QString kEmptyText = QStringLiteral("消息内容不能为空");
 const QString kSelf = QStringLiteral("不能对自己进行此操作");
 const QString kAlreadyFriend = QStringLiteral("对方已经是你的好友");
 const QString kNotFriend = QStringLiteral("对方不是你的好友");

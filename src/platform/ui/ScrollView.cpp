@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kTickInterval = 1.0 / 60.0;
+constexpr double kScrollTickInterval = 1.0 / 60.0;
 constexpr double kAnimationDuration = 0.3;   // setContentOffset(animated)
 constexpr double kPageSnapDuration = 0.25;   // settling on a page after a drag
 constexpr double kBounceBackDuration = 0.3;  // back inside after a rubber-band pull
@@ -403,7 +403,7 @@ void ScrollView::startOffsetAnimation(const QPointF& target, double duration, bo
   animDuration_ = duration;
   std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
   motionTimer_ = scheduler.scheduleTimer(
-      kTickInterval, true,
+      kScrollTickInterval, true,
       [weak](platform::Timer&) {
         if (auto self = weak.lock()) self->tick();
       },
@@ -420,7 +420,7 @@ void ScrollView::startDeceleration(const QPointF& velocity) {
   lastTick_ = scheduler.now();
   std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
   motionTimer_ = scheduler.scheduleTimer(
-      kTickInterval, true,
+      kScrollTickInterval, true,
       [weak](platform::Timer&) {
         if (auto self = weak.lock()) self->tick();
       },

@@ -9,7 +9,7 @@
 namespace ui {
 
 namespace {
-constexpr qreal kMargin = 15;
+constexpr qreal kCellMargin = 15;
 }
 
 TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier)
@@ -138,7 +138,7 @@ void TableViewCell::setSeparator(bool visible, const QColor& color) {
 void TableViewCell::draw(QPainter& painter, const QRectF&) {
   if (!separatorVisible_) return;
   const QSizeF s = size();
-  painter.fillRect(QRectF(kMargin, s.height() - 0.5, std::max<qreal>(0, s.width() - kMargin), 0.5), separatorColor_);
+  painter.fillRect(QRectF(kCellMargin, s.height() - 0.5, std::max<qreal>(0, s.width() - kCellMargin), 0.5), separatorColor_);
 }
 
 void TableViewCell::prepareForReuse() {
@@ -152,14 +152,14 @@ void TableViewCell::layoutBuiltIns() {
   if (backgroundView_) backgroundView_->setFrame(QRectF(QPointF(0, 0), s));
   if (selectedBackgroundView_) selectedBackgroundView_->setFrame(QRectF(QPointF(0, 0), s));
   if (defaultSelectedBackground_) defaultSelectedBackground_->setFrame(QRectF(QPointF(0, 0), s));
-  qreal x = kMargin;
+  qreal x = kCellMargin;
   if (imageView_ && !imageView_->image().isNull()) {
     const QSizeF is = imageView_->image().size();
     const qreal h = std::min(is.height(), s.height());
     imageView_->setFrame(QRectF(x, (s.height() - h) / 2, is.width(), h));
-    x += is.width() + kMargin;
+    x += is.width() + kCellMargin;
   }
-  const qreal textWidth = std::max<qreal>(0, s.width() - x - kMargin);
+  const qreal textWidth = std::max<qreal>(0, s.width() - x - kCellMargin);
   if (style_ == Style::Subtitle && detailTextLabel_) {
     if (textLabel_) textLabel_->setFrame(QRectF(x, 0, textWidth, s.height() * 0.55));
     detailTextLabel_->setFrame(QRectF(x, s.height() * 0.55, textWidth, s.height() * 0.45));
