@@ -22,9 +22,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Failure messages and printed values in readable text.
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "QStringPrinting.h"
 
 namespace mall_test {
 

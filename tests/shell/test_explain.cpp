@@ -8,7 +8,7 @@
 #include "shell/ExplainViewController.h"
 
 namespace {
-class PlainRoot : public ui::ViewController {};
+class ExplainRoot : public ui::ViewController {};
 }  // namespace
 
 class ExplainTest : public ShellTest {
@@ -128,7 +128,7 @@ TEST_F(ExplainTest, EmptyHtmlTextStillChoosesTheWebView) {
 }
 
 TEST_F(ExplainTest, BackButtonPopsThePage) {
-  auto nav = screen().showInNavigation(std::make_shared<PlainRoot>());
+  auto nav = screen().showInNavigation(std::make_shared<ExplainRoot>());
   auto page = make();
   page->setContent1("说明");
   nav->pushViewController(page, true);

@@ -20,7 +20,7 @@
 
 namespace {
 
-class PlainScreen : public ui::ViewController {};
+class HelperScreen : public ui::ViewController {};
 
 // Stands for a tab root class by the name the re-login looks for.
 class NamedRoot : public ui::ViewController {
@@ -46,7 +46,7 @@ std::vector<std::shared_ptr<ui::HUD>> hudsTagged(ui::View& root, int tag) {
 class HintTest : public ShellTest {};
 
 TEST_F(HintTest, NewerHintReplacesOlderAtOnceAndVanishesAfterTwoSeconds) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::showHintMessageView(*page, "第一条");
   screen().advance(1.0);
@@ -67,7 +67,7 @@ TEST_F(HintTest, NewerHintReplacesOlderAtOnceAndVanishesAfterTwoSeconds) {
 }
 
 TEST_F(HintTest, NoTextShowsNothing) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::showHintMessageView(*page, QString());
   Alert::showHintMessageView(*page, platform::Value::null());
@@ -81,7 +81,7 @@ TEST_F(HintTest, NoTextShowsNothing) {
 }
 
 TEST_F(HintTest, TapsPassThroughTheHint) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   auto button = ui::Button::create(QRectF(0, 0, 375, 667));
   int taps = 0;
@@ -98,7 +98,7 @@ TEST_F(HintTest, TapsPassThroughTheHint) {
 class LoadingTest : public ShellTest {};
 
 TEST_F(LoadingTest, OneIndicatorPerRootViewReusedAcrossShows) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::showLoadingView(*page, "取题中...");
   screen().advance(0.5);
@@ -123,7 +123,7 @@ TEST_F(LoadingTest, OneIndicatorPerRootViewReusedAcrossShows) {
   EXPECT_TRUE(screen().isShowing("提交答案中"));
 
   // Another screen gets its own.
-  auto other = std::make_shared<PlainScreen>();
+  auto other = std::make_shared<HelperScreen>();
   other->view();
   Alert::showLoadingView(*other, "加载中...");
   EXPECT_EQ(hudsTagged(*other->view(), Alert::kLoadingTag).size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(LoadingTest, OneIndicatorPerRootViewReusedAcrossShows) {
 }
 
 TEST_F(LoadingTest, ShowWithoutTextOnlyHidesAndTheIndicatorStays) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::showLoadingView(*page, "加载中...");
   screen().advance(0.5);
@@ -144,7 +144,7 @@ TEST_F(LoadingTest, ShowWithoutTextOnlyHidesAndTheIndicatorStays) {
 }
 
 TEST_F(LoadingTest, HideNowAfterDelayAndWithoutIndicator) {
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::hideLoadingView(*page, true);  // never shown: nothing happens
   EXPECT_EQ(page->view()->viewWithTag(Alert::kLoadingTag), nullptr);
@@ -305,7 +305,7 @@ TEST_F(ReLoginTest, ResetsTheStoredSessionCookiesAndMessagingLogin) {
   ASSERT_TRUE(im.isLoggedIn());
   ASSERT_GT(net::CookieStore::shared().cookieCount(), 0);
 
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::reLogin(*page);
   screen().runPending();
@@ -324,7 +324,7 @@ TEST_F(ReLoginTest, ResetsTheStoredSessionCookiesAndMessagingLogin) {
 TEST_F(ReLoginTest, WithoutMobileNumberKeepsTheOldOne) {
   platform::UserDefaults::standard().setObject("13900000000", "oldMobile");
   user().setToken("tok");
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::reLogin(*page);
   EXPECT_EQ(platform::UserDefaults::standard().string("oldMobile"), "13900000000");
@@ -335,7 +335,7 @@ TEST_F(ReLoginTest, MessagingLoginStillUnderWayIsCancelled) {
   auto& im = services::IMClient::shared();
   im.registerApp("key", "devPush");
   im.login("kmim12345", "im-token", {});
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().show(page);
   Alert::reLogin(*page);
   screen().advance(1.0);
@@ -347,8 +347,8 @@ TEST_F(ReLoginTest, FromAnExchangeScreenReturnsThatStackToItsRootAndSelectsStudy
   auto tabs = showTabs();
   tabs->setSelectedIndex(2);
   auto exchange = stack(*tabs, 2);
-  auto detail = std::make_shared<PlainScreen>();
-  auto order = std::make_shared<PlainScreen>();
+  auto detail = std::make_shared<HelperScreen>();
+  auto order = std::make_shared<HelperScreen>();
   exchange->pushViewController(detail, false);
   exchange->pushViewController(order, false);
   screen().settle();
@@ -364,11 +364,11 @@ TEST_F(ReLoginTest, FromAStudyScreenTheStudyStackReturnsToItsRoot) {
   signIn();
   auto tabs = showTabs();
   auto study = stack(*tabs, 0);
-  auto answering = std::make_shared<PlainScreen>();
+  auto answering = std::make_shared<HelperScreen>();
   study->pushViewController(answering, false);
   // Another tab's pushed screen stays where it is.
   auto mine = stack(*tabs, 4);
-  mine->pushViewController(std::make_shared<PlainScreen>(), false);
+  mine->pushViewController(std::make_shared<HelperScreen>(), false);
   screen().settle();
 
   Alert::reLogin(*answering);
@@ -381,7 +381,7 @@ TEST_F(ReLoginTest, FromAStudyScreenTheStudyStackReturnsToItsRoot) {
 TEST_F(ReLoginTest, TheRegisteredTabControllerTakesTheStudyTabBack) {
   auto host = std::make_shared<RecordingTabHost>();
   KMTabBarHost::setCurrent(host);
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   screen().showInNavigation(page);
   Alert::reLogin(*page);
   EXPECT_EQ(host->studyReturns, 1);
@@ -394,9 +394,9 @@ TEST_F(ReLoginTest, AScreenInNoStackPopsNothing) {
   auto host = std::make_shared<RecordingTabHost>();
   KMTabBarHost::setCurrent(host);
   auto tabs = showTabs();
-  for (int i = 1; i < 5; ++i) stack(*tabs, i)->pushViewController(std::make_shared<PlainScreen>(), false);
+  for (int i = 1; i < 5; ++i) stack(*tabs, i)->pushViewController(std::make_shared<HelperScreen>(), false);
   screen().settle();
-  auto page = std::make_shared<PlainScreen>();
+  auto page = std::make_shared<HelperScreen>();
   page->view();
 
   Alert::reLogin(*page);

@@ -24,9 +24,7 @@
 #include <memory>
 #include <ostream>
 
-// Failure messages and printed values in readable text.
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "QStringPrinting.h"
 
 // True while the study tab's sign-in gate has the welcome pager up.
 inline bool welcomePagerShown(const ScreenDriver& screen) {

@@ -22,8 +22,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "QStringPrinting.h"
 
 namespace social_test {
 

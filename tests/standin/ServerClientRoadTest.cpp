@@ -22,7 +22,8 @@ namespace {
 
 using platform::Value;
 
-const QByteArray kKey = "fedcba9876543210fedcba9876543210";
+// Not the harness's key (standin_test::kKey): the road configures its own.
+const QByteArray kRoadSigningKey = "fedcba9876543210fedcba9876543210";
 
 struct Outcome {
   bool called = false;
@@ -40,7 +41,7 @@ class ServerClientRoad : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     saved_ = platform::Settings::current();
     auto& s = platform::Settings::current();
-    s.signingKey = QString::fromLatin1(kKey);
+    s.signingKey = QString::fromLatin1(kRoadSigningKey);
     // No key given: the stand-in takes the one the program is configured with.
     standin::StandinServer::Options options;
     options.revealSmsCodes = true;  // the road reads the SMS code from its reply header

@@ -26,8 +26,7 @@
 #include <memory>
 #include <ostream>
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "QStringPrinting.h"
 
 // The local client with a settable unread count.
 class StudyIMClient : public services::LocalIMClient {

@@ -195,9 +195,9 @@ struct InsetCase {
   qreal expectedImageCenterX, expectedTitleShift;
 };
 
-class EdgeInsets : public ::testing::TestWithParam<InsetCase> {};
+class ButtonInsets : public ::testing::TestWithParam<InsetCase> {};
 
-TEST_P(EdgeInsets, ShiftTheContent) {
+TEST_P(ButtonInsets, ShiftTheContent) {
   const auto& c = GetParam();
   auto b = Button::create(c.frame);
   b->setImage(solid("img", {20, 20}, Qt::red));
@@ -216,7 +216,7 @@ TEST_P(EdgeInsets, ShiftTheContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Button, EdgeInsets,
+    Button, ButtonInsets,
     ::testing::Values(
         // An arrow row: the right inset -shift puts the image shift / 2 right of centre.
         InsetCase{"clearButtonShift", QRectF(0, 0, 300, 44), {0, 0, 0, -100}, {}, false, 200, 0},

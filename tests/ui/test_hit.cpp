@@ -15,7 +15,7 @@ using ui::View;
 namespace {
 
 // A screen's controller: records the touches that reach it up the chain.
-class Screen : public ui::Responder {
+class HitScreen : public ui::Responder {
  public:
   int began = 0, ended = 0;
   void touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { ++began; }
@@ -121,7 +121,7 @@ TEST_F(HitTest, HintHUDTakesNoTouches) {
 }
 
 TEST_F(HitTest, BareBackgroundTouchesReachTheScreen) {
-  auto screen = std::make_shared<Screen>();
+  auto screen = std::make_shared<HitScreen>();
   auto screenView = View::create(QRectF(0, 0, 320, 568));
   screenView->setViewController(screen);
   root->addSubview(screenView);

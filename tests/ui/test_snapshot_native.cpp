@@ -16,7 +16,7 @@ namespace {
 const QColor kTextColor(220, 0, 0);
 const QColor kPlaceholderColor(0, 0, 220);
 
-bool near(QColor c, QColor want) {
+bool nativeColorNear(QColor c, QColor want) {
   return std::abs(c.red() - want.red()) <= 40 && std::abs(c.green() - want.green()) <= 40 &&
          std::abs(c.blue() - want.blue()) <= 40;
 }
@@ -27,7 +27,7 @@ int pixelsOf(const QImage& image, const QRectF& rect, QColor want) {
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x)
-      if (near(img.pixelColor(x, y), want)) ++n;
+      if (nativeColorNear(img.pixelColor(x, y), want)) ++n;
   return n;
 }
 

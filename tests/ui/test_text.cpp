@@ -25,7 +25,7 @@ using ui::View;
 namespace {
 
 // A form screen: Return gives up the keyboard, as the screens' delegates do.
-class FormScreen : public ui::TextFieldDelegate {
+class TextFormScreen : public ui::TextFieldDelegate {
  public:
   std::vector<std::string> calls;
   bool allowChanges = true;
@@ -43,7 +43,7 @@ class TextTest : public ::testing::Test {
  protected:
   platform::TestClock clock;
   std::shared_ptr<View> root = View::create(QRectF(0, 0, 375, 667));
-  std::shared_ptr<FormScreen> screen = std::make_shared<FormScreen>();
+  std::shared_ptr<TextFormScreen> screen = std::make_shared<TextFormScreen>();
   void TearDown() override {
     platform::NotificationCenter::shared().reset();
     TextField::setInputLanguageOverride(QString());

@@ -160,21 +160,21 @@ TEST_F(WindowTest, NativeWidgetFollowsItsViewAndItsClip) {
 const QColor kFieldText(220, 0, 0);
 const QColor kLabelText(0, 0, 220);
 
-bool near(QColor c, QColor want, int tolerance = 40) {
+bool windowColorNear(QColor c, QColor want, int tolerance = 40) {
   return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
          std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-int pixelsOf(const QImage& image, const QRect& rect, QColor want, int tolerance = 40) {
+int windowPixelsOf(const QImage& image, const QRect& rect, QColor want, int tolerance = 40) {
   const QRect r = rect.intersected(image.rect());
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x)
-      if (near(image.pixelColor(x, y), want, tolerance)) ++n;
+      if (windowColorNear(image.pixelColor(x, y), want, tolerance)) ++n;
   return n;
 }
 
-QFont bigFont() {
+QFont windowBigFont() {
   QFont f;
   f.setPixelSize(28);
   f.setBold(true);
@@ -191,7 +191,7 @@ class WindowPixels : public WindowTest {
     window.setRootView(root);
     root->setBackgroundColor(Qt::white);
     field = ui::TextField::create(QRectF(20, 100, 300, 44));
-    field->setFont(bigFont());
+    field->setFont(windowBigFont());
     field->setTextColor(kFieldText);
     field->setText(QStringLiteral("WWWWWWWWWWWW"));
     root->addSubview(field);
@@ -219,13 +219,13 @@ TEST_F(WindowPixels, AClearLabelOverAFieldHidesItOnlyUnderItsGlyphs) {
   // its text sits at the right of that frame.
   auto title = ui::Label::create(QRectF(0, 100, 200, 44));
   title->setText(QStringLiteral("II"));
-  title->setFont(bigFont());
+  title->setFont(windowBigFont());
   title->setTextColor(kLabelText);
   title->setTextAlignment(ui::TextAlignment::Right);
   root->addSubview(title);
   const QImage img = shot();
-  EXPECT_GT(pixelsOf(img, firstCharacter(), kFieldText), 40) << "the field's first character shows";
-  EXPECT_GT(pixelsOf(img, QRect(150, 100, 50, 44), kLabelText), 40) << "the label's glyphs show over the field";
+  EXPECT_GT(windowPixelsOf(img, firstCharacter(), kFieldText), 40) << "the field's first character shows";
+  EXPECT_GT(windowPixelsOf(img, QRect(150, 100, 50, 44), kLabelText), 40) << "the label's glyphs show over the field";
   EXPECT_TRUE(field->nativeWidget()->isVisible());
 }
 
@@ -251,12 +251,12 @@ TEST_F(WindowPixels, WhatLiesAboveAFieldIsSeenAboveIt) {
     }
     const QImage img = shot();
     const QRect under(110, 100, 130, 44);
-    EXPECT_EQ(pixelsOf(img, under, kFieldText), 0) << "the text is not drawn over the hint";
-    EXPECT_GT(pixelsOf(img, under, dimmedText, 12), 100) << "the text shows dimmed under the hint";
-    EXPECT_GT(pixelsOf(img, firstCharacter(), kFieldText), 40) << "beside the hint the text shows";
+    EXPECT_EQ(windowPixelsOf(img, under, kFieldText), 0) << "the text is not drawn over the hint";
+    EXPECT_GT(windowPixelsOf(img, under, dimmedText, 12), 100) << "the text shows dimmed under the hint";
+    EXPECT_GT(windowPixelsOf(img, firstCharacter(), kFieldText), 40) << "beside the hint the text shows";
     hint->removeFromSuperview();
     if (layer) layer->removeFromSuperview();
-    EXPECT_GT(pixelsOf(shot(), under, kFieldText), 100) << "the hint gone, the text shows again";
+    EXPECT_GT(windowPixelsOf(shot(), under, kFieldText), 100) << "the hint gone, the text shows again";
   }
 }
 
@@ -282,28 +282,28 @@ TEST_F(WindowPixels, AViewThatPaintsNothingLeavesAFieldAsItWas) {
 }
 
 TEST_F(WindowPixels, AnOpaqueViewOverAllOfAFieldHidesItAndShowingAViewBringsItBack) {
-  EXPECT_GT(pixelsOf(shot(), fieldRect(), kFieldText), 200);
+  EXPECT_GT(windowPixelsOf(shot(), fieldRect(), kFieldText), 200);
   // A presented screen over everything: the field goes (and its text with it).
   auto cover = ui::View::create(ui::Window::screenBounds());
   cover->setBackgroundColor(QColor(41, 92, 93));
   window.addOverlay(cover);
   QImage img = shot();
   EXPECT_FALSE(field->nativeWidget()->isVisible());
-  EXPECT_EQ(pixelsOf(img, fieldRect(), kFieldText), 0);
+  EXPECT_EQ(windowPixelsOf(img, fieldRect(), kFieldText), 0);
   // Hidden (no layout pass follows), the field shows again.
   cover->setHidden(true);
   img = shot();
   EXPECT_TRUE(field->nativeWidget()->isVisible());
-  EXPECT_GT(pixelsOf(img, fieldRect(), kFieldText), 200);
+  EXPECT_GT(windowPixelsOf(img, fieldRect(), kFieldText), 200);
   // A view that was hidden over the field and is shown again hides it again.
   cover->setHidden(false);
-  EXPECT_EQ(pixelsOf(shot(), fieldRect(), kFieldText), 0);
+  EXPECT_EQ(windowPixelsOf(shot(), fieldRect(), kFieldText), 0);
   // Its field shown by un-hiding an ancestor.
   cover->removeFromSuperview();
   field->setHidden(true);
-  EXPECT_EQ(pixelsOf(shot(), fieldRect(), kFieldText), 0);
+  EXPECT_EQ(windowPixelsOf(shot(), fieldRect(), kFieldText), 0);
   field->setHidden(false);
-  EXPECT_GT(pixelsOf(shot(), fieldRect(), kFieldText), 200);
+  EXPECT_GT(windowPixelsOf(shot(), fieldRect(), kFieldText), 200);
 }
 
 TEST_F(WindowPixels, APressOnAFieldWhereAViewAboveTakesTheTouchGoesToThatView) {
