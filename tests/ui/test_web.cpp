@@ -2,8 +2,8 @@
 // scripts answer from a measure of the text, scripts answer asynchronously and
 // never after their view is gone, the navigation policy, failures.
 #include "platform/core/TestClock.h"
-#include "platform/ui/WebEngineQt.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/WebAddressPolicy.h"
 #include "platform/ui/WebEngineTest.h"
 #include "platform/ui/WebView.h"
 
@@ -225,7 +225,7 @@ class PageAddresses : public ::testing::TestWithParam<AddressCase> {};
 // else from outside.
 TEST_P(PageAddresses, OnlyLocalContentAndTheServicesMayLoad) {
   const auto& c = GetParam();
-  EXPECT_EQ(ui::WebEngineQt::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+  EXPECT_EQ(ui::WebAddressPolicy::isAllowed(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 }
 
 INSTANTIATE_TEST_SUITE_P(

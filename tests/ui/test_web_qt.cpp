@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QWebEngineView>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -153,8 +152,9 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();
   }
-  auto* widget = qobject_cast<QWebEngineView*>(view->nativeWidget());
+  QWidget* widget = view->nativeWidget();
   ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(widget->inherits("QWebEngineView"));
   EXPECT_EQ(widget->parentWidget(), &window);
   QWidget* input = widget->focusProxy() ? widget->focusProxy() : widget;
   const QPointF at(20, 10);

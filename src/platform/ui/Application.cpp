@@ -24,7 +24,8 @@ Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDele
 Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate, Options options)
     : delegate_(std::move(delegate)), options_(options) {
   if (!QCoreApplication::instance()) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context is shared with web pages: they are drawn in software
+    // (see WebEngineModule.h), and making one at start-up costs a third of it.
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
   }
   gShared = this;
@@ -81,7 +82,8 @@ int Application::main(int argc, char** argv,
                       const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
   // The QApplication must exist before the delegate makes anything of Qt,
   // and it must outlive the application object (which drops the screens).
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // No Qt::AA_ShareOpenGLContexts: web pages are drawn in software and need
+  // no OpenGL context made at start-up (see WebEngineModule.h).
   static int argcKeep = 0;  // Qt keeps a reference to it for the loop's life
   argcKeep = argc;
   auto app = std::make_unique<QApplication>(argcKeep, argv);

@@ -3,7 +3,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/TestClock.h"
 #include "platform/ui/Snapshot.h"
-#include "platform/ui/WebEngineQt.h"
+#include "platform/ui/WebEngineModule.h"
 #include "platform/ui/WebEngineTest.h"
 
 #include <QImage>
@@ -37,7 +37,7 @@ WebView::WebView(const QRectF& frame) : WebView(frame, defaultEngine()) {}
 WebView::WebView(const QRectF& frame, Engine engine) : View(frame) {
   WebEngineHost& host = *this;
   if (engine == Engine::Qt) {
-    engine_ = std::make_unique<WebEngineQt>(host);
+    engine_ = makeQtWebEngine(host);  // loads the engine's module with the first page
   } else {
     engine_ = std::make_unique<WebEngineTest>(host);
   }

@@ -1,20 +1,17 @@
-#include "platform/ui/WebEngineQt.h"
+#include "platform/webengine/WebEngineQt.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/Settings.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebAddressPolicy.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QDir>
 #include <QLoggingCategory>
 #include <QMouseEvent>
-#include <QMutex>
-#include <QSet>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -31,45 +28,16 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kMathJaxFolder = "/usr/share/javascript/mathjax/";
 // A page sized to its body still overflows by the body's margins; only a page
 // longer than its view by more than this scrolls by itself.
 constexpr double kOwnScrollSlack = 24;
-
-// Addresses the screens loaded themselves (origins and local files).
-struct Allowed {
-  QMutex mutex;
-  QSet<QString> origins;  // "scheme://host:port"
-  QSet<QString> files;    // absolute paths
-};
-
-Allowed& allowed() {
-  static Allowed a;
-  return a;
-}
-
-QString originOf(const QUrl& url) {
-  const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
-  return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
-         QString::number(url.port(defaultPort));
-}
-
-void allowAddress(const QUrl& url) {
-  Allowed& a = allowed();
-  QMutexLocker lock(&a.mutex);
-  if (url.isLocalFile()) {
-    a.files.insert(QDir::cleanPath(url.toLocalFile()));
-  } else if (!url.host().isEmpty()) {
-    a.origins.insert(originOf(url));
-  }
-}
 
 class Guard : public QWebEngineUrlRequestInterceptor {
  public:
   using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     const QUrl url = info.requestUrl();
-    if (WebEngineQt::isAllowedAddress(url)) return;
+    if (WebAddressPolicy::isAllowed(url)) return;
     // The address without its query: a query may carry a token.
     platform::log(QStringLiteral("web view: blocked %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
     info.block(true);
@@ -209,34 +177,6 @@ WebEngineQt::~WebEngineQt() {
   shared().live.erase(this);
 }
 
-QUrl WebEngineQt::defaultBaseUrl() { return QUrl(QStringLiteral("file:///kemora/page.html")); }
-
-bool WebEngineQt::isAllowedAddress(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about") ||
-      scheme == QLatin1String("qrc"))
-    return true;
-  Allowed& a = allowed();
-  if (scheme == QLatin1String("file")) {
-    const QString path = QDir::cleanPath(url.toLocalFile());
-    if (path.startsWith(QLatin1String(kMathJaxFolder))) return true;
-    QMutexLocker lock(&a.mutex);
-    return a.files.contains(path);
-  }
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ws")) return false;
-  const QString host = url.host().toLower();
-  if (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"))
-    return true;
-  const platform::Settings& s = platform::Settings::current();
-  const QString origin = originOf(url);
-  for (const QString& service : {s.apiHost, s.webHost, s.imageHost}) {
-    const QUrl su(service);
-    if (su.isValid() && !su.host().isEmpty() && originOf(su) == origin) return true;
-  }
-  QMutexLocker lock(&a.mutex);
-  return a.origins.contains(origin);
-}
-
 void WebEngineQt::shutDown() {
   Shared& s = shared();
   if (s.down) return;
@@ -326,7 +266,7 @@ void WebEngineQt::loadHtml(const QString& html, const QUrl& baseUrl) {
   }
   ownNavigation_ = true;
   loading_ = true;
-  page_->setHtml(html, baseUrl.isEmpty() ? defaultBaseUrl() : baseUrl);
+  page_->setHtml(html, baseUrl.isEmpty() ? WebAddressPolicy::defaultBaseUrl() : baseUrl);
 }
 
 void WebEngineQt::loadUrl(const QUrl& url) {
@@ -341,7 +281,7 @@ void WebEngineQt::loadUrl(const QUrl& url) {
     });
     return;
   }
-  allowAddress(url);
+  WebAddressPolicy::allow(url);
   ownNavigation_ = true;
   loading_ = true;
   page_->load(url);
@@ -492,3 +432,9 @@ bool WebEngineQt::filterWidgetEvent(QObject* watched, QEvent* event) {
 }
 
 }  // namespace ui
+
+// The entry point the program looks up when it loads this module (see
+// platform/ui/WebEngineModule.h).
+extern "C" Q_DECL_EXPORT ui::WebEngine* kemoraCreateQtWebEngine(ui::WebEngineHost& host) {
+  return new ui::WebEngineQt(host);
+}

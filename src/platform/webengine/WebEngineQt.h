@@ -8,10 +8,11 @@
 // goes (on aboutToQuit and at the application's post-routine), as QtWebEngine
 // requires.
 //
-// What pages may fetch is guarded: data and in-page content, Debian's MathJax
-// under file:///usr/share/javascript/mathjax/, the local services (the hosts
-// in the settings and loopback addresses), and the addresses the screens load
-// themselves. Anything else is blocked.
+// What pages may fetch is guarded by WebAddressPolicy; anything else is blocked.
+//
+// This engine is a module of its own (libkemora_webengine), loaded with
+// QtWebEngine's libraries when the first page is needed rather than when the
+// program starts (WebEngineModule); it uses the program's own symbols.
 #include "platform/ui/WebEngine.h"
 
 #include <QPointer>
@@ -40,11 +41,6 @@ class WebEngineQt : public WebEngine {
   void setTopInset(double points) override;
   QWidget* nativeWidget() override;
 
-  // The base address given to an HTML text loaded without one: a local file
-  // address, so that the page may load the local MathJax script.
-  static QUrl defaultBaseUrl();
-  // Whether a page may fetch an address (the guard's rule).
-  static bool isAllowedAddress(const QUrl& url);
   // Deletes every page, widget and the shared profile (quitting). Later loads fail.
   static void shutDown();
 

@@ -1,0 +1,148 @@
+#include "platform/ui/WebEngineModule.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Value.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebAddressPolicy.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+
+using CreateQtWebEngine = WebEngine* (*)(WebEngineHost&);
+
+struct WebModuleState {
+  bool tried = false;
+  CreateQtWebEngine create = nullptr;
+  QString error;
+};
+
+WebModuleState& webModuleState() {
+  static WebModuleState s;
+  return s;
+}
+
+// QtWebEngine, loaded after the application object exists, warns that it
+// should have been set up before it (for an OpenGL context shared with Qt
+// Quick). Pages here are drawn in software and need no such context.
+QtMessageHandler g_webModulePreviousHandler = nullptr;
+void quietWebModuleLoad(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+    return;
+  if (g_webModulePreviousHandler) g_webModulePreviousHandler(type, context, message);
+  else qt_message_output(type, context, message);
+}
+
+CreateQtWebEngine loadWebModule() {
+  WebModuleState& s = webModuleState();
+  if (s.tried) return s.create;
+  s.tried = true;
+  // Beside the program first (an installed copy), then where the build put it.
+  QStringList candidates;
+  if (QCoreApplication::instance())
+    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/libkemora_webengine.so");
+#ifdef KEMORA_WEBENGINE_MODULE
+  candidates << QStringLiteral(KEMORA_WEBENGINE_MODULE);
+#endif
+  QStringList errors;
+  for (const QString& path : candidates) {
+    if (!QFileInfo::exists(path)) {
+      errors << path + QStringLiteral(": not found");
+      continue;
+    }
+    auto* library = new QLibrary(path);  // never unloaded: pages live until the program ends
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    g_webModulePreviousHandler = qInstallMessageHandler(quietWebModuleLoad);
+    const bool loaded = library->load();
+    qInstallMessageHandler(g_webModulePreviousHandler);
+    g_webModulePreviousHandler = nullptr;
+    if (loaded) {
+      s.create = reinterpret_cast<CreateQtWebEngine>(library->resolve("kemoraCreateQtWebEngine"));
+      if (s.create) {
+        s.error.clear();
+        return s.create;
+      }
+    }
+    errors << library->errorString();
+    delete library;
+  }
+  s.error = errors.join(QStringLiteral("; "));
+  platform::log(QStringLiteral("web view: the web engine could not be loaded (%1)").arg(s.error));
+  return nullptr;
+}
+
+// Stands in for the engine when its module is missing: every load fails, on
+// a later turn as a real failure would.
+class UnloadedWebEngine : public WebEngine {
+ public:
+  explicit UnloadedWebEngine(WebEngineHost& host) : host_(host) {}
+  Kind kind() const override { return Kind::Qt; }
+  void loadHtml(const QString&, const QUrl&) override { fail(); }
+  void loadUrl(const QUrl&) override { fail(); }
+  void stopLoading() override {}
+  bool isLoading() const override { return false; }
+  void evaluate(const QString&, std::function<void(const platform::Value&)> done) override {
+    if (!done) return;
+    std::weak_ptr<int> alive = alive_;
+    platform::Scheduler::main().post([alive, done = std::move(done)] {
+      if (!alive.expired()) done(platform::Value());
+    });
+  }
+  void setTransparent(bool) override {}
+  void viewportChanged() override {}
+  void setTopInset(double) override {}
+
+ private:
+  void fail() {
+    std::weak_ptr<int> alive = alive_;
+    WebEngineHost* host = &host_;
+    platform::Scheduler::main().post([alive, host] {
+      if (!alive.expired()) host->engineDidFailLoad(QStringLiteral("网页加载失败"));
+    });
+  }
+  WebEngineHost& host_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The module links against none of the program's libraries: it calls these
+// of the program's own, which every program exports. Referenced here, so
+// that a program that makes web views links them in from the static
+// libraries even when nothing else of it calls them (a new call in the
+// module shows as an undefined symbol when a test loads it: add it here).
+struct WebModuleImports {
+  decltype(&WebAddressPolicy::isAllowed) isAllowed;
+  decltype(&WebAddressPolicy::allow) allow;
+  decltype(&WebAddressPolicy::defaultBaseUrl) defaultBaseUrl;
+  decltype(&ScrollView::deliverWheel) deliverWheel;
+  decltype(&TouchDispatcher::hitTest) hitTest;
+  decltype(&View::isDescendantOfView) isDescendantOfView;
+  decltype(&View::window) window;
+  decltype(&platform::Scheduler::main) schedulerMain;
+  decltype(&platform::Scheduler::post) schedulerPost;
+  decltype(&platform::Value::fromVariant) valueFromVariant;
+  void (*log)(const QString&);
+};
+[[gnu::used]] const WebModuleImports kWebModuleImports = {
+    &WebAddressPolicy::isAllowed, &WebAddressPolicy::allow,   &WebAddressPolicy::defaultBaseUrl,
+    &ScrollView::deliverWheel,    &TouchDispatcher::hitTest,  &View::isDescendantOfView,
+    &View::window,                &platform::Scheduler::main, &platform::Scheduler::post,
+    &platform::Value::fromVariant, &platform::log};
+
+}  // namespace
+
+std::unique_ptr<WebEngine> makeQtWebEngine(WebEngineHost& host) {
+  if (CreateQtWebEngine create = loadWebModule()) return std::unique_ptr<WebEngine>(create(host));
+  return std::make_unique<UnloadedWebEngine>(host);
+}
+
+QString webEngineModuleError() { return webModuleState().error; }
+
+}  // namespace ui
