@@ -7,6 +7,9 @@
 #include "platform/ui/Screen.h"
 #include "shell/Alert.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const char* const kPageImages[] = {"tips1", "tips2", "tips3"};
 }  // namespace
@@ -33,9 +36,14 @@ void ZheZhaoViewController::viewDidLoad() {
     background->setImageNamed(QStringLiteral("gb_tips.jpg"));
     scrollview_->addSubview(background);
     auto tips = ui::ImageView::create(QRectF(i * w, 65, w, h - 210));
-    tips->setImageNamed(QString::fromLatin1(kPageImages[i]));
     scrollview_->addSubview(tips);
+    tipViews_.push_back(tips);
+    tipShown_.push_back(false);
   }
+  // The first page's picture now; each other page's as the pages start
+  // moving towards it. Drawing the hidden pages' pictures would add a dozen
+  // milliseconds each (and their pixels) to the program's first screen.
+  showTipsAt(0);
 
   pageControl_ = ui::PageControl::create();
   pageControl_->setNumberOfPages(pages);
@@ -90,7 +98,21 @@ void ZheZhaoViewController::viewWillDisappear(bool animated) {
   sendReturnText();
 }
 
+void ZheZhaoViewController::showTipsAt(qreal offsetX) {
+  const qreal w = ui::screenWidth();
+  if (w <= 0 || tipViews_.empty()) return;
+  const int last = int(tipViews_.size()) - 1;
+  const int from = std::clamp(int(std::floor(offsetX / w)), 0, last);
+  const int to = std::clamp(int(std::ceil(offsetX / w)), 0, last);
+  for (int i = from; i <= to; ++i) {
+    if (tipShown_[std::size_t(i)]) continue;
+    tipShown_[std::size_t(i)] = true;
+    tipViews_[std::size_t(i)]->setImageNamed(QString::fromLatin1(kPageImages[i]));
+  }
+}
+
 void ZheZhaoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  showTipsAt(scrollView.contentOffset().x());
   const qreal width = scrollView.diy_width();
   if (width <= 0) return;
   pageControl_->setCurrentPage(int(scrollView.contentOffset().x() / width));

@@ -20,6 +20,7 @@
 #include "platform/ui/ViewController.h"
 #include <QString>
 #include <memory>
+#include <vector>
 
 class ZheZhaoViewController : public ui::ViewController, public ui::ScrollViewDelegate, public ReturnTextOwner {
  public:
@@ -51,8 +52,13 @@ class ZheZhaoViewController : public ui::ViewController, public ui::ScrollViewDe
 
  private:
   void setSubviewsAlpha(qreal alpha);
+  // Gives the pages that show at a scroll offset their pictures.
+  void showTipsAt(qreal offsetX);
 
   std::shared_ptr<ui::ScrollView> scrollview_;
+  // Each page's picture, and whether it has been given its image yet.
+  std::vector<std::shared_ptr<ui::ImageView>> tipViews_;
+  std::vector<bool> tipShown_;
   std::shared_ptr<ui::PageControl> pageControl_;
   std::shared_ptr<ui::ImageView> loginReg_;
   QString alertString_;

@@ -260,10 +260,16 @@ TEST_F(Login, PagerLaysOutThreePagesAndFollowsTheScrolling) {
   EXPECT_EQ(pager->pageControl()->numberOfPages(), 3);
   EXPECT_EQ(pager->pageControl()->center(), QPointF(size.width() / 2, size.height() - 100));
   EXPECT_FALSE(pager->pageControl()->isUserInteractionEnabled());
-  QStringList tips;
-  for (const auto& image : pager->scrollview()->subviewsOfType<ui::ImageView>()) tips << image->imageName();
-  EXPECT_EQ(tips, QStringList({"gb_tips.jpg", "tips1", "gb_tips.jpg", "tips2", "gb_tips.jpg", "tips3"}));
-  for (const QString& name : tips) EXPECT_TRUE(ui::Image::exists(name)) << name.toStdString();
+  const auto tips = [&] {
+    QStringList names;
+    for (const auto& image : pager->scrollview()->subviewsOfType<ui::ImageView>()) names << image->imageName();
+    return names;
+  };
+  // The first page's picture at once; each other page's as the pages move towards it.
+  EXPECT_EQ(tips(), QStringList({"gb_tips.jpg", "tips1", "gb_tips.jpg", "", "gb_tips.jpg", ""}));
+  pager->scrollview()->setContentOffset(QPointF(size.width() * 0.2, 0));
+  EXPECT_EQ(tips(), QStringList({"gb_tips.jpg", "tips1", "gb_tips.jpg", "tips2", "gb_tips.jpg", ""}));
+  pager->scrollview()->setContentOffset(QPointF(0, 0));
 
   auto loginButton = std::dynamic_pointer_cast<ui::Button>(pager->view()->viewWithTag(ZheZhaoViewController::kLoginTag));
   auto regButton = std::dynamic_pointer_cast<ui::Button>(pager->view()->viewWithTag(ZheZhaoViewController::kRegisterTag));
@@ -277,6 +283,8 @@ TEST_F(Login, PagerLaysOutThreePagesAndFollowsTheScrolling) {
   EXPECT_EQ(pager->pageControl()->currentPage(), 1);
   pager->scrollview()->setContentOffset(QPointF(size.width() * 2, 0));
   EXPECT_EQ(pager->pageControl()->currentPage(), 2);
+  EXPECT_EQ(tips(), QStringList({"gb_tips.jpg", "tips1", "gb_tips.jpg", "tips2", "gb_tips.jpg", "tips3"}));
+  for (const QString& name : tips()) EXPECT_TRUE(ui::Image::exists(name)) << name.toStdString();
 }
 
 TEST_F(Login, PagerButtonsDarkenWhilePressed) {
