@@ -344,7 +344,7 @@ bool sameDefaults(const TextDefaults& a, const TextDefaults& b) {
          a.lineBreak == b.lineBreak;
 }
 
-qreal pixelSize(const QFont& f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); }
+qreal preparedPixelSize(const QFont& f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); }
 }  // namespace
 
 struct PreparedText::State {
@@ -371,9 +371,9 @@ void PreparedText::prepare(const AttributedString& text, const TextDefaults& d, 
   s.laid = layoutText(text, d, room.width(), room.height());
   // Glyphs reach a little past their advances and line boxes (italics, marks
   // set in fallback faces); outlines by half their width.
-  qreal largest = pixelSize(d.font), stroke = 0;
+  qreal largest = preparedPixelSize(d.font), stroke = 0;
   for (const auto& seg : s.laid.segments) {
-    const qreal px = seg.attrs.font ? pixelSize(*seg.attrs.font) : pixelSize(d.font);
+    const qreal px = seg.attrs.font ? preparedPixelSize(*seg.attrs.font) : preparedPixelSize(d.font);
     largest = std::max(largest, px);
     if (seg.attrs.strokeWidth) stroke = std::max(stroke, std::abs(*seg.attrs.strokeWidth) / 100.0 * px);
   }
