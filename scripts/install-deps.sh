@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs to build, test and run.
 # Skips apt entirely when everything is already there.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ pkg-config
+PKGS=(cmake ninja-build g++ lld pkg-config
       qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
       libjs-mathjax fonts-noto-cjk libgtest-dev libgmock-dev libicu-dev
       xvfb xauth libbenchmark-dev)
