@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${KEMORA_RUN_BUILD:-build-release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF >/dev/null
+# Compiled in batches (unity build): a first build takes far less time.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_UNITY=ON >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"
 
 # The stand-in writes into a pipe in a folder of our own; whatever way this
