@@ -16,9 +16,24 @@
 
 namespace ui {
 
+// A named SVG picture is drawn into pixels when they are first needed (to be
+// painted, or read), not when it is named: screens name many pictures that
+// are never seen (a tab behind the one shown, pages not scrolled to). Its
+// size is known from the parsed document at once. Shared by the copies of an
+// image (resizable variants), so it is drawn once.
+struct SvgPictureToDraw {
+  std::unique_ptr<QSvgRenderer> renderer;
+  qreal scale = 1;
+  QImage pixels;
+};
+
 struct Image::Data {
   QImage pixels;
+  std::shared_ptr<SvgPictureToDraw> svg;  // pixels drawn on first use
+  QSize svgPixelSize;
   qreal scale = 1;
+  // The pixels, drawn now if they are an SVG picture's not drawn yet.
+  const QImage& drawn() const;
   QString name;
   EdgeInsets caps;
   ResizingMode mode = ResizingMode::Stretch;
@@ -56,6 +71,12 @@ QImage renderSvg(QSvgRenderer& r, qreal scale) {
   return img;
 }
 
+QSize svgPixelSize(const QSvgRenderer& r, qreal scale) {
+  const QSize size = r.defaultSize();
+  if (size.isEmpty()) return QSize();
+  return QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+}
+
 bool hasImageSuffix(const QString& name) {
   const QString s = QFileInfo(name).suffix().toLower();
   return s == "png" || s == "jpg" || s == "jpeg" || s == "svg" || s == "gif";
@@ -79,9 +100,7 @@ QStringList Image::missingNames() { return missing(); }
 void Image::clearMissingNames() { missing().clear(); }
 void Image::clearCache() { cache().clear(); }
 
-namespace {
-// Loads a named image from the resources, or a null image.
-Image load(const QString& name, qreal scale) {
+Image Image::loadNamed(const QString& name, qreal scale) {
   QStringList candidates;
   const QString base = QStringLiteral(":/images/") + name;
   if (hasImageSuffix(name)) candidates << base;
@@ -89,11 +108,16 @@ Image load(const QString& name, qreal scale) {
   for (const QString& path : candidates) {
     if (!QFile::exists(path)) continue;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-      QSvgRenderer r(path);
-      if (!r.isValid()) continue;
-      QImage img = renderSvg(r, scale);
-      if (img.isNull()) continue;
-      return Image::fromQImage(img, scale, name);
+      auto svg = std::make_shared<SvgPictureToDraw>();
+      svg->renderer = std::make_unique<QSvgRenderer>(path);
+      svg->scale = scale;
+      if (!svg->renderer->isValid() || svgPixelSize(*svg->renderer, scale).isEmpty()) continue;
+      auto d = std::make_shared<Data>();
+      d->svgPixelSize = svgPixelSize(*svg->renderer, scale);
+      d->svg = std::move(svg);
+      d->scale = scale > 0 ? scale : 1;
+      d->name = name;
+      return Image(d);
     }
     QImage img(path);
     if (img.isNull()) continue;
@@ -102,19 +126,18 @@ Image load(const QString& name, qreal scale) {
   }
   return Image();
 }
-}  // namespace
 
 bool Image::exists(const QString& name) {
   if (name.isEmpty()) return false;
   if (cache().contains(name)) return true;
-  return !load(name, 1).isNull();
+  return !loadNamed(name, 1).isNull();
 }
 
 Image Image::named(const QString& name) {
   if (name.isEmpty()) return Image();
   auto it = cache().find(name);
   if (it != cache().end()) return *it;
-  Image img = load(name, renderScale());
+  Image img = loadNamed(name, renderScale());
   if (img.isNull()) {
     if (!missing().contains(name)) missing() << name;
     return img;
@@ -131,6 +154,15 @@ Image Image::fromQImage(const QImage& pixels, qreal scale, const QString& name) 
   d->pixels.setDevicePixelRatio(d->scale);
   d->name = name;
   return Image(d);
+}
+
+const QImage& Image::Data::drawn() const {
+  if (!svg) return pixels;
+  if (svg->renderer) {
+    svg->pixels = renderSvg(*svg->renderer, svg->scale);
+    svg->renderer.reset();
+  }
+  return svg->pixels;
 }
 
 Image Image::fromData(const QByteArray& data, qreal scale) {
@@ -180,10 +212,11 @@ Image Image::linearGradient(const QSizeF& size, const std::vector<QColor>& color
 QString Image::name() const { return d_ ? d_->name : QString(); }
 QSizeF Image::size() const {
   if (!d_) return QSizeF(0, 0);
-  return QSizeF(d_->pixels.width() / d_->scale, d_->pixels.height() / d_->scale);
+  const QSize px = d_->svg ? d_->svgPixelSize : d_->pixels.size();
+  return QSizeF(px.width() / d_->scale, px.height() / d_->scale);
 }
 qreal Image::scale() const { return d_ ? d_->scale : 1; }
-const QImage& Image::pixels() const { return d_ ? d_->pixels : emptyPixels(); }
+const QImage& Image::pixels() const { return d_ ? d_->drawn() : emptyPixels(); }
 EdgeInsets Image::capInsets() const { return d_ ? d_->caps : EdgeInsets(); }
 Image::ResizingMode Image::resizingMode() const { return d_ ? d_->mode : ResizingMode::Stretch; }
 
@@ -294,17 +327,18 @@ void Image::draw(QPainter& painter, const QRectF& target, qreal opacity) const {
   if (opacity < 1) painter.setOpacity(painter.opacity() * opacity);
   const qreal k = d_->scale;
   if (d_->caps.isZero()) {
-    paint::inBands(painter, target, [&] { painter.drawImage(target, d_->pixels, QRectF(d_->pixels.rect())); });
+    const QImage& px = d_->drawn();
+    paint::inBands(painter, target, [&] { painter.drawImage(target, px, QRectF(px.rect())); });
   } else {
     const std::vector<PixelSlice> pieces = snappedSlices(slices(target), painter.deviceTransform(), k);
     paint::inBands(painter, target, [&] {
       for (const PixelSlice& s : pieces) {
         if (d_->mode == ResizingMode::Tile) {
-          QPixmap piece = QPixmap::fromImage(d_->pixels.copy(s.source.toAlignedRect()));
+          QPixmap piece = QPixmap::fromImage(d_->drawn().copy(s.source.toAlignedRect()));
           piece.setDevicePixelRatio(k);
           painter.drawTiledPixmap(s.target, piece);
         } else {
-          painter.drawImage(s.target, d_->pixels, s.source);
+          painter.drawImage(s.target, d_->drawn(), s.source);
         }
       }
     });

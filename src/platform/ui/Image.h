@@ -83,6 +83,9 @@ class Image {
   struct Data;
   std::shared_ptr<const Data> d_;
   explicit Image(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
+  // A named image from the resources, or a null image; SVG pictures are
+  // drawn into pixels on first use (see Image.cpp).
+  static Image loadNamed(const QString& name, qreal scale);
 };
 
 }  // namespace ui
