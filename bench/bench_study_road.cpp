@@ -292,12 +292,15 @@ int main(int argc, char** argv) {
   const qint64 idle = pssKb();
 
   // ---- The reference: five question pages loaded ----
+  qint64 firstPagesMs = 0;
   {
     // A question of the sample content and its four options, formulas and all.
     const QStringList texts = {QStringLiteral("<p>单项式 \\(-\\frac{3}{5}x^{2}y\\) 的系数和次数分别是（　）</p>"),
                                QStringLiteral("\\(-\\frac{3}{5}\\)，2"), QStringLiteral("\\(\\frac{3}{5}\\)，3"),
                                QStringLiteral("\\(-\\frac{3}{5}\\)，3"), QStringLiteral("-3，3")};
     std::vector<std::shared_ptr<ui::WebView>> pages;
+    QElapsedTimer firstPages;  // the program's first pages: the web engine starts with them
+    firstPages.start();
     for (int i = 0; i < 5; ++i) {
       auto web = ui::WebView::create(QRectF(15, 80 + i * 60, 345, 50));
       web->setBackgroundColor(Qt::transparent);
@@ -308,6 +311,7 @@ int main(int argc, char** argv) {
     runUntil([&] {
       return std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p->hasFinishedLoad(); });
     });
+    firstPagesMs = firstPages.elapsed();
     runFor(3000);  // the formulas typeset
   }
   int referenceProcesses = 0;
@@ -392,6 +396,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 6; ++i) std::printf(" %s %.1f ms%s", steps[i], median(plainPhases[i]), i < 5 ? "," : "\n");
   std::printf("  median per step with formulas:");
   for (int i = 0; i < 6; ++i) std::printf(" %s %.1f ms%s", steps[i], median(road.phases[i]), i < 5 ? "," : "\n");
+  std::printf("the first five pages of the run, from their web views made to loaded (the web engine starting): %lld ms\n",
+              static_cast<long long>(firstPagesMs));
   std::printf("memory, PSS over this process and its children (the web engine's):\n");
   std::printf("  application idle: %.1f MB\n", idle / 1024.0);
   std::printf("  idle + the 5 pages of a question with formulas (reference): %.1f MB in %d processes; 1.3 x = %.1f MB\n", reference / 1024.0,
