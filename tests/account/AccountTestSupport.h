@@ -3,6 +3,7 @@
 // HTTP and fresh store, a fresh session record and instant-messaging client,
 // and a host that presents the welcome pager the way the study tab does.
 #include "ScreenDriver.h"
+#include "ScreenReads.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -20,9 +21,9 @@
 
 namespace account_test {
 
-using platform::Value;
+using namespace screen_reads;
 
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
+using platform::Value;
 
 inline QString md5(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -30,15 +31,6 @@ inline QString md5(const QString& text) {
 
 inline platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
 inline UserInfo& user() { return UserInfo::shareUserInfo(); }
-
-// The text of the 2-second hint on a screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
-}
 
 // The signature of a signed body must be the keyed digest of everything
 // signed in it (all but "signature" and "device").

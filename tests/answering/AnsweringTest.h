@@ -5,6 +5,7 @@
 // builders of the replies these screens read. Every picture the screens ask
 // for must exist: a missing one fails the test.
 #include "ScreenDriver.h"
+#include "ScreenReads.h"
 
 #include "platform/core/Settings.h"
 #include "platform/services/IMClient.h"
@@ -24,9 +25,9 @@
 
 namespace answering_test {
 
-using platform::Value;
+using namespace screen_reads;
 
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
+using platform::Value;
 
 // The root the study tab would be: screens are pushed over it.
 class StudyRoot : public ui::ViewController {
@@ -75,15 +76,6 @@ inline Value record(int count = 3, int limitSecs = 60, const Value& cards = item
                     {"ecount", count},
                     {"items", cards},
                     {"segments", Value::List{segment(501, 77, limitSecs, exercise(1000))}}};
-}
-
-// The text of the 2-second hint on a screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
 }
 
 // Whether the loading indicator shows on a screen, and with what text.

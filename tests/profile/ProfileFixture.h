@@ -4,6 +4,7 @@
 // list), web views on the test engine, and helpers to show a screen on a
 // navigation stack above a root, read the hint and answer profile requests.
 #include "ScreenDriver.h"
+#include "ScreenReads.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -24,10 +25,10 @@
 
 namespace profile_test {
 
+using namespace screen_reads;
+
 using platform::Value;
 
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
-inline QString web(const QString& path) { return platform::Settings::current().webHost + "/promos" + path; }
 inline platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
 inline UserInfo& user() { return UserInfo::shareUserInfo(); }
 
@@ -49,15 +50,6 @@ inline Value profileReply() {
                     {"realname", "小明"},     {"school", "杭州一中"}, {"serverid", 2},
                     {"signature", "加油"},    {"teachmaterial", 1},   {"tendency", 2},
                     {"username", "13800000000"}, {"usertype", 1}};
-}
-
-// The text of the 2-second hint on the screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
 }
 
 class ProfileTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // with its clock, fake HTTP and fresh store, a signed-in session record, the
 // test web engine, and builders of the replies the two screens read.
 #include "ScreenDriver.h"
+#include "ScreenReads.h"
 
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
@@ -23,19 +24,11 @@
 
 namespace results_test {
 
+using namespace screen_reads;
+
 using platform::Value;
 
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
 inline const char* kToken = "tok-results";
-
-// The text of the 2-second hint on a screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
-}
 
 // One finished question of a finish reply.
 inline Value segment(bool right, int exp) { return Value::Map{{"userCorrect", right ? 1 : 0}, {"exp", exp}}; }

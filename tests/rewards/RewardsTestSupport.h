@@ -13,44 +13,16 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/WebView.h"
 #include "shell/Alert.h"
+#include "ScreenReads.h"
 
 #include <QFile>
 #include <cmath>
 
 namespace rewards_test {
 
+using namespace screen_reads;
+
 using platform::Value;
-
-inline QString web(const QString& path) { return platform::Settings::current().webHost + "/promos" + path; }
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
-
-// Every share the local clients wrote, oldest first.
-inline QList<Value> outbox() {
-  QList<Value> lines;
-  QFile file(services::LocalShareClient::outboxPath());
-  if (!file.open(QIODevice::ReadOnly)) return lines;
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (!line.trimmed().isEmpty()) lines << Value::fromJson(line);
-  return lines;
-}
-
-// The text of the 2-second hint on a screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
-}
-
-// Taps the button under a caption (captions are drawn on their buttons).
-inline ::testing::AssertionResult tapCaption(ScreenDriver& screen, const QString& text) {
-  auto view = screen.viewWithText(text);
-  if (!view) return ::testing::AssertionFailure() << "no caption " << text.toStdString();
-  for (auto v = view; v; v = v->superview())
-    if (auto button = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(button);
-  return screen.tap(view);
-}
 
 // Requests whose URL path is exactly `path`.
 inline int countPath(FakeHttp& http, const QString& method, const QString& path) {

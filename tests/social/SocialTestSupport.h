@@ -4,6 +4,7 @@
 // "kmim10001") logged in to a local instant-messaging client whose peers the
 // tests script, and helpers for the services' addresses, hints and captions.
 #include "ScreenDriver.h"
+#include "ScreenReads.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/ImageLoader.h"
@@ -26,38 +27,13 @@
 
 namespace social_test {
 
+using namespace screen_reads;
+
 using platform::Value;
 
 inline const QString kMe = QStringLiteral("kmim10001");
 inline const QString kBob = QStringLiteral("kmim10002");
 inline const QString kAmy = QStringLiteral("kmim10003");
-
-inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
-inline QString web(const QString& path) { return platform::Settings::current().webHost + "/promos" + path; }
-
-// The text of the 2-second hint on a screen, or a null text when none shows.
-inline QString hintOn(ui::ViewController& screen) {
-  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
-  if (!hud || !hud->isVisibleInTree()) return QString();
-  for (const auto& label : hud->descendantsOfType<ui::Label>())
-    if (!label->text().isEmpty()) return label->text();
-  return QString();
-}
-
-// Taps the button under a caption (captions are labels laid over their buttons).
-inline ::testing::AssertionResult tapCaption(ScreenDriver& screen, const QString& text) {
-  auto view = screen.viewWithText(text);
-  if (!view) return ::testing::AssertionFailure() << "no caption " << text.toStdString();
-  for (auto v = view; v; v = v->superview())
-    if (auto button = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(button);
-  return screen.tap(view);
-}
-
-// Taps at the middle of a view as it shows, whatever takes the touch there.
-inline ::testing::AssertionResult tapOver(ScreenDriver& screen, const std::shared_ptr<ui::View>& view) {
-  if (!view) return ::testing::AssertionFailure() << "no view";
-  return screen.tapAt(view->presentedRectInRoot().center());
-}
 
 // The picture names the image views under `root` show, in tree order.
 inline QStringList pictureNames(const std::shared_ptr<ui::View>& root, bool visibleOnly = true) {

@@ -1,0 +1,60 @@
+#pragma once
+// Small reads and taps the screen tests of every area use: the services'
+// addresses, the 2-second hint, captions laid over buttons, the share outbox.
+#include "ScreenDriver.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Value.h"
+#include "platform/services/LocalShareClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "shell/Alert.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace screen_reads {
+
+inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
+inline QString web(const QString& path) { return platform::Settings::current().webHost + "/promos" + path; }
+
+// The text of the 2-second hint on a screen, or a null text when none shows.
+inline QString hintOn(ui::ViewController& screen) {
+  auto hud = screen.view()->viewWithTag(Alert::kHintTag);
+  if (!hud || !hud->isVisibleInTree()) return QString();
+  for (const auto& label : hud->descendantsOfType<ui::Label>())
+    if (!label->text().isEmpty()) return label->text();
+  return QString();
+}
+
+// Taps the button under a caption (captions are labels laid over their
+// buttons, which let touches through to them); the caption itself when no
+// button holds it.
+inline ::testing::AssertionResult tapCaption(ScreenDriver& screen, const QString& text) {
+  auto view = screen.viewWithText(text);
+  if (!view) return ::testing::AssertionFailure() << "no caption " << text.toStdString();
+  for (auto v = view; v; v = v->superview())
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(button);
+  return screen.tap(view);
+}
+
+// Taps at the middle of a view as it shows in the window, whatever view
+// there takes the touch (a label on a tappable sheet).
+inline ::testing::AssertionResult tapOver(ScreenDriver& screen, const std::shared_ptr<ui::View>& view) {
+  if (!view) return ::testing::AssertionFailure() << "no view";
+  return screen.tapAt(view->presentedRectInRoot().center());
+}
+
+// Every share the local clients wrote, oldest first.
+inline QList<platform::Value> outbox() {
+  QList<platform::Value> lines;
+  QFile file(services::LocalShareClient::outboxPath());
+  if (!file.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (!line.trimmed().isEmpty()) lines << platform::Value::fromJson(line);
+  return lines;
+}
+
+}  // namespace screen_reads
