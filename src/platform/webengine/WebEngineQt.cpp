@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QMouseEvent>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -23,6 +24,12 @@
 #include <cmath>
 #include <set>
 #include <unistd.h>
+
+// Qt's own setter of the context shared with Qt Quick (exported by Qt GUI;
+// QtWebEngine declares and sets it the same way).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace ui {
 
@@ -100,6 +107,17 @@ QWebEngineProfile* sharedProfile() {
     // The engine's start-up report ("qt.webenginecontext: GL Type ...") is
     // for whoever asks for it (QT_LOGGING_RULES overrides this default).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The engine expects the OpenGL context that it shares with Qt Quick
+    // (it reads it as it starts, and reports its format); pages here are
+    // drawn in software, which needs none. An empty context object stands
+    // for it: nothing of OpenGL is loaded or set up, and the engine, seeing
+    // software drawing, keeps Chromium off the graphics card as it did when
+    // a real context was made at start-up.
+    if (!QOpenGLContext::globalShareContext()) {
+      auto* placeholder = new QOpenGLContext(QCoreApplication::instance());
+      placeholder->setFormat(QSurfaceFormat::defaultFormat());
+      qt_gl_set_global_share_context(placeholder);
+    }
     // Off the record: nothing of the pages is kept on disk.
     s.profile = new QWebEngineProfile(QCoreApplication::instance());
     s.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
