@@ -492,14 +492,7 @@ void View::setNeedsDisplay() {
     w->invalidate(inRoot);
     return;
   }
-  QTransform m;
-  const View* v = this;
-  while (auto s = v->superview_.lock()) {
-    m = m * v->presentedTransformToSuperview();
-    v = s.get();
-  }
-  m = m * v->presentedTransformToSuperview();
-  w->invalidate(inRoot | m.mapRect(drawingRect()));
+  w->invalidate(inRoot | presentedTransformToRoot().mapRect(drawingRect()));
 }
 
 namespace {
@@ -516,15 +509,8 @@ void unionSubtree(const View* v, const QTransform& toRoot, QRectF& out, bool dra
 }  // namespace
 
 QRectF View::presentedSubtreeRectInRoot() const {
-  QTransform m;
-  const View* v = this;
-  while (auto s = v->superview_.lock()) {
-    m = m * v->presentedTransformToSuperview();
-    v = s.get();
-  }
-  m = m * v->presentedTransformToSuperview();
   QRectF out;
-  ui::unionSubtree(this, m, out, true);
+  ui::unionSubtree(this, presentedTransformToRoot(), out, true);
   return out;
 }
 
@@ -800,16 +786,17 @@ QTransform View::transformToRoot() const {
   return m * v->transformToSuperview();
 }
 
-QRectF View::presentedRectInRoot() const {
+QTransform View::presentedTransformToRoot() const {
   QTransform m;
   const View* v = this;
   while (auto s = v->superview_.lock()) {
     m = m * v->presentedTransformToSuperview();
     v = s.get();
   }
-  m = m * v->presentedTransformToSuperview();
-  return m.mapRect(presentedBounds());
+  return m * v->presentedTransformToSuperview();
 }
+
+QRectF View::presentedRectInRoot() const { return presentedTransformToRoot().mapRect(presentedBounds()); }
 
 QPointF View::convertPointToView(const QPointF& point, const View* view) const {
   const QPointF inRoot = transformToRoot().map(point);

@@ -213,6 +213,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   QTransform presentedTransformToSuperview() const;
   // Maps this view's bounds coordinates to the tree's top (the window).
   QTransform transformToRoot() const;
+  QTransform presentedTransformToRoot() const;  // the same with presented values
   QPointF convertPointToView(const QPointF& point, const View* view) const;  // null: the root
   QPointF convertPointFromView(const QPointF& point, const View* view) const;
   QRectF convertRectToView(const QRectF& rect, const View* view) const;
