@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -323,6 +324,26 @@ TEST_F(WindowPixels, APressOnAFieldWhereAViewAboveTakesTheTouchGoesToThatView) {
   mouse(edit, QEvent::MouseButtonRelease, at);
   EXPECT_EQ(taps, 1);
   EXPECT_FALSE(field->isEditing());
+}
+
+TEST_F(WindowPixels, AClickOnAButtonLeavesTheFieldBeingEdited) {
+  // As on the phone: a tap on "发送" beside a chat's field sends without
+  // taking the keyboard from the field. A click the platform delivers (not a
+  // synthetic event) is what moves Qt's keyboard focus.
+  auto button = ui::Button::create(QRectF(20, 300, 100, 40));
+  button->setBackgroundColor(Qt::gray);
+  int taps = 0;
+  button->onTouchUpInside([&] { ++taps; });
+  root->addSubview(button);
+  window.activateWindow();
+  shot();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  shot();
+  ASSERT_TRUE(field->isEditing());
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(70, 320));
+  shot();
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(field->isEditing());
 }
 
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {

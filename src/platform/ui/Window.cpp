@@ -26,7 +26,10 @@ Window::Window(QWidget* parent) : QWidget(parent) {
   const QSizeF s = mainScreenSize();
   setFixedSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::StrongFocus);
+  // A tap on a button does not take the keyboard from the field being edited
+  // (on the phone editing ends only when a screen ends it); keys still reach
+  // the window while no field has the keyboard.
+  setFocusPolicy(Qt::NoFocus);
   view_ = View::create(QRectF(QPointF(0, 0), s));
   view_->setBackgroundColor(Qt::black);
   view_->setHostWindow(this);
