@@ -331,14 +331,22 @@ void Image::draw(QPainter& painter, const QRectF& target, qreal opacity) const {
     paint::inBands(painter, target, [&] { painter.drawImage(target, px, QRectF(px.rect())); });
   } else {
     const std::vector<PixelSlice> pieces = snappedSlices(slices(target), painter.deviceTransform(), k);
+    const QImage& px = d_->drawn();
+    // The tiles are cut at the first band that is painted, not again for each band.
+    std::vector<QPixmap> tiles;
     paint::inBands(painter, target, [&] {
-      for (const PixelSlice& s : pieces) {
+      if (d_->mode == ResizingMode::Tile && tiles.empty()) {
+        tiles.reserve(pieces.size());
+        for (const PixelSlice& s : pieces) {
+          tiles.push_back(QPixmap::fromImage(px.copy(s.source.toAlignedRect())));
+          tiles.back().setDevicePixelRatio(k);
+        }
+      }
+      for (size_t i = 0; i < pieces.size(); ++i) {
         if (d_->mode == ResizingMode::Tile) {
-          QPixmap piece = QPixmap::fromImage(d_->drawn().copy(s.source.toAlignedRect()));
-          piece.setDevicePixelRatio(k);
-          painter.drawTiledPixmap(s.target, piece);
+          painter.drawTiledPixmap(pieces[i].target, tiles[i]);
         } else {
-          painter.drawImage(s.target, d_->drawn(), s.source);
+          painter.drawImage(pieces[i].target, px, pieces[i].source);
         }
       }
     });
