@@ -12,7 +12,6 @@
 namespace services {
 
 using platform::Value;
-using im_detail::kBadToken;
 using im_detail::kEmptyText;
 using im_detail::kLoginCancelled;
 using im_detail::kNoAccount;
@@ -151,14 +150,7 @@ void HttpIMClient::handOverPushToken(const QByteArray& deviceToken) {
 // --- accounts --------------------------------------------------------------
 
 void HttpIMClient::login(const QString& account, const QString& token, IMCompletion completion) {
-  QString error;
-  if (appKey_.isEmpty()) {
-    error = kNotRegistered;
-  } else if (account.trimmed().isEmpty()) {
-    error = kNoAccount;
-  } else if (token.isEmpty()) {
-    error = kBadToken;
-  }
+  const QString error = im_detail::loginArgumentError(appKey_, account, token);
   if (!error.isEmpty()) {
     complete(std::move(completion), error);
     return;
@@ -167,7 +159,7 @@ void HttpIMClient::login(const QString& account, const QString& token, IMComplet
 }
 
 void HttpIMClient::autoLogin(const QString& account, const QString& token) {
-  if (appKey_.isEmpty() || account.trimmed().isEmpty() || token.isEmpty()) return;
+  if (!im_detail::loginArgumentError(appKey_, account, token).isEmpty()) return;
   if (account == current_ && token == loginToken_ && !session_.isEmpty()) {
     syncNow();  // logged in already: only look for news
     return;

@@ -11,7 +11,6 @@ namespace services {
 using im_detail::gone;
 using im_detail::notifyAll;
 using im_detail::removeOwner;
-using im_detail::kBadToken;
 using im_detail::kEmptyText;
 using im_detail::kLoginCancelled;
 using im_detail::kNoAccount;
@@ -96,16 +95,8 @@ void LocalIMClient::handOverPushToken(const QByteArray& deviceToken) {
 // --- accounts --------------------------------------------------------------
 
 void LocalIMClient::login(const QString& account, const QString& token, IMCompletion completion) {
-  QString error;
-  if (appKey_.isEmpty()) {
-    error = kNotRegistered;
-  } else if (account.trimmed().isEmpty()) {
-    error = kNoAccount;
-  } else if (token.isEmpty()) {
-    error = kBadToken;
-  } else {
-    error = takeFailure(QStringLiteral("login"));
-  }
+  QString error = im_detail::loginArgumentError(appKey_, account, token);
+  if (error.isEmpty()) error = takeFailure(QStringLiteral("login"));
   if (!error.isEmpty()) {
     complete(std::move(completion), error);
     return;
@@ -127,7 +118,7 @@ void LocalIMClient::login(const QString& account, const QString& token, IMComple
 void LocalIMClient::autoLogin(const QString& account, const QString& token) {
   // The stored credentials are trusted at once, the way an automatic login
   // works offline; a bad token would only show later on the service.
-  if (appKey_.isEmpty() || account.trimmed().isEmpty() || token.isEmpty()) return;
+  if (!im_detail::loginArgumentError(appKey_, account, token).isEmpty()) return;
   ++loginGeneration_;
   current_ = account;
   accounts_[account];
