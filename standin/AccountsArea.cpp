@@ -15,6 +15,12 @@ QString bearerToken(const Request& r) {
   const QByteArray auth = r.header("authorization");
   return auth.startsWith("Token ") ? QString::fromUtf8(auth.mid(6)).trimmed() : QString();
 }
+
+QString accountsPendingCode(World& w, const QString& mobile, const QString& c) {
+  return w.value("SELECT code FROM accounts_sms_codes WHERE mobile = ? AND c = ? AND expires_ms >= ?",
+                 {mobile, c, w.nowMs()})
+      .toString();
+}
 }  // namespace
 
 QStringList AccountsArea::tables() const {
@@ -41,13 +47,12 @@ void AccountsArea::addRoutes(Routes& routes) {
 }
 
 QString AccountsArea::pendingSmsCode(const QString& mobile, const QString& c) {
-  return w.value("SELECT code FROM accounts_sms_codes WHERE mobile = ? AND c = ? AND expires_ms >= ?",
-                 {mobile, c, w.nowMs()})
-      .toString();
+  return accountsPendingCode(w, mobile, c);
 }
 
-std::optional<Reply> AccountsArea::spendSmsCode(const QString& mobile, const QString& c, const QString& given) {
-  const QString pending = pendingSmsCode(mobile, c);
+std::optional<Reply> AccountsArea::spendSmsCode(World& w, const QString& mobile, const QString& c,
+                                                const QString& given) {
+  const QString pending = accountsPendingCode(w, mobile, c);
   if (!pending.isEmpty() && pending == given) {
     w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c});
     return std::nullopt;
@@ -103,7 +108,7 @@ Reply AccountsArea::registerStudent(const Request& r) {
   if (!isMobile(mobile)) return badRequest("username must be an 11-digit mobile number", "手机号码格式不正确");
   if (!isMd5Hex(password)) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
   if (w.studentByUsername(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
-  if (auto bad = spendSmsCode(mobile, "1", code)) return *bad;
+  if (auto bad = spendSmsCode(w, mobile, "1", code)) return *bad;
   const qint64 uid = w.createStudent(mobile, password, {});
   const QString token = w.newSessionToken(uid);
   w.log(QString("registered student %1 (%2)").arg(uid).arg(masked(mobile)));
@@ -158,7 +163,7 @@ Reply AccountsArea::forgetPassword(const Request& r) {
   if (!isMd5Hex(passwordV.toString())) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
   const qint64 uid = w.studentByUsername(mobileV.toString());
   if (!uid) return notFound("手机号码不存在", "no account with that mobile");
-  if (auto bad = spendSmsCode(mobileV.toString(), "2", codeV.toString())) return *bad;
+  if (auto bad = spendSmsCode(w, mobileV.toString(), "2", codeV.toString())) return *bad;
   w.setPasswordMd5(uid, passwordV.toString());
   w.endSessionsOf(uid);  // a reset password signs every device out
   w.log(QString("student %1 reset the password").arg(uid));

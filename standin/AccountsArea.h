@@ -22,6 +22,11 @@ class AccountsArea : public Area {
   // empty when none is pending.
   QString pendingSmsCode(const QString& mobile, const QString& c);
 
+  // Spends the pending code of `mobile` for `c` when `given` is it; otherwise
+  // the refusal to send (a wrong try counts, the fifth voids the code). Other
+  // areas that ask for an SMS check (the mall's top-ups) spend codes here too.
+  static std::optional<Reply> spendSmsCode(World& w, const QString& mobile, const QString& c, const QString& given);
+
  private:
   Reply verifyMobile(const Request& r);
   Reply registerStudent(const Request& r);
@@ -33,9 +38,6 @@ class AccountsArea : public Area {
   Reply grades(const Request& r);
   Reply agreement(const Request& r);
   QJsonObject signInReply(qint64 uid, const QString& token, const QString& msg);
-  // Spends the pending code of `mobile` for `c` when `given` is it; otherwise
-  // the refusal to send (a wrong try counts, the fifth voids the code).
-  std::optional<Reply> spendSmsCode(const QString& mobile, const QString& c, const QString& given);
 };
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 #include "MallArea.h"
 
+#include "AccountsArea.h"
 #include "PointsArea.h"
 
 #include <QDir>
@@ -266,23 +267,6 @@ Reply MallArea::directProducts(const Request& r) {
   return Reply::json(answer);
 }
 
-std::optional<Reply> MallArea::spendTopUpCode(const QString& mobile, const QString& given) {
-  // The codes the application API sends ("/auth/verifymobile" with c = 4).
-  const QString pending = w.value("SELECT code FROM accounts_sms_codes WHERE mobile = ? AND c = '4' AND expires_ms >= ?",
-                                  {mobile, w.nowMs()})
-                              .toString();
-  if (!pending.isEmpty() && pending == given) {
-    w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = '4'", {mobile});
-    return std::nullopt;
-  }
-  if (!pending.isEmpty()) {
-    w.exec("UPDATE accounts_sms_codes SET wrong_tries = wrong_tries + 1 WHERE mobile = ? AND c = '4'", {mobile});
-    if (w.value("SELECT wrong_tries FROM accounts_sms_codes WHERE mobile = ? AND c = '4'", {mobile}).toInt() >= 5)
-      w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = '4'", {mobile});
-  }
-  return Reply::error(400, 4, "验证码错误", "top-up check code is wrong or expired");
-}
-
 Reply MallArea::directTopUp(const Request& r) {
   const TopUpKind* kind = kindOf(r.args.value(0));
   if (!kind) return notFound("没有这个充值", "unknown top-up kind");
@@ -322,7 +306,8 @@ Reply MallArea::directTopUp(const Request& r) {
   if (code.isEmpty())
     return Reply::json(QJsonObject{{"code", 406}, {"msg", mobile}, {"mtype", 1}, {"detail", "an SMS check is needed"}},
                        406);
-  if (auto refused = spendTopUpCode(mobile, code)) return *refused;
+  // The codes the application API sends ("/auth/verifymobile" with c = 4).
+  if (auto refused = AccountsArea::spendSmsCode(w, mobile, "4", code)) return *refused;
 
   if (QLatin1String(kind->accountKey) == QLatin1String("qq") && boundQQ.isEmpty())
     w.updateProfile(r.uid, QJsonObject{{"qq", account}});

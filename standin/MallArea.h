@@ -47,8 +47,6 @@ class MallArea : public Area {
   QJsonObject goodsJson(const Request& r, const QSqlQuery& q) const;
   QJsonArray records(const Request& r, QSqlQuery q) const;
   QJsonArray productsOf(const QString& kind) const;
-  // The SMS code of the top-up check: spent when right.
-  std::optional<Reply> spendTopUpCode(const QString& mobile, const QString& given);
 
   QJsonObject content_;
   QString contentError_;
