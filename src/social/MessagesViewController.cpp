@@ -77,10 +77,7 @@ void MessagesViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        const Value body = Alert::getDict(response.bodyText());
-        platform::log(QStringLiteral("获取到的数据为Error：%1").arg(error.text));
-        platform::log(SocialViews::textOf(body["detail"]));
-        platform::log(SocialViews::textOf(body["msg"]));
+        SocialViews::logFailure(QStringLiteral("/users/messages"), error, response);
         if (SocialViews::isForbidden(error)) Alert::reLogin(*self);
         // Otherwise the mailbox keeps what it showed.
       },
