@@ -210,10 +210,9 @@ QList<services::IMRecentSession> NoticeViewController::sort(QList<services::IMRe
 
 void NoticeViewController::reload() {
   auto& im = services::IMClient::shared();
-  recentSessions_ = im.recentSessions();
   const QString me = im.currentAccount();
   QList<services::IMRecentSession> others;
-  for (const auto& session : recentSessions_)
+  for (const auto& session : im.recentSessions())
     if (session.peer != me) others.append(session);
   shown_ = sort(others);
   if (table_) table_->reloadData();

@@ -85,7 +85,6 @@ class NoticeViewController : public BaseBgViewViewController,
   bool isTop() const;
 
   platform::Value kmArray_;
-  QList<services::IMRecentSession> recentSessions_;
   QList<services::IMRecentSession> shown_;
   std::shared_ptr<ui::TableView> table_;
   qreal row_height_ = 0;
