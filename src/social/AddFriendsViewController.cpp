@@ -80,13 +80,9 @@ std::shared_ptr<ui::TableViewCell> AddFriendsViewController::cellForRow(ui::Tabl
   const QString identifier = QString::fromLatin1(kCellId);
   auto cell = tableView.dequeueReusableCell(identifier);
   if (!cell) {
-    cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
-    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-    cell->setBackgroundColor(Qt::transparent);
+    cell = SocialViews::cardCell(identifier, QRectF(0, 0, tableView.diy_width(), row_height_),
+                                 SocialViews::stretched(QStringLiteral("bg_2"), 25, 10, 25, 10));
     auto content = cell->contentView();
-    auto bg = ui::ImageView::create(QRectF(0, 0, tableView.diy_width(), row_height_));
-    bg->setImage(SocialViews::stretched(QStringLiteral("bg_2"), 25, 10, 25, 10));
-    content->addSubview(bg);
 
     auto avatar = SocialViews::roundAvatar(QRectF(d(32), (row_height_ - d(68)) / 2, d(68), d(68)));
     avatar->setTag(kAvatar);

@@ -210,13 +210,9 @@ std::shared_ptr<ui::TableViewCell> FriendViewController::cellForRow(ui::TableVie
   const QString identifier = QString::fromLatin1(kCellId);
   auto cell = tableView.dequeueReusableCell(identifier);
   if (!cell) {
-    cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
-    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-    cell->setBackgroundColor(Qt::transparent);
+    cell = SocialViews::cardCell(identifier, QRectF(0, 0, d(640), row_height_),
+                                 SocialViews::stretched(QStringLiteral("bg_3"), 15, 10, 15, 10));
     auto content = cell->contentView();
-    auto bg = ui::ImageView::create(QRectF(0, 0, d(640), row_height_));
-    bg->setImage(SocialViews::stretched(QStringLiteral("bg_3"), 15, 10, 15, 10));
-    content->addSubview(bg);
     auto icon = ui::ImageView::create(QRectF(d(32), (row_height_ - d(42)) / 2, d(42), d(42)));
     icon->setTag(kIcon);
     content->addSubview(icon);

@@ -221,14 +221,9 @@ std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRow(ui::TableV
   auto cell = tableView.dequeueReusableCell(identifier);
   const qreal tw = tableView.diy_width();
   if (!cell) {
-    cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
-    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
-    cell->setBackgroundColor(Qt::transparent);
+    cell = SocialViews::cardCell(identifier, QRectF(0, 0, tw, row_height_),
+                                 SocialViews::stretched(QStringLiteral("bg_2"), 10, 10, 10, 10));
     auto content = cell->contentView();
-
-    auto bg = ui::ImageView::create(QRectF(0, 0, tw, row_height_));
-    bg->setImage(SocialViews::stretched(QStringLiteral("bg_2"), 10, 10, 10, 10));
-    content->addSubview(bg);
 
     auto rowView = MessageCellView::initWithFrame(QRectF(6, 0, tw - 12, row_height_));
     rowView->setTag(kCellView);

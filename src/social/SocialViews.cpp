@@ -27,6 +27,17 @@ std::shared_ptr<ui::Button> SocialViews::rowButton(const QRectF& frame, std::fun
   return button;
 }
 
+std::shared_ptr<ui::TableViewCell> SocialViews::cardCell(const QString& identifier, const QRectF& cardFrame,
+                                                        const ui::Image& card) {
+  auto cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);
+  cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+  cell->setBackgroundColor(Qt::transparent);
+  auto bg = ui::ImageView::create(cardFrame);
+  bg->setImage(card);
+  cell->contentView()->addSubview(bg);
+  return cell;
+}
+
 std::shared_ptr<ui::ImageView> SocialViews::roundAvatar(const QRectF& frame) {
   auto avatar = ui::ImageView::create(frame);
   avatar->setBorderWidth(1);

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +29,10 @@ class SocialViews {
   // A whole row's transparent button with the grey arrow at its right end
   // (gold while pressed); `tap` runs on a tap.
   static std::shared_ptr<ui::Button> rowButton(const QRectF& frame, std::function<void()> tap);
+  // A reusable row cell that never shows selection, transparent, with the
+  // card picture filling `cardFrame` of its content view.
+  static std::shared_ptr<ui::TableViewCell> cardCell(const QString& identifier, const QRectF& cardFrame,
+                                                     const ui::Image& card);
   // A small red count badge (white bold 9-point title), hidden.
   static std::shared_ptr<ui::Button> badge(const QRectF& frame, qreal cornerRadius);
   // The text of an unread count: "%ld" below 100, "99+" from 100 on.
