@@ -237,8 +237,9 @@ Reply AccountsArea::putProfile(const Request& r) {
       const qsizetype length = text.toUcs4().size();
       if (length < rule->min || length > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
       for (const char* once : kBoundOnce) {
+        if (it.key() != QLatin1String(once)) continue;
         const QString bound = w.profileFields(r.uid).value(once).toString();
-        if (it.key() == QLatin1String(once) && !bound.isEmpty() && bound != text)
+        if (!bound.isEmpty() && bound != text)
           return Reply::json(QJsonObject{{"code", 1}, {"msg", "已经绑定过了，不能修改哦"}});
       }
       changes.insert(it.key(), text);
