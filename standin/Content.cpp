@@ -12,25 +12,6 @@ namespace {
 // Content files are small; anything bigger is a mistake.
 constexpr qint64 kMaxContentFile = 4 * 1024 * 1024;
 
-std::optional<QJsonDocument> readJson(const QString& dir, const QString& name, QString* error) {
-  QFile f(QDir(dir).filePath(name));
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QString("cannot read %1").arg(f.fileName());
-    return std::nullopt;
-  }
-  if (f.size() > kMaxContentFile) {
-    *error = QString("%1 is too large").arg(f.fileName());
-    return std::nullopt;
-  }
-  QJsonParseError pe;
-  QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-  if (pe.error != QJsonParseError::NoError) {
-    *error = QString("%1: %2 at offset %3").arg(f.fileName(), pe.errorString()).arg(pe.offset);
-    return std::nullopt;
-  }
-  return doc;
-}
-
 bool fail(QString* error, const QString& text) {
   *error = text;
   return false;
@@ -83,6 +64,25 @@ bool loadBooks(Content& c, const QJsonObject& root, QString* error) {
 }
 
 }  // namespace
+
+std::optional<QJsonDocument> Content::readJson(const QString& dir, const QString& name, QString* error) {
+  QFile f(QDir(dir).filePath(name));
+  if (!f.open(QIODevice::ReadOnly)) {
+    *error = QString("cannot read %1").arg(f.fileName());
+    return std::nullopt;
+  }
+  if (f.size() > kMaxContentFile) {
+    *error = QString("%1 is too large").arg(f.fileName());
+    return std::nullopt;
+  }
+  QJsonParseError pe;
+  QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+  if (pe.error != QJsonParseError::NoError) {
+    *error = QString("%1: %2 at offset %3").arg(f.fileName(), pe.errorString()).arg(pe.offset);
+    return std::nullopt;
+  }
+  return doc;
+}
 
 int Question::optionIndex(qint64 optionId) const {
   for (int k = 0; k < options.size(); ++k) {

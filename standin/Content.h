@@ -4,6 +4,7 @@
 // ranks.json, cards.json, demo.json). Everything here is read-only; the state
 // that changes lives in World.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -78,6 +79,8 @@ class Content {
  public:
   // Reads and checks every file of `dir`; on failure gives nothing and says why.
   static std::optional<Content> load(const QString& dir, QString* error);
+  // One JSON file `name` of `dir`, size-capped; on failure gives nothing and says why.
+  static std::optional<QJsonDocument> readJson(const QString& dir, const QString& name, QString* error);
 
   QString welcome;
   QList<Book> books;

@@ -3,9 +3,6 @@
 #include "AccountsArea.h"
 #include "PointsArea.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace standin {
@@ -56,18 +53,13 @@ Reply topUpAnswer(int status, const QString& prompt) {
 }  // namespace
 
 MallArea::MallArea(World& world) : Area(world) {
-  QFile f(QDir(w.content().dir).filePath("mall.json"));
-  if (!f.open(QIODevice::ReadOnly)) {
-    contentError_ = "mall.json: " + f.errorString();
-    return;
-  }
-  QJsonParseError e;
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &e);
-  if (!doc.isObject()) {
-    contentError_ = "mall.json: " + e.errorString();
-    return;
-  }
-  content_ = doc.object();
+  // Without its file the mall is empty; the log says why.
+  QString error;
+  const auto doc = Content::readJson(w.content().dir, "mall.json", &error);
+  if (doc && doc->isObject())
+    content_ = doc->object();
+  else
+    w.log("mall: no goods: " + (doc ? QStringLiteral("mall.json holds no object") : error));
 }
 
 QStringList MallArea::tables() const {
