@@ -7,7 +7,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "session/ToolUtils.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 
 #include <QRegularExpression>
@@ -127,9 +126,4 @@ void SocialViews::logFailure(const QString& what, const net::HttpError& error, c
 bool SocialViews::isImAccount(const QString& account) {
   static const QRegularExpression pattern(QStringLiteral("^kmim[0-9]{1,19}$"));
   return pattern.match(account).hasMatch();
-}
-
-QString SocialViews::ownImAccount() {
-  const QString uid = UserInfo::shareUserInfo().uid().text();
-  return uid.isEmpty() ? QString() : QStringLiteral("kmim") + uid;
 }

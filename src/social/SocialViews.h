@@ -63,5 +63,4 @@ class SocialViews {
   static void logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response);
   // "kmim" followed by decimal digits: an account of the messaging service.
   static bool isImAccount(const QString& account);
-  static QString ownImAccount();  // "kmim" + the signed-in uid, or empty
 };
