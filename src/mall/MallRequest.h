@@ -12,8 +12,6 @@
 #include <memory>
 
 class ShareRecord;
-#include <functional>
-#include <memory>
 
 class MallRequest {
  public:
