@@ -45,6 +45,8 @@ QList<QList<MyFriendViewController::Row>> MyFriendViewController::sections(const
     Row row;
     row.account = person.account;
     row.key = keyed.pinYin;
+    row.avatarUrl = person.avatarUrl;
+    row.gender = person.gender;
     const QString cleanedAccount = ChineseString::RemoveSpecialCharacter(person.account);
     row.name = keyed.string.endsWith(cleanedAccount)
                    ? keyed.string.left(keyed.string.size() - cleanedAccount.size())
@@ -296,11 +298,8 @@ std::shared_ptr<ui::TableViewCell> MyFriendViewController::cellForRow(ui::TableV
   const Row& row = letterSortArray_.at(indexPath.section).at(indexPath.row);
   auto content = cell->contentView();
   std::static_pointer_cast<KMlabel>(content->viewWithTag(kName))->setText(row.name);
-  const auto person = std::find_if(resultArray_.begin(), resultArray_.end(),
-                                   [&](const services::IMUser& p) { return p.account == row.account; });
-  const QString avatarPath = person != resultArray_.end() ? person->avatarUrl : QString();
-  const int gender = person != resultArray_.end() ? person->gender : services::IMGenderGirl;
-  SocialViews::showAvatar(*std::static_pointer_cast<ui::ImageView>(content->viewWithTag(kAvatar)), avatarPath, gender);
+  SocialViews::showAvatar(*std::static_pointer_cast<ui::ImageView>(content->viewWithTag(kAvatar)), row.avatarUrl,
+                          row.gender);
   return cell;
 }
 

@@ -31,6 +31,8 @@ class MyFriendViewController : public BaseBgViewViewController,
     QString name;
     QString account;
     QString key;  // the sort key of the name and account
+    QString avatarUrl;
+    int gender = services::IMGenderGirl;
   };
 
   ~MyFriendViewController() override;
