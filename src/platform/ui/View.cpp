@@ -487,12 +487,13 @@ void View::setNeedsDisplay() {
   Window* w = window();
   if (!w) return;
   // Where the view draws now (a text may run past its bounds).
-  const QRectF inRoot = presentedRectInRoot();
+  const QTransform toRoot = presentedTransformToRoot();
+  const QRectF inRoot = toRoot.mapRect(presentedBounds());
   if (clips_) {
     w->invalidate(inRoot);
     return;
   }
-  w->invalidate(inRoot | presentedTransformToRoot().mapRect(drawingRect()));
+  w->invalidate(inRoot | toRoot.mapRect(drawingRect()));
 }
 
 namespace {
