@@ -36,18 +36,24 @@ Window::Window(QWidget* parent) : QWidget(parent) {
   dispatcher_.setRoot(view_);
 }
 
+namespace {
+// Gives a native widget back to its view: the window stops watching its
+// presses and no longer parents it.
+void handNativeWidgetBack(QWidget* widget, QObject* window) {
+  widget->removeEventFilter(window);
+  for (QWidget* c : widget->findChildren<QWidget*>()) c->removeEventFilter(window);
+  widget->setParent(nullptr);
+}
+}  // namespace
+
 Window::~Window() {
   if (g_keyWindow == this) g_keyWindow = nullptr;
   dispatcher_.cancel();
   view_->setHostWindow(nullptr);
   // Native widgets belong to their views; give them back before Qt deletes
   // our children (the covers are ours).
-  for (auto& n : natives_) {
-    if (!n.widget) continue;
-    n.widget->removeEventFilter(this);
-    for (QWidget* c : n.widget->findChildren<QWidget*>()) c->removeEventFilter(this);
-    n.widget->setParent(nullptr);
-  }
+  for (auto& n : natives_)
+    if (n.widget) handNativeWidgetBack(n.widget, this);
 }
 
 QRectF Window::screenBounds() { return mainScreenBounds(); }
@@ -262,9 +268,7 @@ void Window::syncNativeWidgets() {
     for (const Native& n : next) kept = kept || (old.widget && n.widget == old.widget);
     if (old.widget && !kept) {
       old.widget->hide();
-      old.widget->removeEventFilter(this);
-      for (QWidget* c : old.widget->findChildren<QWidget*>()) c->removeEventFilter(this);
-      old.widget->setParent(nullptr);
+      handNativeWidgetBack(old.widget, this);
     }
     if (!kept && old.cover) {
       update(old.coverRegion);
