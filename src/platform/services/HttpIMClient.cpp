@@ -76,6 +76,12 @@ QString HttpIMClient::checkReady() const {
   return {};
 }
 
+QString HttpIMClient::checkReady(const QString& other) const {
+  const QString error = checkReady();
+  if (error.isEmpty() && other.trimmed().isEmpty()) return kNoAccount;
+  return error;
+}
+
 void HttpIMClient::call(const QString& method, const QString& path, const Value& body, Ok ok, Fail fail) {
   net::HttpRequest request;
   request.method = method;
@@ -527,8 +533,7 @@ void HttpIMClient::markAllMessagesRead(const QString& peer) {
 }
 
 void HttpIMClient::sendText(const QString& peer, const QString& text, IMSendCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && peer.trimmed().isEmpty()) error = kNoAccount;
+  QString error = checkReady(peer);
   if (error.isEmpty() && text.trimmed().isEmpty()) error = kEmptyText;
   if (!error.isEmpty()) {
     if (completion) {
@@ -635,8 +640,7 @@ QStringList HttpIMClient::blacklist() const { return current_.isEmpty() ? QStrin
 bool HttpIMClient::isInBlacklist(const QString& account) const { return blacklist().contains(account); }
 
 void HttpIMClient::addToBlacklist(const QString& account, IMCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
+  const QString error = checkReady(account);
   if (!error.isEmpty()) return complete(std::move(completion), error);
   write(QStringLiteral("POST"), QStringLiteral("/blacklist/") + segment(account), Value(Value::Map{}),
         std::move(completion), [this, account](const Value&) {
@@ -645,8 +649,7 @@ void HttpIMClient::addToBlacklist(const QString& account, IMCompletion completio
 }
 
 void HttpIMClient::removeFromBlacklist(const QString& account, IMCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
+  const QString error = checkReady(account);
   if (!error.isEmpty()) return complete(std::move(completion), error);
   write(QStringLiteral("DELETE"), QStringLiteral("/blacklist/") + segment(account), Value(), std::move(completion),
         [this, account](const Value&) { blacklist_.removeAll(account); });
@@ -655,16 +658,14 @@ void HttpIMClient::removeFromBlacklist(const QString& account, IMCompletion comp
 // --- friend requests and notifications -------------------------------------
 
 void HttpIMClient::requestFriend(const QString& account, const QString& message, IMCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
+  const QString error = checkReady(account);
   if (!error.isEmpty()) return complete(std::move(completion), error);
   write(QStringLiteral("POST"), QStringLiteral("/friends/requests"), Value{{"to", account}, {"msg", message}},
         std::move(completion));
 }
 
 void HttpIMClient::acceptFriend(const QString& account, IMCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
+  const QString error = checkReady(account);
   if (!error.isEmpty()) return complete(std::move(completion), error);
   write(QStringLiteral("POST"), QStringLiteral("/friends/%1/accept").arg(segment(account)), Value(Value::Map{}),
         std::move(completion), [this, account](const Value&) {
@@ -673,8 +674,7 @@ void HttpIMClient::acceptFriend(const QString& account, IMCompletion completion)
 }
 
 void HttpIMClient::rejectFriend(const QString& account, IMCompletion completion) {
-  QString error = checkReady();
-  if (error.isEmpty() && account.trimmed().isEmpty()) error = kNoAccount;
+  const QString error = checkReady(account);
   if (!error.isEmpty()) return complete(std::move(completion), error);
   write(QStringLiteral("POST"), QStringLiteral("/friends/%1/reject").arg(segment(account)), Value(Value::Map{}),
         std::move(completion));

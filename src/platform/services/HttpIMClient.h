@@ -101,6 +101,7 @@ class HttpIMClient : public IMClient {
   void write(const QString& method, const QString& path, const platform::Value& body, IMCompletion completion,
              std::function<void(const platform::Value&)> applied = {});
   QString checkReady() const;
+  QString checkReady(const QString& other) const;  // and another account is named
   void later(std::function<void()> block);
   void complete(IMCompletion completion, const QString& error);
 
