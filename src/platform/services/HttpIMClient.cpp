@@ -359,7 +359,7 @@ IMMessage HttpIMClient::messageFrom(const Value& v) const {
   return m;
 }
 
-// Adds a message to its conversation, in id order, once; false when it was there.
+// Adds a message to its conversation, in id order, once (a message held already is left).
 void HttpIMClient::addToConversation(const IMMessage& message) {
   auto& conversation = conversations_[message.peer()];
   for (const IMMessage& m : conversation) {
