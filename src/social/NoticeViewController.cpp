@@ -161,13 +161,9 @@ void NoticeViewController::getRedPointJsonData() {
 
 void NoticeViewController::initFootview() {
   std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
-  alertLab_ = Alert::DIYLabelWithFrame(QRectF(0, 0, table_->diy_width(), d(80)), QStringLiteral("点击加载更多"));
-  alertLab_->setFont(ui::Font::system(d(30)));
-  alertLab_->setTextColor(ui::rgb(167, 110, 45));
-  alertLab_->setUserInteractionEnabled(true);
-  alertLab_->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
+  alertLab_ = SocialViews::loadMoreFooter(table_->diy_width(), [weakSelf] {
     if (auto self = weakSelf.lock()) self->loadMore();
-  }));
+  });
   table_->setTableFooterView(alertLab_);
 }
 

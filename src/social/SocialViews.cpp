@@ -6,6 +6,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
 
@@ -35,6 +36,15 @@ std::shared_ptr<ui::TableViewCell> SocialViews::cardCell(const QString& identifi
   bg->setImage(card);
   cell->contentView()->addSubview(bg);
   return cell;
+}
+
+std::shared_ptr<ui::Label> SocialViews::loadMoreFooter(qreal width, std::function<void()> tap) {
+  auto footer = Alert::DIYLabelWithFrame(QRectF(0, 0, width, ui::d(80)), QStringLiteral("点击加载更多"));
+  footer->setFont(ui::Font::system(ui::d(30)));
+  footer->setTextColor(ui::rgb(167, 110, 45));
+  footer->setUserInteractionEnabled(true);
+  footer->addGestureRecognizer(ui::TapGestureRecognizer::create(std::move(tap)));
+  return footer;
 }
 
 std::shared_ptr<ui::ImageView> SocialViews::roundAvatar(const QRectF& frame) {

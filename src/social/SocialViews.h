@@ -33,6 +33,8 @@ class SocialViews {
   // card picture filling `cardFrame` of its content view.
   static std::shared_ptr<ui::TableViewCell> cardCell(const QString& identifier, const QRectF& cardFrame,
                                                      const ui::Image& card);
+  // The table footer "点击加载更多" in brown, `width` wide; `tap` runs on a tap.
+  static std::shared_ptr<ui::Label> loadMoreFooter(qreal width, std::function<void()> tap);
   // A small red count badge (white bold 9-point title), hidden.
   static std::shared_ptr<ui::Button> badge(const QRectF& frame, qreal cornerRadius);
   // The text of an unread count: "%ld" below 100, "99+" from 100 on.
