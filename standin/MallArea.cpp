@@ -53,13 +53,12 @@ Reply topUpAnswer(int status, const QString& prompt) {
 }  // namespace
 
 MallArea::MallArea(World& world) : Area(world) {
-  // Without its file the mall is empty; the log says why.
-  QString error;
-  const auto doc = Content::readJson(w.content().dir, "mall.json", &error);
+  // Without its file the mall is empty; contentError() says why.
+  const auto doc = Content::readJson(w.content().dir, "mall.json", &contentError_);
   if (doc && doc->isObject())
     content_ = doc->object();
-  else
-    w.log("mall: no goods: " + (doc ? QStringLiteral("mall.json holds no object") : error));
+  else if (doc)
+    contentError_ = QStringLiteral("mall.json holds no object");
 }
 
 QStringList MallArea::tables() const {

@@ -30,6 +30,9 @@ class MallArea : public Area {
   // this time is the same order (a second tap, a retried request).
   static constexpr qint64 kRepeatWindowMs = 60 * 1000;
 
+  // Why the content's mall file could not be read (empty when it was).
+  QString contentError() const { return contentError_; }
+
  private:
   Reply mall(const Request& r);
   Reply order(const Request& r);
@@ -46,6 +49,7 @@ class MallArea : public Area {
   QJsonArray productsOf(const QString& kind) const;
 
   QJsonObject content_;
+  QString contentError_;
 };
 
 }  // namespace standin
