@@ -65,14 +65,6 @@ class MallRoad : public StandinRoad<MallScreens> {
     return out;
   }
   int balance() { return call("GET", web("/points/point"))["points"].intValue(); }
-  QString lastTopUpCode() const {
-    static const QRegularExpression re("\\(c=4\\): (\\d+)$");
-    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
-      const auto m = re.match(*it);
-      if (m.hasMatch()) return m.captured(1);
-    }
-    return {};
-  }
   // The demo student, signed in through the API as the login screen would.
   void signIn() {
     platform::Value params{{"username", "13800000000"}, {"password", ToolUtils::md5HexDigest("123456")}};
@@ -240,11 +232,11 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
   ASSERT_TRUE(tapCaption(screen, "确认"));
   ASSERT_TRUE(waitFor([&] { return topUp->codeTf() != nullptr; }, "the SMS check"));
   ASSERT_TRUE(screen.tap(topUp->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastTopUpCode().isEmpty(); }, "the SMS code"));
+  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("4").isEmpty(); }, "the SMS code"));
   screen.advance(1.0);
   EXPECT_EQ(topUp->getCodeButton()->currentTitle(), "60秒");
   screen.snapshot("e2e-mall-sms-check");
-  ASSERT_TRUE(screen.type(topUp->codeTf(), lastTopUpCode()));
+  ASSERT_TRUE(screen.type(topUp->codeTf(), lastSmsCode("4")));
   ASSERT_TRUE(tapCaption(screen, "确定"));
   ASSERT_TRUE(waitFor([&] { return topUp->success(); }, "the top-up"));
   ASSERT_TRUE(waitFor([&] { return screen.isShowing("朕知道了"); }, "the message"));

@@ -78,14 +78,6 @@ class RewardsRoad : public StandinRoad<> {
   std::shared_ptr<T> top(int tab) const {
     return std::dynamic_pointer_cast<T>(stack(tab)->topViewController());
   }
-  QString lastCode() const {
-    const QRegularExpression re("\\(c=1\\): (\\d+)$");
-    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
-      const auto m = re.match(*it);
-      if (m.hasMatch()) return m.captured(1);
-    }
-    return QString();
-  }
   ::testing::AssertionResult tapCaption(const QString& text) {
     for (auto v = screen.viewWithText(text); v; v = v->superview())
       if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
@@ -133,8 +125,8 @@ TEST_F(RewardsRoad, ANewStudentsFirstRunEndsOnTheRewardPanel) {
   ASSERT_TRUE(reg);
   ASSERT_TRUE(screen.replaceText(reg->mobileTf(), "13933334444"));
   ASSERT_TRUE(screen.tap(reg->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastCode().isEmpty(); }, "the SMS code"));
-  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastCode()));
+  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("1").isEmpty(); }, "the SMS code"));
+  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastSmsCode("1")));
   ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "secret1"));
   ASSERT_TRUE(screen.tap(reg->regBt()));
   ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));

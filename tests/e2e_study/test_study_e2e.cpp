@@ -47,14 +47,6 @@ class StudyRoad : public StandinRoad<> {
     StandinRoad::TearDown();
   }
 
-  QString lastCode() const {
-    const QRegularExpression re("\\(c=1\\): (\\d+)$");
-    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
-      const auto m = re.match(*it);
-      if (m.hasMatch()) return m.captured(1);
-    }
-    return QString();
-  }
   std::shared_ptr<StudyViewController> study() const {
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
     return std::dynamic_pointer_cast<StudyViewController>(nav->rootViewController());
@@ -82,8 +74,8 @@ TEST_F(StudyRoad, ANewStudentPassesTheOnboardingAndTheSplashAndSeesTheBooks) {
   ASSERT_TRUE(reg);
   ASSERT_TRUE(screen.replaceText(reg->mobileTf(), "13922223333"));
   ASSERT_TRUE(screen.tap(reg->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastCode().isEmpty(); }, "the SMS code"));
-  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastCode()));
+  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("1").isEmpty(); }, "the SMS code"));
+  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastSmsCode("1")));
   ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "secret1"));
   ASSERT_TRUE(screen.tap(reg->regBt()));
   ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));

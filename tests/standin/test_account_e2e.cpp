@@ -45,15 +45,6 @@ class AccountRoad : public StandinRoad<> {
     services::IMClient::shared().registerApp("e2e", "devPush");
   }
 
-  // The last SMS code the stand-in sent for that purpose ("1" registration, "2" reset).
-  QString lastCode(const QString& c) const {
-    const QRegularExpression re(QString("\\(c=%1\\): (\\d+)$").arg(c));
-    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
-      const auto m = re.match(*it);
-      if (m.hasMatch()) return m.captured(1);
-    }
-    return QString();
-  }
 
   // The study tab's gate: the pager in a stack of its own, presented.
   std::shared_ptr<ZheZhaoViewController> presentPager(int* opened) {
@@ -104,7 +95,7 @@ TEST_F(AccountRoad, RegisterSignOutSignInChangeRecoverAndSignInAgain) {
   ASSERT_TRUE(screen.replaceText(reg->mobileTf(), mobile));
   ASSERT_TRUE(screen.tap(reg->getCodeButton()));
   ASSERT_TRUE(waitFor([&] { return reg->timer() != nullptr; }, "the registration code"));
-  const QString regCode = lastCode("1");
+  const QString regCode = lastSmsCode("1");
   ASSERT_FALSE(regCode.isEmpty());
   EXPECT_EQ(reg->valid_seconds(), "60");
   ASSERT_TRUE(screen.replaceText(reg->codeTf(), regCode));
@@ -155,7 +146,7 @@ TEST_F(AccountRoad, RegisterSignOutSignInChangeRecoverAndSignInAgain) {
   ASSERT_TRUE(waitFor([&] { return screen.topAs<GetCodeViewController>() != nullptr; }, "the reset code"));
   screen.settle();
   auto code = screen.topAs<GetCodeViewController>();
-  const QString resetCode = lastCode("2");
+  const QString resetCode = lastSmsCode("2");
   ASSERT_FALSE(resetCode.isEmpty());
   ASSERT_TRUE(screen.replaceText(code->codeTf(), resetCode));
   ASSERT_TRUE(screen.tap(code->submitBt()));

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <functional>
@@ -83,6 +84,17 @@ class StandinRoad : public Base {
   }
 
   standin::World& world() { return server->api()->world(); }
+
+  // The last SMS code the stand-in sent for purpose `c` ("1" registration,
+  // "2" reset, "4" top-up), read from its log line; empty when none.
+  QString lastSmsCode(const QString& c) const {
+    const QRegularExpression re(QString("\\(c=%1\\): (\\d+)$").arg(c));
+    for (auto it = serverLog.crbegin(); it != serverLog.crend(); ++it) {
+      const auto m = re.match(*it);
+      if (m.hasMatch()) return m.captured(1);
+    }
+    return QString();
+  }
 
   // Runs the loop (real sockets, the test clock in steps of 50 ms) until
   // `done`; a failure with the stand-in's last lines after `ms`.
