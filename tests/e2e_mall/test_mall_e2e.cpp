@@ -232,7 +232,13 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
   ASSERT_TRUE(tapCaption(screen, "确认"));
   ASSERT_TRUE(waitFor([&] { return topUp->codeTf() != nullptr; }, "the SMS check"));
   ASSERT_TRUE(screen.tap(topUp->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("4").isEmpty(); }, "the SMS code"));
+  // The test clock stands still while the code goes out, so that however long
+  // that takes, the second below brings the countdown's first tick.
+  QElapsedTimer codeGuard;
+  codeGuard.start();
+  while (lastSmsCode("4").isEmpty() && codeGuard.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(lastSmsCode("4").isEmpty()) << "no SMS code\n" << serverLog.join('\n').toStdString();
   screen.advance(1.0);
   EXPECT_EQ(topUp->getCodeButton()->currentTitle(), "60秒");
   screen.snapshot("e2e-mall-sms-check");
