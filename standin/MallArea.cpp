@@ -73,7 +73,6 @@ QStringList MallArea::tables() const {
       "at_ms INTEGER NOT NULL, detail TEXT NOT NULL, repeat_key TEXT NOT NULL, envelopes INTEGER NOT NULL DEFAULT 0, "
       "envelopes_taken INTEGER NOT NULL DEFAULT 0)",
       "CREATE INDEX IF NOT EXISTS mall_orders_by_student ON mall_orders (uid, id DESC)",
-      "CREATE INDEX IF NOT EXISTS mall_orders_by_repeat ON mall_orders (uid, repeat_key, at_ms)",
       "CREATE TABLE IF NOT EXISTS mall_addresses (uid INTEGER PRIMARY KEY, name TEXT NOT NULL, mobile TEXT NOT NULL, "
       "address TEXT NOT NULL, fulladdress TEXT NOT NULL)",
       // A shared envelope's page, by the token in its link.
@@ -152,7 +151,19 @@ Reply MallArea::order(const Request& r) {
   if (name.isEmpty() || address.isEmpty() || fulladdress.isEmpty())
     return Reply::error(400, 5, "收货地址不完整", "deliveraddress needs name, mobile, address and fulladdress");
   if (!isMobile(mobile)) return Reply::error(400, 5, "请输入合法的手机号码", "deliveraddress.mobile is no mobile number");
+  // Lengths in characters (an emoji counts one), as the comment's.
+  struct Limit {
+    const QString& text;
+    int most;
+    const char* refusal;
+  };
+  for (const Limit& l : {Limit{name, kNameLimit, "收货人姓名不能超过20个字"}, Limit{address, kRegionLimit, "所在区域不能超过60个字"},
+                         Limit{fulladdress, kDetailLimit, "详细地址不能超过100个字"}}) {
+    if (hasNul(l.text)) return Reply::error(400, 5, "收货地址含有无效字符", "deliveraddress holds a NUL character");
+    if (l.text.toUcs4().size() > l.most) return Reply::error(400, 5, l.refusal, "a deliveraddress field is too long");
+  }
   const QString comments = body.value("comments").toString();
+  if (hasNul(comments)) return Reply::error(400, 6, "留言含有无效字符", "comments hold a NUL character");
   if (comments.toUcs4().size() > kCommentLimit) return Reply::error(400, 6, "留言不能超过45字", "comments too long");
 
   QSqlQuery g = w.exec("SELECT * FROM mall_goods WHERE id = ?", {productId});
@@ -160,21 +171,8 @@ Reply MallArea::order(const Request& r) {
   const int price = g.value("points").toInt();
   const QString productName = g.value("name").toString();
 
-  // The same order again (a second tap, a retried request): the first answer, no second payment.
-  const QString repeatKey = QString("%1|%2|%3|%4|%5|%6").arg(productId).arg(name, mobile, address, fulladdress, comments);
-  QSqlQuery same = w.exec("SELECT id, envelopes FROM mall_orders WHERE uid = ? AND repeat_key = ? AND at_ms >= ? "
-                          "ORDER BY at_ms DESC LIMIT 1",
-                          {r.uid, repeatKey, w.nowMs() - kRepeatWindowMs});
-  const QJsonObject envelope = content_.value("envelope").toObject();
-  auto answer = [&](qint64 orderId) {
-    return Reply::ok({{"id", orderId},
-                      {"points", w.points(r.uid)},
-                      {"redEnvelopes", QJsonObject{{"totalNum", envelope.value("totalNum").toInt(3)},
-                                                   {"summary", envelope.value("summary").toString()}}}},
-                     "兑换成功");
-  };
-  if (same.next()) return answer(same.value(0).toLongLong());
-
+  // Every order is checked and paid on its own: the program takes no second
+  // tap while an order runs, so a second order is a purchase the student meant.
   if (g.value("usednum").toInt() >= g.value("totalnum").toInt())
     return Reply::error(400, 2, "该商品已兑完，请等待补货", "out of stock");
   if (w.points(r.uid) < price) return Reply::error(400, 3, "金币不足", "not enough coins");
@@ -186,15 +184,21 @@ Reply MallArea::order(const Request& r) {
                                         "<p>收货地址：%3%4</p><p>订单已提交，1-4个工作日内发货。</p>")
                              .arg(name.toHtmlEscaped(), masked(mobile), address.toHtmlEscaped(),
                                   fulladdress.toHtmlEscaped());
+  const QJsonObject envelope = content_.value("envelope").toObject();
+  // "repeat_key" is read no more (an order repeated within a minute once got
+  // the first one's answer); the column stays for the states that have it.
   w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key, envelopes) "
-         "VALUES (?, 2, 1, ?, ?, ?, ?, ?, ?, ?)",
-         {r.uid, productName, g.value("picture").toString(), price, w.nowMs(), detail, repeatKey,
-          envelope.value("totalNum").toInt(3)});
+         "VALUES (?, 2, 1, ?, ?, ?, ?, ?, '', ?)",
+         {r.uid, productName, g.value("picture").toString(), price, w.nowMs(), detail, envelope.value("totalNum").toInt(3)});
   const qint64 orderId = w.value("SELECT last_insert_rowid()").toLongLong();
   w.exec("INSERT OR REPLACE INTO mall_addresses (uid, name, mobile, address, fulladdress) VALUES (?, ?, ?, ?, ?)",
          {r.uid, name, mobile, address, fulladdress});
   w.log(QString("mall: order %1 of product %2 by student %3").arg(orderId).arg(productId).arg(r.uid));
-  return answer(orderId);
+  return Reply::ok({{"id", orderId},
+                    {"points", w.points(r.uid)},
+                    {"redEnvelopes", QJsonObject{{"totalNum", envelope.value("totalNum").toInt(3)},
+                                                 {"summary", envelope.value("summary").toString()}}}},
+                   "兑换成功");
 }
 
 // ---------------------------------------------------------------- records

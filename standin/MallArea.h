@@ -1,6 +1,6 @@
 #pragma once
-// The mall: the goods and their stock, goods orders (paid in coins, made
-// once), the delivery address of the last order, the direct top-ups of QQ
+// The mall: the goods and their stock, goods orders (paid in coins; each
+// order is checked and paid on its own), the delivery address of the last order, the direct top-ups of QQ
 // coins, mobile data and phone credit (each checked by an SMS code: the first
 // try is answered 406 with the number the code goes to), the exchange records
 // with their "more" pages, and the red envelopes that come with goods orders.
@@ -26,9 +26,11 @@ class MallArea : public Area {
   static constexpr int kRecordsPage = 20;
   static constexpr int kMaxRecordsPage = 50;
   static constexpr int kCommentLimit = 45;
-  // An order repeated with the same product, address and comment within
-  // this time is the same order (a second tap, a retried request).
-  static constexpr qint64 kRepeatWindowMs = 60 * 1000;
+  // The longest delivery texts, in characters: the recipient's name, the
+  // region and the detailed address.
+  static constexpr int kNameLimit = 20;
+  static constexpr int kRegionLimit = 60;
+  static constexpr int kDetailLimit = 100;
 
   // Why the content's mall file could not be read (empty when it was).
   QString contentError() const { return contentError_; }

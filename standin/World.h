@@ -149,6 +149,8 @@ bool scalarText(const QJsonValue& v, QString* out);
 bool parseId(const QString& text, qint64* out);
 bool isMd5Hex(const QString& s);
 bool isMobile(const QString& s);
+// A NUL character: refused in every text the stand-in stores.
+inline bool hasNul(const QString& s) { return s.contains(QChar(u'\0')); }
 QString md5Hex(const QString& s);
 QString timeText(const QDateTime& t);
 QString masked(const QString& mobile);

@@ -1,5 +1,5 @@
-// The stand-in's mall over loopback HTTP: goods with stock, orders that move
-// coins once, the saved address, the top-ups with their SMS check, the
+// The stand-in's mall over loopback HTTP: goods with stock, orders (each
+// checked and paid on its own, their texts limited), the saved address, the top-ups with their SMS check, the
 // exchange records and their pages, red envelopes and the pictures.
 #include "standin/StandinHarness.h"
 
@@ -73,16 +73,75 @@ TEST_F(MallStandin, AnOrderMovesCoinsOnceAndSavesTheAddress) {
   EXPECT_EQ(answer.value("redEnvelopes").toObject().value("totalNum").toInt(), 3);
   EXPECT_EQ(balance(), before - 300);
   EXPECT_EQ(goods(102).value("usednum").toInt(), used + 1);
-  // The same order again (a second tap): the same exchange, no second payment.
+  // The same order again at once is a second purchase, paid and recorded as one.
   const QJsonObject again = order(102).object();
-  EXPECT_EQ(again.value("id").toInteger(), answer.value("id").toInteger());
-  EXPECT_EQ(balance(), before - 300);
-  // A different comment is another order.
-  EXPECT_NE(order(102, "红色").object().value("id").toInteger(), answer.value("id").toInteger());
+  EXPECT_EQ(again.value("code").toInt(-1), 0);
+  EXPECT_NE(again.value("id").toInteger(), answer.value("id").toInteger());
   EXPECT_EQ(balance(), before - 600);
+  EXPECT_EQ(goods(102).value("usednum").toInt(), used + 2);
   EXPECT_EQ(h.get(h.web("/promos/points/mall/deliveraddress"), demo).object(), address());
   const QJsonArray notes = h.get(h.web("/promos/points/notes"), demo).array();
   EXPECT_EQ(notes.at(0).toObject().value("points").toInt(), -300);
+  EXPECT_EQ(notes.at(1).toObject().value("points").toInt(), -300);
+  EXPECT_EQ(h.get(h.web("/promos/points/exchanges"), demo).array().size(), 2);
+}
+
+TEST_F(MallStandin, ASecondIdenticalOrderWithTooFewCoinsIsRefused) {
+  // 1200 coins: the cup (800) once, and the same order again cannot be paid.
+  const int before = balance();
+  ASSERT_EQ(before, 1200);
+  const HttpResult first = order(101);
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  const HttpResult second = order(101);
+  EXPECT_EQ(second.status, 400);
+  EXPECT_EQ(second.object().value("code").toInt(), 3);
+  EXPECT_EQ(second.object().value("msg").toString(), "金币不足");
+  EXPECT_FALSE(second.object().contains("redEnvelopes"));
+  EXPECT_EQ(balance(), before - 800);
+  EXPECT_EQ(h.get(h.web("/promos/points/exchanges"), demo).array().size(), 1);
+}
+
+TEST_F(MallStandin, OverLongOrNulDeliveryTextsAreRefusedAndNothingIsStored) {
+  const int before = balance();
+  struct Case {
+    const char* name;
+    const char* key;  // a key of the address, or "comments"
+    QString text;
+    int code;
+    const char* msg;
+  };
+  const QString nul = QStringLiteral("王") + QChar(u'\0') + QStringLiteral("明");
+  const Case cases[] = {
+      {"4 MB name", "name", QString(4 * 1024 * 1024 - 4096, QChar('x')), 5, "收货人姓名不能超过20个字"},
+      {"21-character name", "name", QString(21, QChar(u'王')), 5, "收货人姓名不能超过20个字"},
+      {"61-character region", "address", QString(61, QChar(u'省')), 5, "所在区域不能超过60个字"},
+      {"101-character detail", "fulladdress", QString(101, QChar(u'路')), 5, "详细地址不能超过100个字"},
+      {"NUL in the name", "name", nul, 5, "收货地址含有无效字符"},
+      {"NUL in the detail", "fulladdress", nul, 5, "收货地址含有无效字符"},
+      {"NUL in the comment", "comments", nul, 6, "留言含有无效字符"},
+  };
+  for (const Case& c : cases) {
+    QJsonObject to = address();
+    QJsonObject body{{"productid", 106}, {"comments", "蓝色"}};
+    if (QLatin1String(c.key) == QLatin1String("comments")) body.insert("comments", c.text);
+    else to.insert(c.key, c.text);
+    body.insert("deliveraddress", to);
+    const HttpResult r = h.postJson(h.web("/promos/points/mall/"), body, demo);
+    EXPECT_EQ(r.status, 400) << c.name;
+    EXPECT_EQ(r.object().value("code").toInt(), c.code) << c.name;
+    EXPECT_EQ(r.object().value("msg").toString(), QString::fromUtf8(c.msg)) << c.name;
+  }
+  EXPECT_EQ(balance(), before);
+  EXPECT_TRUE(h.get(h.web("/promos/points/exchanges"), demo).array().isEmpty());
+  EXPECT_TRUE(h.get(h.web("/promos/points/mall/deliveraddress"), demo).object().isEmpty());
+  // At the limits (20, 60, 100 characters; an emoji counts one) the order goes through.
+  QJsonObject longest{{"name", QString(19, QChar(u'王')) + QString::fromUtf8("😀")},
+                      {"mobile", "13912345678"},
+                      {"address", QString(60, QChar(u'省'))},
+                      {"fulladdress", QString(100, QChar(u'路'))}};
+  const HttpResult ok = h.postJson(h.web("/promos/points/mall/"), QJsonObject{{"productid", 106}, {"deliveraddress", longest}}, demo);
+  EXPECT_EQ(ok.status, 200) << ok.body.left(300).toStdString();
+  EXPECT_EQ(balance(), before - 200);
 }
 
 TEST_F(MallStandin, OrdersAreRefusedWithoutStockCoinsOrAWholeAddress) {
