@@ -1,5 +1,7 @@
 #include "AccountsArea.h"
 
+#include "UploadArea.h"
+
 #include <QNetworkCookie>
 #include <QRandomGenerator>
 
@@ -233,6 +235,12 @@ Reply AccountsArea::putProfile(const Request& r) {
     } else {
       if (!it.value().isString()) return badRequest("field \"" + it.key() + "\" must be a text");
       const QString text = it.value().toString().trimmed();
+      if (hasNul(text)) return Reply::json(QJsonObject{{"code", 1}, {"msg", "内容含有无效字符"}});
+      // An avatar is a picture the student uploaded (or the one it has already).
+      if (it.key() == "avatar" && text != w.profileFields(r.uid).value("avatar").toString() &&
+          !UploadArea::isOwnPicture(w, r.uid, text)) {
+        return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      }
       // Lengths in characters: an emoji counts one.
       const qsizetype length = text.toUcs4().size();
       if (length < rule->min || length > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});

@@ -102,6 +102,10 @@ Reply UploadArea::upload(const Request& r) {
   return reply;
 }
 
+bool UploadArea::isOwnPicture(World& world, qint64 uid, const QString& path) {
+  return world.value("SELECT 1 FROM upload_pictures WHERE path = ? AND uid = ?", {path, uid}).isValid();
+}
+
 std::optional<Reply> UploadArea::picture(World& world, const QString& urlPath) {
   static const QRegularExpression re("^/(uploads/[0-9]+/[0-9]+\\.(jpg|png))(\\.s)?$");
   const auto m = re.match(urlPath);

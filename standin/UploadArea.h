@@ -22,6 +22,8 @@ class UploadArea : public Area {
   // The picture host's answer for `urlPath` ("/uploads/..."), or nothing when
   // no upload has that path.
   static std::optional<Reply> picture(World& world, const QString& urlPath);
+  // Whether `path` is the path of a picture student `uid` uploaded.
+  static bool isOwnPicture(World& world, qint64 uid, const QString& path);
 
   struct Part {
     QByteArray name, fileName, contentType, data;
