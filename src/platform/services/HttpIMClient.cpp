@@ -58,18 +58,6 @@ QString HttpIMClient::baseUrl() const {
   return host + QStringLiteral("/im");
 }
 
-void HttpIMClient::later(std::function<void()> block) {
-  platform::Scheduler::main().post(
-      [alive = std::weak_ptr<int>(alive_), block = std::move(block)] {
-        if (!alive.expired()) block();
-      });
-}
-
-void HttpIMClient::complete(IMCompletion completion, const QString& error) {
-  if (!completion) return;
-  platform::Scheduler::main().post([completion = std::move(completion), error] { completion(error); });
-}
-
 QString HttpIMClient::checkReady() const {
   if (appKey_.isEmpty()) return kNotRegistered;
   if (current_.isEmpty() || session_.isEmpty()) return kNotLoggedIn;
@@ -138,20 +126,6 @@ void HttpIMClient::write(const QString& method, const QString& path, const Value
 }
 
 // --- application -----------------------------------------------------------
-
-void HttpIMClient::registerApp(const QString& appKey, const QString& pushCertificateName) {
-  appKey_ = appKey;
-  pushCertificateName_ = pushCertificateName;
-  platform::log(QStringLiteral("IM: application registered (push certificate \"%1\")").arg(pushCertificateName));
-}
-
-bool HttpIMClient::isRegistered() const { return !appKey_.isEmpty(); }
-
-void HttpIMClient::handOverPushToken(const QByteArray& deviceToken) {
-  // There is no push service to hand it to; it is kept for the session.
-  pushToken_ = deviceToken;
-  platform::log(QStringLiteral("IM: push token handed over (%1 bytes)").arg(deviceToken.size()));
-}
 
 // --- accounts --------------------------------------------------------------
 
@@ -390,7 +364,7 @@ void HttpIMClient::reportSession(const QString& peer, bool added) {
   const int total = totalUnreadCount();
   const IMSessionChange change = added ? IMSessionChange::Added : IMSessionChange::Updated;
   later([this, session, total, change] {
-    im_detail::notifyAll(sessionListeners_, [&](const IMRecentSessionHandler& h) { h(change, session, total); });
+    notifyRecentSession(change, session, total);
   });
 }
 
@@ -491,15 +465,14 @@ void HttpIMClient::apply(const Value& reply, bool initial) {
   for (const auto& c : changed) addedFlags.append(c.second);
   later([this, incoming, sessionsChanged, addedFlags, fresh, total] {
     for (const IMMessage& m : incoming) {
-      im_detail::notifyAll(messageListeners_, [&](const IMMessageHandler& h) { h(m); });
+      notifyMessage(m);
     }
     for (size_t i = 0; i < sessionsChanged.size(); ++i) {
       const IMSessionChange change = addedFlags.value(qsizetype(i)) ? IMSessionChange::Added : IMSessionChange::Updated;
-      im_detail::notifyAll(sessionListeners_,
-                           [&](const IMRecentSessionHandler& h) { h(change, sessionsChanged[i], total); });
+      notifyRecentSession(change, sessionsChanged[i], total);
     }
     for (const IMSystemNotification& n : fresh) {
-      im_detail::notifyAll(notificationListeners_, [&](const IMNotificationHandler& h) { h(n); });
+      notifySystemNotification(n);
     }
   });
 }
@@ -576,17 +549,6 @@ QList<IMMessage> HttpIMClient::messages(const QString& peer, int lastN) const {
   return result;
 }
 
-void HttpIMClient::addMessageListener(std::weak_ptr<const void> owner, IMMessageHandler handler) {
-  im_detail::add(messageListeners_, std::move(owner), std::move(handler), false);
-}
-
-void HttpIMClient::removeMessageListener(const void* owner) { im_detail::removeOwner(messageListeners_, owner); }
-
-void HttpIMClient::addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) {
-  im_detail::add(sessionListeners_, std::move(owner), std::move(handler), true);
-}
-
-void HttpIMClient::removeRecentSessionListener(const void* owner) { im_detail::removeOwner(sessionListeners_, owner); }
 
 // --- users -----------------------------------------------------------------
 
@@ -707,10 +669,6 @@ void HttpIMClient::setNotificationHandled(const QString& notificationId, int han
   }
   write(QStringLiteral("POST"), QStringLiteral("/notifications/%1/handled").arg(segment(notificationId)),
         Value{{"status", handledStatus}}, nullptr);
-}
-
-void HttpIMClient::addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) {
-  im_detail::add(notificationListeners_, std::move(owner), std::move(handler), false);
 }
 
 }  // namespace services

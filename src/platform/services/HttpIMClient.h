@@ -12,8 +12,7 @@
 // as soon as the service accepts them. The service's session, and the token
 // the login used, stay in memory only and are never logged.
 #include "platform/core/Value.h"
-#include "platform/services/IMClient.h"
-#include "platform/services/IMListeners.h"
+#include "platform/services/IMClientBase.h"
 
 #include <QHash>
 #include <QMap>
@@ -29,7 +28,7 @@ class Timer;
 
 namespace services {
 
-class HttpIMClient : public IMClient {
+class HttpIMClient : public IMClientBase {
  public:
   static constexpr double kPollInterval = 2.0;      // seconds between two looks while nothing fails
   static constexpr double kRetryInterval = 5.0;     // after a poll or an automatic login failed
@@ -42,10 +41,6 @@ class HttpIMClient : public IMClient {
   explicit HttpIMClient(std::shared_ptr<net::HttpClient> http = nullptr, QString host = {});
   ~HttpIMClient() override;
 
-  void registerApp(const QString& appKey, const QString& pushCertificateName) override;
-  bool isRegistered() const override;
-  void handOverPushToken(const QByteArray& deviceToken) override;
-
   void login(const QString& account, const QString& token, IMCompletion completion) override;
   void autoLogin(const QString& account, const QString& token) override;
   QString currentAccount() const override;
@@ -57,10 +52,6 @@ class HttpIMClient : public IMClient {
   void markAllMessagesRead(const QString& peer) override;
   void sendText(const QString& peer, const QString& text, IMSendCompletion completion) override;
   QList<IMMessage> messages(const QString& peer, int lastN) const override;
-  void addMessageListener(std::weak_ptr<const void> owner, IMMessageHandler handler) override;
-  void removeMessageListener(const void* owner) override;
-  void addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) override;
-  void removeRecentSessionListener(const void* owner) override;
 
   IMUser user(const QString& account) const override;
   void fetchUsers(const QStringList& accounts,
@@ -82,7 +73,6 @@ class HttpIMClient : public IMClient {
   int unreadSystemNotificationCount() const override;
   void markAllSystemNotificationsRead() override;
   void setNotificationHandled(const QString& notificationId, int handledStatus) override;
-  void addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) override;
 
   // Asks the service now rather than at the next poll (tests, and after a
   // change of our own). Does nothing while logged out.
@@ -102,8 +92,6 @@ class HttpIMClient : public IMClient {
              std::function<void(const platform::Value&)> applied = {});
   QString checkReady() const;
   QString checkReady(const QString& other) const;  // and another account is named
-  void later(std::function<void()> block);
-  void complete(IMCompletion completion, const QString& error);
 
   void startLogin(const QString& account, const QString& token, IMCompletion completion, bool automatic);
   void endSession();
@@ -118,11 +106,6 @@ class HttpIMClient : public IMClient {
 
   std::shared_ptr<net::HttpClient> http_;
   QString host_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-
-  QString appKey_;
-  QString pushCertificateName_;
-  QByteArray pushToken_;
 
   // The login: the account shown, the service's session, and what the login
   // used (kept for logging in again when the session ends).
@@ -151,10 +134,6 @@ class HttpIMClient : public IMClient {
   std::vector<IMSystemNotification> notifications_;       // newest first
   QSet<QString> knownNotifications_;
   int unreadNotifications_ = 0;
-
-  std::vector<im_detail::Listener<IMMessageHandler>> messageListeners_;
-  std::vector<im_detail::Listener<IMNotificationHandler>> notificationListeners_;
-  std::vector<im_detail::Listener<IMRecentSessionHandler>> sessionListeners_;
 };
 
 }  // namespace services

@@ -8,9 +8,6 @@
 
 namespace services {
 
-using im_detail::gone;
-using im_detail::notifyAll;
-using im_detail::removeOwner;
 using im_detail::kEmptyText;
 using im_detail::kLoginCancelled;
 using im_detail::kNoAccount;
@@ -35,19 +32,6 @@ int unreadOf(const std::vector<IMMessage>& conversation) {
 
 LocalIMClient::LocalIMClient() = default;
 LocalIMClient::~LocalIMClient() = default;
-
-void LocalIMClient::later(std::function<void()> block) {
-  platform::Scheduler::main().post(
-      [alive = std::weak_ptr<int>(alive_), block = std::move(block)] {
-        if (!alive.expired()) block();
-      });
-}
-
-void LocalIMClient::complete(IMCompletion completion, const QString& error) {
-  if (!completion) return;
-  // Completions do not need this client: they run even if it was replaced.
-  platform::Scheduler::main().post([completion = std::move(completion), error] { completion(error); });
-}
 
 QString LocalIMClient::checkReady() const {
   if (appKey_.isEmpty()) return kNotRegistered;
@@ -78,19 +62,6 @@ const LocalIMClient::Account* LocalIMClient::accountIfAny(const QString& account
 QString LocalIMClient::nextId() { return QString::number(++nextId_); }
 
 // --- application -----------------------------------------------------------
-
-void LocalIMClient::registerApp(const QString& appKey, const QString& pushCertificateName) {
-  appKey_ = appKey;
-  pushCertificateName_ = pushCertificateName;
-  platform::log(QStringLiteral("IM: application registered (push certificate \"%1\")").arg(pushCertificateName));
-}
-
-bool LocalIMClient::isRegistered() const { return !appKey_.isEmpty(); }
-
-void LocalIMClient::handOverPushToken(const QByteArray& deviceToken) {
-  pushToken_ = deviceToken;
-  platform::log(QStringLiteral("IM: push token handed over (%1 bytes)").arg(deviceToken.size()));
-}
 
 // --- accounts --------------------------------------------------------------
 
@@ -170,7 +141,7 @@ void LocalIMClient::sessionChanged(const QString& peer, bool added) {
   const int total = totalUnreadCount();
   const IMSessionChange change = added ? IMSessionChange::Added : IMSessionChange::Updated;
   later([this, session, total, change] {
-    notifyAll(sessionListeners_, [&](const IMRecentSessionHandler& h) { h(change, session, total); });
+    notifyRecentSession(change, session, total);
   });
 }
 
@@ -211,9 +182,7 @@ QString LocalIMClient::doSend(const QString& actor, const QString& to, const QSt
   const bool added = theirs.empty();
   theirs.push_back(incoming);
   if (to == current_) {
-    later([this, incoming] {
-      notifyAll(messageListeners_, [&](const IMMessageHandler& h) { h(incoming); });
-    });
+    later([this, incoming] { notifyMessage(incoming); });
     sessionChanged(actor, added);
   }
   return {};
@@ -240,18 +209,6 @@ QList<IMMessage> LocalIMClient::messages(const QString& peer, int lastN) const {
   for (size_t i = start; i < all.size(); ++i) result.append(all[i]);
   return result;
 }
-
-void LocalIMClient::addMessageListener(std::weak_ptr<const void> owner, IMMessageHandler handler) {
-  messageListeners_.push_back({std::move(owner), std::move(handler)});
-}
-
-void LocalIMClient::removeMessageListener(const void* owner) { removeOwner(messageListeners_, owner); }
-
-void LocalIMClient::addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) {
-  im_detail::add(sessionListeners_, std::move(owner), std::move(handler), true);
-}
-
-void LocalIMClient::removeRecentSessionListener(const void* owner) { removeOwner(sessionListeners_, owner); }
 
 // --- users -----------------------------------------------------------------
 
@@ -339,9 +296,7 @@ void LocalIMClient::addNotification(const QString& to, IMSystemNotification noti
   notification.target = to;
   accounts_[to].notifications.push_back(notification);
   if (to != current_) return;
-  later([this, notification] {
-    notifyAll(notificationListeners_, [&](const IMNotificationHandler& h) { h(notification); });
-  });
+  later([this, notification] { notifySystemNotification(notification); });
 }
 
 QString LocalIMClient::doRequest(const QString& actor, const QString& to, const QString& postscript) {
@@ -435,10 +390,6 @@ void LocalIMClient::setNotificationHandled(const QString& notificationId, int ha
   for (auto& n : mine().notifications) {
     if (n.notificationId == notificationId) n.handledStatus = handledStatus;
   }
-}
-
-void LocalIMClient::addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) {
-  notificationListeners_.push_back({std::move(owner), std::move(handler)});
 }
 
 // --- another student -------------------------------------------------------

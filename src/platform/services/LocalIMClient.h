@@ -18,8 +18,7 @@
 //   EXPECT_EQ(bob.messages().last().text, "我通过了你的好友请求，现在我们可以开始聊天了~");
 //   bob.sendText("你好");                             // reaches the student, unread
 //   im->failNext("acceptFriend", "网络错误");          // the next acceptance fails
-#include "platform/services/IMClient.h"
-#include "platform/services/IMListeners.h"
+#include "platform/services/IMClientBase.h"
 
 #include <QHash>
 #include <QMap>
@@ -28,14 +27,10 @@
 
 namespace services {
 
-class LocalIMClient : public IMClient {
+class LocalIMClient : public IMClientBase {
  public:
   LocalIMClient();
   ~LocalIMClient() override;
-
-  void registerApp(const QString& appKey, const QString& pushCertificateName) override;
-  bool isRegistered() const override;
-  void handOverPushToken(const QByteArray& deviceToken) override;
 
   void login(const QString& account, const QString& token, IMCompletion completion) override;
   void autoLogin(const QString& account, const QString& token) override;
@@ -48,10 +43,6 @@ class LocalIMClient : public IMClient {
   void markAllMessagesRead(const QString& peer) override;
   void sendText(const QString& peer, const QString& text, IMSendCompletion completion) override;
   QList<IMMessage> messages(const QString& peer, int lastN) const override;
-  void addMessageListener(std::weak_ptr<const void> owner, IMMessageHandler handler) override;
-  void removeMessageListener(const void* owner) override;
-  void addRecentSessionListener(std::weak_ptr<const void> owner, IMRecentSessionHandler handler) override;
-  void removeRecentSessionListener(const void* owner) override;
 
   IMUser user(const QString& account) const override;
   void fetchUsers(const QStringList& accounts,
@@ -73,7 +64,6 @@ class LocalIMClient : public IMClient {
   int unreadSystemNotificationCount() const override;
   void markAllSystemNotificationsRead() override;
   void setNotificationHandled(const QString& notificationId, int handledStatus) override;
-  void addSystemNotificationListener(std::weak_ptr<const void> owner, IMNotificationHandler handler) override;
 
   // Another account of this world, acting at once on the shared state; what
   // it does reaches the account logged in (listeners run on the next turn of
@@ -117,10 +107,6 @@ class LocalIMClient : public IMClient {
   void setUser(const IMUser& user);
   void receiveCustomNotification(const QString& from, const QString& content);
 
-  QString appKey() const { return appKey_; }
-  QString pushCertificateName() const { return pushCertificateName_; }
-  bool hasPushToken() const { return !pushToken_.isEmpty(); }
-
  private:
   struct Account {
     QMap<QString, std::vector<IMMessage>> conversations;  // by peer, as this account sees them
@@ -129,12 +115,6 @@ class LocalIMClient : public IMClient {
     QStringList requestsFrom;  // accounts whose friend request waits for an answer
     std::vector<IMSystemNotification> notifications;  // oldest first
   };
-  template <typename H>
-  using Listener = im_detail::Listener<H>;
-
-  // Runs `block` on the next loop turn, unless this client is gone by then.
-  void later(std::function<void()> block);
-  void complete(IMCompletion completion, const QString& error);
   QString checkReady() const;  // error text, or empty when registered and logged in
   QString takeFailure(const QString& operation);
   Account& mine();
@@ -150,19 +130,12 @@ class LocalIMClient : public IMClient {
   void addNotification(const QString& to, IMSystemNotification notification);
   void sessionChanged(const QString& peer, bool added);
 
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  QString appKey_;
-  QString pushCertificateName_;
-  QByteArray pushToken_;
   QString current_;
   quint64 loginGeneration_ = 0;
   quint64 nextId_ = 0;
   std::map<QString, Account> accounts_;  // std::map: references stay valid as accounts are added
   QHash<QString, IMUser> users_;
   QHash<QString, QStringList> failures_;  // operation -> errors to give, in order
-  std::vector<Listener<IMMessageHandler>> messageListeners_;
-  std::vector<Listener<IMNotificationHandler>> notificationListeners_;
-  std::vector<Listener<IMRecentSessionHandler>> sessionListeners_;
 };
 
 }  // namespace services
