@@ -76,6 +76,7 @@ QStringList ImArea::tables() const {
       "read INTEGER NOT NULL DEFAULT 0, handled INTEGER NOT NULL DEFAULT 0)",
       "CREATE INDEX IF NOT EXISTS im_notifications_by_student ON im_notifications (uid, id DESC)",
       "CREATE INDEX IF NOT EXISTS im_notifications_unread ON im_notifications (uid, read)",
+      "CREATE INDEX IF NOT EXISTS im_notifications_by_sender ON im_notifications (uid, from_uid, operation)",
       // Messages of each pair (lo < hi, or both the same for notes to oneself);
       // delivered 0: the recipient has the sender on its blacklist.
       "CREATE TABLE IF NOT EXISTS im_messages (id INTEGER PRIMARY KEY, lo INTEGER NOT NULL, hi INTEGER NOT NULL, "
@@ -408,6 +409,7 @@ Reply ImArea::requestFriend(const Request& r) {
   if (auto bad = peerOf(body.value("to").toString(), &to)) return *bad;
   const QString postscript = body.value("msg").toString();
   if (to == r.uid) return refusal(400, "不能对自己进行此操作", "a request to oneself");
+  if (hasNul(postscript)) return refusal(400, "附言含有无效字符", "a NUL character in the postscript");
   if (postscript.size() > kMaxPostscript) {
     return refusal(400, QString("附言太长了，最多%1个字").arg(kMaxPostscript), "postscript too long");
   }
@@ -415,6 +417,9 @@ Reply ImArea::requestFriend(const Request& r) {
   // A student who has the asker on the blacklist never hears of the request.
   if (blocks(to, r.uid)) return Reply::ok();
   w.exec("INSERT OR REPLACE INTO im_requests (to_uid, from_uid, at_ms) VALUES (?, ?, ?)", {to, r.uid, w.nowMs()});
+  // A request asked again replaces the earlier one's notification: one
+  // student asking over and over fills no mailbox.
+  w.exec("DELETE FROM im_notifications WHERE uid = ? AND from_uid = ? AND operation = ?", {to, r.uid, kOpRequest});
   addNotification(to, r.uid, kOpRequest, postscript);
   return Reply::ok();
 }

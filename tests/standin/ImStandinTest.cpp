@@ -1,0 +1,73 @@
+// The stand-in's messaging service over loopback HTTP, as a client that signs
+// in through the API and then talks "/im/..." itself.
+#include "StandinHarness.h"
+
+using namespace standin_test;
+
+namespace {
+
+class ImStandin : public ::testing::Test {
+ protected:
+  Harness h;
+
+  struct Im {
+    QString account;
+    QString session;
+  };
+  // Signs in through the API, then into the messaging service.
+  Im signIn(const QString& mobile, const QString& password = "123456") {
+    const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", mobile, md5(password)));
+    EXPECT_EQ(me.status, 200) << mobile.toStdString() << me.body.toStdString();
+    const QJsonObject im = me.object().value("im").toObject();
+    Im out{im.value("accid").toString(), {}};
+    const HttpResult login =
+        h.send("POST", h.web("/im/login"),
+               QJsonDocument(QJsonObject{{"accid", out.account}, {"token", im.value("acctoken").toString()}}).toJson(), {},
+               {{"AppKey", "kemora-local-im-app-key"}});
+    EXPECT_EQ(login.status, 200) << login.body.toStdString();
+    out.session = login.object().value("session").toString();
+    return out;
+  }
+  HttpResult call(const Im& who, const QByteArray& method, const QString& path, const QJsonObject& body = {}) {
+    return h.send(method, h.web("/im" + path), QJsonDocument(body).toJson(QJsonDocument::Compact), {},
+                  {{"Authorization", ("IM " + who.session).toUtf8()}});
+  }
+  QJsonArray notifications(const Im& who) { return call(who, "GET", "/sync").object().value("notifications").toArray(); }
+};
+
+TEST_F(ImStandin, ARepeatedFriendRequestReplacesItsEarlierNotification) {
+  const Im demo = signIn("13800000000");
+  const Im hong = signIn("13800000001");  // has asked once already (the sample)
+  // Another student asks once: a real request among many repeated ones.
+  const QString mobile = "13912340000";
+  const HttpResult code = h.requestCode(mobile, "1");
+  const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
+                                                                         QString::fromLatin1(code.headers.value("x-debug-code"))));
+  ASSERT_EQ(reg.status, 200) << reg.body.toStdString();
+  const Im stranger = signIn(mobile, "secret1");
+  ASSERT_EQ(call(stranger, "POST", "/friends/requests", {{"to", demo.account}, {"msg", "我是新同学"}}).status, 200);
+
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(call(hong, "POST", "/friends/requests", {{"to", demo.account}, {"msg", QString("第%1次").arg(i)}}).status, 200);
+  }
+  int fromHong = 0, fromStranger = 0;
+  QString postscript;
+  for (const QJsonValue& v : notifications(demo)) {
+    const QJsonObject n = v.toObject();
+    if (n.value("from").toString() == hong.account) {
+      ++fromHong;
+      postscript = n.value("postscript").toString();
+    }
+    if (n.value("from").toString() == stranger.account) ++fromStranger;
+  }
+  EXPECT_EQ(fromHong, 1);
+  EXPECT_EQ(postscript, "第59次");
+  EXPECT_EQ(fromStranger, 1);
+  // The one request still waits and can be answered.
+  EXPECT_EQ(call(demo, "POST", "/friends/" + hong.account + "/accept").status, 200);
+  // A postscript holding a NUL character is refused.
+  const QString nul = QStringLiteral("你") + QChar(u'\0') + QStringLiteral("好");
+  EXPECT_EQ(call(stranger, "POST", "/friends/requests", {{"to", hong.account}, {"msg", nul}}).status, 400);
+}
+
+}  // namespace
