@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <string_view>
 
 namespace standin {
 
@@ -23,28 +24,35 @@ constexpr int kMother = 2;
 
 QString parentName(int ptype) { return ptype == kFather ? QStringLiteral("老爸") : QStringLiteral("老妈"); }
 
-// What the demo student's ledger holds: name and coins, one line every few
-// hours back from now (newest first).
+// What the demo student's ledger holds: name and coins, one line every
+// kSampleHours back from now (newest first). It adds up to the demo's sample
+// balance, and its gold-mine line is the claim the gold mine remembers.
 struct SampleNote {
   const char* name;
   int points;
 };
 constexpr SampleNote kSampleNotes[] = {
-    {"每日签到", 15},           {"排行榜奖励", 20},          {"宝箱奖励", 12},
-    {"每日签到", 10},           {"任务奖励：今天完成 3 次练习", 20}, {"兑换：手机话费10元", -1000},
-    {"宝箱奖励", 8},            {"老妈打赏", 188},           {"每日签到", 60},
-    {"排行榜奖励", 20},         {"宝箱奖励", 5},             {"每日签到", 40},
-    {"任务奖励：完成第一次练习", 30}, {"每日签到", 30},       {"宝箱奖励", 0},
-    {"排行榜奖励", 5},          {"每日签到", 25},            {"兑换：QQ币5个", -500},
-    {"宝箱奖励", 16},           {"每日签到", 20},            {"老爸打赏", 188},
-    {"每日签到", 15},           {"排行榜奖励", 20},          {"宝箱奖励", 10},
-    {"每日签到", 10},           {"友谊金矿收入", 6},         {"宝箱奖励", 9},
-    {"排行榜奖励", 20},         {"每日签到", 60},            {"宝箱奖励", 14},
-    {"每日签到", 40},           {"兑换：流量100M", -300},     {"宝箱奖励", 7},
-    {"每日签到", 30},           {"排行榜奖励", 5},           {"每日签到", 25},
-    {"宝箱奖励", 11},           {"每日签到", 20},            {"任务奖励：注册成为知岛课堂的同学", 50},
-    {"新手礼包", 1000},
+    {"每日签到", 15}, {"排行榜奖励", 5}, {"宝箱奖励", 20},
+    {"每日签到", 10}, {"任务奖励：本周签到 3 次", 40}, {"兑换益智魔方", -300},
+    {"宝箱奖励", 50}, {"老妈打赏", 188}, {"每日签到", 60},
+    {"排行榜奖励", 5}, {"宝箱奖励", 20}, {"每日签到", 40},
+    {"任务奖励：完成第一次练习", 30}, {"每日签到", 30}, {"宝箱奖励", 20},
+    {"排行榜奖励", 5}, {"每日签到", 25}, {"充值Q币 5个Q币", -500},
+    {"宝箱奖励", 20}, {"每日签到", 20}, {"老爸打赏", 188},
+    {"每日签到", 15}, {"排行榜奖励", 20}, {"宝箱奖励", 20},
+    {"每日签到", 10}, {"友谊金矿收入", 4}, {"宝箱奖励", 50},
+    {"排行榜奖励", 20}, {"每日签到", 60}, {"宝箱奖励", 20},
+    {"每日签到", 40}, {"兑换书包挂件", -200}, {"宝箱奖励", 20},
+    {"每日签到", 30}, {"排行榜奖励", 5}, {"每日签到", 25},
+    {"宝箱奖励", 20}, {"每日签到", 20}, {"任务奖励：注册成为知岛课堂的同学", 50},
+    {"新手礼包", 980},
 };
+
+constexpr int kSampleHours = 5;
+constexpr int kGoldMineLine = 25;
+static_assert(std::string_view(kSampleNotes[kGoldMineLine].name) == "友谊金矿收入" &&
+              kSampleNotes[kGoldMineLine].points == PointsArea::kDemoGoldMineClaim &&
+              (kGoldMineLine + 1) * kSampleHours == PointsArea::kDemoGoldMineClaimHoursAgo);
 
 QJsonArray notesOf(QSqlQuery q) {
   QJsonArray out;
@@ -97,7 +105,7 @@ void PointsArea::seed() {
   const qint64 now = w.nowMs();
   const int n = int(std::size(kSampleNotes));
   for (int i = n - 1; i >= 0; --i) {
-    const qint64 at = now - qint64(i + 1) * 5 * 3600 * 1000;
+    const qint64 at = now - qint64(i + 1) * kSampleHours * 3600 * 1000;
     w.exec("INSERT INTO points_notes (uid, at_ms, name, points) VALUES (?, ?, ?, ?)",
            {uid, at, QString::fromUtf8(kSampleNotes[i].name), kSampleNotes[i].points});
   }
@@ -163,6 +171,14 @@ int PointsArea::tipType(World& w, qint64 uid) {
 }
 
 // ---------------------------------------------------------------- coins
+
+QList<qint64> PointsArea::ledgerMismatches(World& w) {
+  QList<qint64> out;
+  QSqlQuery q = w.exec("SELECT uid FROM students s WHERE points != "
+                       "(SELECT COALESCE(SUM(points), 0) FROM points_notes n WHERE n.uid = s.uid) ORDER BY uid");
+  while (q.next()) out << q.value(0).toLongLong();
+  return out;
+}
 
 Reply PointsArea::point(const Request& r) { return Reply::ok({{"points", w.points(r.uid)}}); }
 

@@ -3,9 +3,10 @@
 // and the ledger of coin movements with its pages, the weekly sign-in, the
 // tips asked of parents, and the gold-mine summary ("/points/").
 //
-// The ledger lists what the rewards screens pay out (tasks, rank rewards,
-// sign-ins, tips). Another area that moves coins adds its line with
-// addNote() in the same request.
+// The ledger holds every coin movement (study chests, orders, top-ups,
+// tasks, rank rewards, sign-ins, tips, mailbox and gold-mine claims), so a
+// student's balance is the sum of its ledger. Another area that moves coins
+// adds its line with addNote() in the same request.
 //
 // Days and weeks: a sign-in day is the calendar day, and signing opens at
 // 5:00; the week (seven slots, and each parent's one tip) starts again on
@@ -31,9 +32,14 @@ class PointsArea : public Area {
   static constexpr int kNotesPage = 30;
   static constexpr int kTipQuestions = 15;
   static constexpr int kTipPoints = 188;
+  // The demo student's earlier gold-mine claim, a line of its sample ledger.
+  static constexpr int kDemoGoldMineClaim = 4;
+  static constexpr int kDemoGoldMineClaimHoursAgo = 130;
 
   // A line of the ledger (now, with the student's coins already moved).
   static void addNote(World& w, qint64 uid, const QString& name, int points);
+  // Students whose balance is not the sum of their ledger (for checks).
+  static QList<qint64> ledgerMismatches(World& w);
   // Whether the open slot of this week may be signed today.
   static bool signInAvailable(World& w, qint64 uid);
   // Slots of this week signed so far.

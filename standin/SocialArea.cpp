@@ -14,16 +14,13 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// The gold mine's sample invitees and their income of the day: what the
-// gold-mine summary has always shown.
+// The demo student's invitees and their income of the day.
 struct Invitee {
   const char* name;
   int gender;  // 0 boy, 1 girl
   int points;
 };
-constexpr Invitee kInvitees[] = {{"晴天", 1, 35}, {"阿杰", 0, 18}};
-// What was claimed before the stand-in kept claims.
-constexpr int kEarlierClaims = 86;
+constexpr Invitee kDemoInvitees[] = {{"晴天", 1, 35}, {"阿杰", 0, 13}};
 
 QString dayKey(const QDateTime& t) { return t.date().toString(Qt::ISODate); }
 
@@ -50,6 +47,9 @@ QStringList SocialArea::tables() const {
       // Gold-mine claims, one a day.
       "CREATE TABLE IF NOT EXISTS social_goldmine (uid INTEGER NOT NULL, day TEXT NOT NULL, points INTEGER NOT NULL, "
       "PRIMARY KEY (uid, day))",
+      // Each student's own invitees (in the order invited) and their income of the day.
+      "CREATE TABLE IF NOT EXISTS social_invitees (uid INTEGER NOT NULL, ord INTEGER NOT NULL, name TEXT NOT NULL, "
+      "gender INTEGER NOT NULL, points INTEGER NOT NULL, PRIMARY KEY (uid, ord))",
   };
 }
 
@@ -115,6 +115,10 @@ void SocialArea::seed() {
   }
   w.exec("UPDATE social_messages SET status = 1 WHERE uid = ? AND mtime < ?",
          {uid, util::timeText(now.addDays(-6))});
+  for (const Invitee& i : kDemoInvitees) addInvitee(w, uid, QString::fromUtf8(i.name), i.gender, i.points);
+  // The claim its sample ledger holds ("友谊金矿收入").
+  w.exec("INSERT INTO social_goldmine (uid, day, points) VALUES (?, ?, ?)",
+         {uid, dayKey(now.addSecs(-3600LL * PointsArea::kDemoGoldMineClaimHoursAgo)), PointsArea::kDemoGoldMineClaim});
 }
 
 int SocialArea::unreadMessages(World& w, qint64 uid) {
@@ -243,16 +247,17 @@ Reply SocialArea::friendCard(const Request& r) {
 QJsonObject SocialArea::goldMine(World& w, qint64 uid) {
   QJsonArray invitees;
   int income = 0;
-  for (const Invitee& i : kInvitees) {
-    invitees.append(QJsonObject{{"gender", i.gender}, {"name", i.name}, {"points", i.points}});
-    income += i.points;
+  QSqlQuery q = w.exec("SELECT name, gender, points FROM social_invitees WHERE uid = ? ORDER BY ord", {uid});
+  while (q.next()) {
+    invitees.append(QJsonObject{{"gender", q.value(1).toInt()}, {"name", q.value(0).toString()}, {"points", q.value(2).toInt()}});
+    income += q.value(2).toInt();
   }
   const int today = claimedOn(w, uid, dayKey(w.now()));
   const int total = w.value("SELECT COALESCE(SUM(points), 0) FROM social_goldmine WHERE uid = ?", {uid}, 0).toInt();
   return QJsonObject{{"invitees", invitees},
                      {"todayAdded", today},
                      {"currentBalance", std::max(0, income / 10 - today)},
-                     {"historyTotal", kEarlierClaims + total},
+                     {"historyTotal", total},
                      {"currentInvitees", invitees.size()},
                      {"upperLimitInvitees", kUpperLimitInvitees}};
 }
@@ -279,6 +284,11 @@ Reply SocialArea::inviteRewards(const Request& r) {
   PointsArea::addNote(w, r.uid, QStringLiteral("友谊金矿收入"), balance);
   // "msg" carries the coins credited.
   return Reply::json(QJsonObject{{"code", 0}, {"msg", QString::number(balance)}});
+}
+
+void SocialArea::addInvitee(World& w, qint64 uid, const QString& name, int gender, int points) {
+  const int ord = w.value("SELECT COALESCE(MAX(ord), 0) + 1 FROM social_invitees WHERE uid = ?", {uid}, 1).toInt();
+  w.exec("INSERT INTO social_invitees (uid, ord, name, gender, points) VALUES (?, ?, ?, ?, ?)", {uid, ord, name, gender, points});
 }
 
 // The page an invitation link opens.

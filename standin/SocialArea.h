@@ -7,9 +7,9 @@
 // ("aurl", absolute, on the API host the request came to); it pays once,
 // before its "etime", and then shows "status" 2.
 //
-// Gold mine: every student has the sample invitees of the content; a day's
-// claim is a tenth of their income of the day (whatever the client says it
-// claims), once a day.
+// Gold mine: a student's own invitees only (a new student has none; the demo
+// student has two of the sample); a day's claim is a tenth of their income
+// of the day (whatever the client says it claims), once a day.
 #include "Area.h"
 #include "World.h"
 
@@ -32,6 +32,8 @@ class SocialArea : public Area {
   // with their income of the day, what was claimed today and in all, what
   // may be claimed now, how many friends of how many.
   static QJsonObject goldMine(World& w, qint64 uid);
+  // Makes `name` an invitee of student `uid` with that income of the day.
+  static void addInvitee(World& w, qint64 uid, const QString& name, int gender, int points);
 
  private:
   Reply messages(const Request& r);

@@ -1,5 +1,6 @@
 #include "StudyArea.h"
 
+#include "PointsArea.h"
 #include "RewardsArea.h"
 
 #include <QJsonDocument>
@@ -436,6 +437,7 @@ QJsonObject StudyArea::finishSession(Session& s) {
   }
   bonus.insert("features", features);
   w.addFigures(uid, gained);
+  if (gained.points > 0) PointsArea::addNote(w, uid, QStringLiteral("宝箱奖励"), gained.points);
 
   const int rankAfter = RewardsArea::rankOf(w, uid);
   QJsonObject reply{{"segments", segments},

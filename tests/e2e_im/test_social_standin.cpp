@@ -158,27 +158,38 @@ TEST_F(SocialStandin, TheGoldMinePaysTheDayOnceWhateverIsAsked) {
 
   standin::World& w = h.server->api()->world();
   const qint64 uid = w.studentByUsername("13800000000");
-  EXPECT_EQ(standin::SocialArea::goldMine(w, uid).value("currentBalance").toInt(), 5);
+  EXPECT_EQ(standin::SocialArea::goldMine(w, uid).value("currentBalance").toInt(), 4);
   const int before = balance(demo);
   HttpResult claim = h.get(h.web("/promos/invit/rewards?points=99999"), demo);
   EXPECT_EQ(claim.object().value("code").toInt(-1), 0) << claim.body.toStdString();
-  EXPECT_EQ(claim.object().value("msg").toString(), "5") << "the stand-in's own amount";
-  EXPECT_EQ(balance(demo), before + 5);
+  EXPECT_EQ(claim.object().value("msg").toString(), "4") << "the stand-in's own amount";
+  EXPECT_EQ(balance(demo), before + 4);
   EXPECT_EQ(h.get(h.web("/promos/points/notes"), demo).array().at(0).toObject().value("name").toString(), "友谊金矿收入");
   const QJsonObject mine = standin::SocialArea::goldMine(w, uid);
-  EXPECT_EQ(mine.value("todayAdded").toInt(), 5);
+  EXPECT_EQ(mine.value("todayAdded").toInt(), 4);
   EXPECT_EQ(mine.value("currentBalance").toInt(), 0);
-  EXPECT_EQ(mine.value("historyTotal").toInt(), 91);
+  EXPECT_EQ(mine.value("historyTotal").toInt(), 8) << "the claim of the sample ledger and today's";
 
   HttpResult again = h.get(h.web("/promos/invit/rewards?points=5"), demo);
   EXPECT_EQ(again.status, 409);
   EXPECT_NE(again.object().value("code").toInt(0), 0);
   EXPECT_TRUE(again.object().value("msg").toString().contains("明天")) << again.body.toStdString();
-  EXPECT_EQ(balance(demo), before + 5);
+  EXPECT_EQ(balance(demo), before + 4);
 
-  // Any "points" text, or none, claims the same.
+  // A new student has invited nobody: nothing to claim, whatever it asks.
   const QString other = registerStudent("13944440003");
-  EXPECT_EQ(h.get(h.web("/promos/invit/rewards?points=abc"), other).object().value("msg").toString(), "5");
+  const QJsonObject none = h.get(h.web("/promos/points/"), other).object().value("invitations").toObject();
+  EXPECT_TRUE(none.value("invitees").toArray().isEmpty());
+  EXPECT_EQ(none.value("currentBalance").toInt(-1), 0);
+  EXPECT_EQ(none.value("historyTotal").toInt(-1), 0);
+  EXPECT_EQ(none.value("currentInvitees").toInt(-1), 0);
+  EXPECT_EQ(h.get(h.web("/promos/invit/rewards?points=abc"), other).status, 409);
+  EXPECT_EQ(balance(other), 0);
+
+  // Its own invitee's income pays, and any "points" text, or none, claims the same.
+  standin::SocialArea::addInvitee(w, w.studentByUsername("13944440003"), "小刚", 0, 70);
+  EXPECT_EQ(h.get(h.web("/promos/invit/rewards?points=abc"), other).object().value("msg").toString(), "7");
+  EXPECT_EQ(balance(other), 7);
 }
 
 }  // namespace

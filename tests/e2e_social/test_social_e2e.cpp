@@ -8,7 +8,10 @@
 // messages then stop; A deletes B. A's mailbox lists, marks read and claims a
 // message's coins once; the gold mine pays out. Snapshots of each step go to
 // the screens folder.
+#include "PointsArea.h"
+#include "SocialArea.h"
 #include "ScreenDriver.h"
+#include "StandinApi.h"
 #include "StandinServer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -91,6 +94,9 @@ class SocialRoad : public ::testing::Test {
       services::ShareClient::setShared(service, nullptr);
   }
   void TearDown() override {
+    // Whatever the road did, every student's coins are the sum of its ledger.
+    if (h.server && h.server->api())
+      EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
     services::IMClient::setShared(nullptr);
     UserInfo::resetSharedForTesting();
     net::ImageLoader::shared().reset();
@@ -407,7 +413,12 @@ TEST_F(SocialRoad, TwoStudentsBefriendChatBlacklistAndPartAndTheMailboxAndGoldMi
   back();
   back();
 
-  // ---- The gold mine pays out, once a day ----
+  // ---- The gold mine pays out, once a day, for A's own invitees ----
+  // A invited B and C, who earned 30 and 24 coins today (the invitation
+  // itself happens outside the program, on the page its link opens).
+  EXPECT_TRUE(h.get(h.web("/promos/points/"), a.token).object().value("invitations").toObject().value("invitees").toArray().isEmpty());
+  standin::SocialArea::addInvitee(h.server->api()->world(), a.uid.toLongLong(), "小B", 1, 30);
+  standin::SocialArea::addInvitee(h.server->api()->world(), a.uid.toLongLong(), "小C", 0, 24);
   const QJsonObject points = h.get(h.web("/promos/points/"), a.token).object();
   auto mine = std::make_shared<FriendViewController>();
   mine->setTitleImageName("invate_title");
@@ -421,7 +432,7 @@ TEST_F(SocialRoad, TwoStudentsBefriendChatBlacklistAndPartAndTheMailboxAndGoldMi
   ASSERT_TRUE(screen.tap(mine->lingquBt()));
   ASSERT_TRUE(waitFor([&] { return mine->lingquBt()->currentBackgroundImageName() == "button_gray"; }, "the claim"));
   const int paid = coins(a) - beforeMine;
-  EXPECT_GT(paid, 0);
+  EXPECT_EQ(paid, 5);  // a tenth of their 54
   EXPECT_EQ(mine->todayLingquLab()->text(), QString("今日领取  %1").arg(paid));
   screen.snapshot("e2e-social-goldmine-claimed");
   EXPECT_EQ(h.get(h.web("/promos/invit/rewards?points=999"), a.token).status, 409) << "once a day";

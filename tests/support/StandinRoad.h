@@ -2,13 +2,15 @@
 // What the end-to-end roads share: the stand-in in process on free ports (the
 // API, the web service and the picture host on one port, pictures on the
 // other), its clock following the program's test clock, the program's
-// settings pointed at it with its own HTTP client, and the loop run in small
-// steps of the test clock until what a road waits for has happened.
+// settings pointed at it with its own HTTP client, the loop run in small
+// steps of the test clock until what a road waits for has happened, and at
+// the end of every road the check that each balance is the sum of its ledger.
 //
 // Only programs that link the stand-in (the e2e_* folders, the stand-in's own
 // tests) include it. `Base` is the road's screen fixture (any fixture with a
 // ScreenDriver `screen`); RoadScreen when the road has none of its own.
 #include "ScreenDriver.h"
+#include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinServer.h"
 #include "World.h"
@@ -74,6 +76,12 @@ class StandinRoad : public Base {
     return true;
   }
   void TearDown() override {
+    // Whatever the road did, every student's coins are the sum of its ledger.
+    if (server && server->api()) {
+      const QList<qint64> off = standin::PointsArea::ledgerMismatches(world());
+      EXPECT_TRUE(off.isEmpty()) << "students whose balance is not the sum of their ledger: " << off.size() << ", the first "
+                                 << (off.isEmpty() ? 0 : off.first());
+    }
     UserInfo::resetSharedForTesting();
     services::IMClient::setShared(nullptr);
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);

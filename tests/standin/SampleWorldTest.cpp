@@ -1,0 +1,86 @@
+// The sample world adds up: the demo's ledger is its balance.
+#include "PointsArea.h"
+#include "StandinApi.h"
+#include "StandinHarness.h"
+
+#include <QSet>
+
+using namespace standin_test;
+
+namespace {
+
+class SampleWorld : public ::testing::Test {
+ protected:
+  Harness h;
+  QString token;
+  QString uid;
+
+  void SetUp() override {
+    const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
+    token = me.object().value("token").toString();
+    uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
+  }
+  QString registerStudent(const QString& mobile) {
+    const HttpResult code = h.requestCode(mobile, "1");
+    const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
+                                                                           QString::fromLatin1(code.headers.value("x-debug-code"))));
+    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
+    return reg.object().value("token").toString();
+  }
+  QStringList bookNames(const QString& who) {
+    QStringList out;
+    for (const QJsonValue& b : h.get(h.api("/users/dmes/entries"), who).object().value("books").toArray())
+      out << b.toObject().value("name").toString();
+    return out;
+  }
+  HttpResult start(const QString& unit, const QString& who) {
+    return h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, who);
+  }
+};
+
+TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
+  const int balance = h.get(h.web("/promos/points/point"), token).object().value("points").toInt();
+  EXPECT_EQ(balance, 1200);
+  int sum = 0, lines = 0;
+  QJsonArray page = h.get(h.web("/promos/points/notes"), token).array();
+  while (!page.isEmpty()) {
+    for (const QJsonValue& v : page) sum += v.toObject().value("points").toInt();
+    lines += page.size();
+    const qint64 last = page.last().toObject().value("id").toInteger();
+    page = h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last)), token).array();
+  }
+  EXPECT_GT(lines, 30) << "more than one page";
+  EXPECT_EQ(sum, balance);
+  EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
+  // The gold mine's total is the claim of the ledger.
+  const QJsonObject mine = h.get(h.web("/promos/points/"), token).object().value("invitations").toObject();
+  EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
+}
+
+TEST_F(SampleWorld, AStudySessionsChestEntersTheLedger) {
+  const QString fresh = registerStudent("13922224444");
+  const HttpResult started = start("301", fresh);
+  ASSERT_EQ(started.status, 200) << started.body.toStdString();
+  const qint64 dmeid = started.object().value("id").toInteger();
+  QJsonObject segment = started.object().value("segments").toArray().at(0).toObject();
+  while (!segment.isEmpty()) {
+    qint64 right = 0;
+    for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
+      if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
+    const HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
+                                   {{"userAnswers", QString::number(right)}}, fresh);
+    ASSERT_EQ(r.status, 200);
+    segment = r.object().value("nextSegment").toObject();
+  }
+  const QJsonObject result = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, fresh).object();
+  const int chest = result.value("chests").toObject().value("points").toInt();
+  ASSERT_GT(chest, 0);
+  ASSERT_GT(result.value("bonus").toObject().value("level").toInt(), result.value("bonus").toObject().value("lastLevel").toInt());
+  const QJsonObject line = h.get(h.web("/promos/points/notes"), fresh).array().at(0).toObject();
+  EXPECT_EQ(line.value("name").toString(), "宝箱奖励");
+  EXPECT_EQ(line.value("points").toInt(), chest);
+  EXPECT_EQ(h.get(h.web("/promos/points/point"), fresh).object().value("points").toInt(), chest);
+  EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
+}
+
+}  // namespace
