@@ -59,6 +59,28 @@ void RewardsArea::seed() {
            {uid, day.date().toString(Qt::ISODate), day.toMSecsSinceEpoch(), bonusFor(b.rank), bonusMessage(day.date(), b.rank),
             b.status});
   }
+
+  // The board's sample students are students of their own, with a messaging
+  // account each, so that a stranger met on the board can be asked to be a
+  // friend or put on the blacklist. Nobody signs in as them: their password
+  // is a random one nobody knows.
+  for (const QJsonValue& v : w.content().rankStudents) {
+    const QJsonObject o = v.toObject();
+    const qint64 sampleUid = o.value("uid").toInteger();
+    if (sampleUid <= 0 || w.hasStudent(sampleUid)) continue;
+    const QString mobile = QString("199%1").arg(sampleUid % 100000000, 8, 10, QChar('0'));
+    if (w.studentByUsername(mobile)) continue;
+    w.createStudent(mobile, md5Hex(World::newToken()),
+                    QJsonObject{{"realname", o.value("nickName").toString()}, {"gender", o.value("gender").toInt()},
+                                {"avatar", o.value("avatar").toString()}, {"grade", o.value("grade").toInt()},
+                                {"achievement", o.value("achievement").toInt()}, {"province", o.value("province").toString()},
+                                {"city", o.value("city").toString()}, {"school", o.value("school").toString()},
+                                {"signature", o.value("psign").toString()}},
+                    sampleUid);
+    World::Figures f = w.figures(sampleUid);
+    f.exp = o.value("score").toInt();
+    w.setFigures(sampleUid, f);
+  }
 }
 
 int RewardsArea::bonusFor(int rank) { return rank <= 3 ? 100 : rank <= 10 ? 50 : rank <= 50 ? 20 : 5; }
@@ -147,7 +169,7 @@ Reply RewardsArea::claimJob(const Request& r) {
   return Reply::ok({{"btype", j->btype}, {"bnum", j->bnum}, {"points", w.points(r.uid)}}, "领取成功");
 }
 
-// The board ranks the sample students of the content and every student by
+// The board ranks every student (the content's sample students among them) by
 // study points, then by who came first (the lower uid). Each query reads a
 // few rows of the students_by_exp index, however many students there are.
 namespace {
@@ -186,10 +208,13 @@ void readStudents(QSqlQuery q, QList<BoardEntry>* out) {
   }
 }
 
-QList<BoardEntry> samples(const World& w) {
+// Sample students of the content that are not students of the state (a state
+// made before they became students); the others are read with every student.
+QList<BoardEntry> samples(World& w) {
   QList<BoardEntry> out;
   for (const QJsonValue& v : w.content().rankStudents) {
     const QJsonObject o = v.toObject();
+    if (w.hasStudent(o.value("uid").toInteger())) continue;
     out.append(BoardEntry{o.value("score").toInteger(), o.value("uid").toInteger(), o});
   }
   return out;

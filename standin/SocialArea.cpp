@@ -225,7 +225,8 @@ Reply SocialArea::friendCard(const Request& r) {
                       {"school", p.value("school").toString()},
                       {"psign", p.value("signature").toString()}});
   }
-  // The board's sample students have a card too (and no messaging account).
+  // A sample student of the board that a state made before they became
+  // students does not hold has a card too (and no messaging account).
   for (const QJsonValue& v : w.content().rankStudents) {
     const QJsonObject s = v.toObject();
     if (s.value("uid").toInteger() != uid) continue;

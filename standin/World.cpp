@@ -228,7 +228,7 @@ qint64 World::studentByUsername(const QString& username) {
       .toLongLong();
 }
 
-qint64 World::createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& fields) {
+qint64 World::createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& fields, qint64 uid) {
   const QString stamp = util::timeText(now());
   QJsonObject profile{{"username", mobile},     {"mobilenumber", mobile}, {"realname", ""},
                       {"avatar", ""},           {"gender", 2},            {"grade", 0},
@@ -239,7 +239,7 @@ qint64 World::createStudent(const QString& mobile, const QString& passwordMd5, c
                       {"serverid", content_.suggestedZone}, {"teachmaterial", 1},
                       {"tendency", 2},          {"creationdate", stamp},  {"modificationdate", stamp}};
   for (auto it = fields.begin(); it != fields.end(); ++it) profile.insert(it.key(), it.value());
-  const qint64 uid = nextId("students", 10001);
+  if (uid <= 0) uid = nextId("students", 10001);
   exec("INSERT INTO students (uid, mobile, username, email, password_md5, profile, acctoken) VALUES (?, ?, ?, ?, ?, ?, ?)",
        {uid, mobile, profile.value("username").toString(), profile.value("email").toString(), passwordMd5,
         QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact)), newToken()});

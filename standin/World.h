@@ -86,8 +86,9 @@ class World {
   bool hasStudent(qint64 uid);
   qint64 studentByUsername(const QString& username);  // mobile, user name or e-mail; 0 when none
   // Makes a student with the profile fields given over the defaults, and the
-  // cards a new student holds; every area's studentCreated() follows.
-  qint64 createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& profile);
+  // cards a new student holds; every area's studentCreated() follows. `uid`
+  // 0 takes the next of the series (a sample student may bring its own).
+  qint64 createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& profile, qint64 uid = 0);
   QJsonObject profileFields(qint64 uid);  // as stored
   QJsonObject profileOf(qint64 uid);      // as served: the fields with uid and level
   void updateProfile(qint64 uid, const QJsonObject& changes);

@@ -70,4 +70,30 @@ TEST_F(ImStandin, ARepeatedFriendRequestReplacesItsEarlierNotification) {
   EXPECT_EQ(call(stranger, "POST", "/friends/requests", {{"to", hong.account}, {"msg", nul}}).status, 400);
 }
 
+TEST_F(ImStandin, TheRankBoardsSampleStudentsHaveMessagingAccounts) {
+  // A stranger met on the board: its card names its account, which takes a
+  // friend request and the blacklist like any student's.
+  const QString ts = nowTs();
+  const QString sig = signatureFor("a=imappid=bbpnqjoeeyzufaccid=900003friend=0ts=" + ts, ts);
+  const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
+  const HttpResult card =
+      h.get(h.api("/users/im/friends/900003?friend=0&signature=" + sig), me.object().value("token").toString());
+  ASSERT_EQ(card.status, 200) << card.body.toStdString();
+  EXPECT_EQ(card.object().value("faccid").toString(), "kmim900003");
+  EXPECT_EQ(card.object().value("nickname").toString(), "晴天");
+
+  const Im demo = signIn("13800000000");
+
+  EXPECT_EQ(call(demo, "POST", "/friends/requests", {{"to", "kmim900003"}, {"msg", "一起学习吧"}}).status, 200);
+  EXPECT_EQ(call(demo, "POST", "/blacklist/kmim900001").status, 200);
+  const QJsonObject sync = call(demo, "GET", "/sync").object();
+  EXPECT_TRUE(sync.value("blacklist").toArray().contains("kmim900001"));
+  const QJsonArray users = call(demo, "GET", "/users?accounts=kmim900003,kmim900017").object().value("users").toArray();
+  ASSERT_EQ(users.size(), 2);
+  EXPECT_EQ(users.at(0).toObject().value("nickname").toString(), "晴天");
+  // Nobody signs in as one of them.
+  const HttpResult login = h.postJson(h.api("/auth"), Harness::signedBody("l", "19900900003", md5("123456")));
+  EXPECT_NE(login.status, 200);
+}
+
 }  // namespace
