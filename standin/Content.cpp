@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 namespace standin {
 
@@ -25,6 +26,7 @@ bool loadBooks(Content& c, const QJsonObject& root, QString* error) {
     Book book;
     book.name = bo.value("name").toString();
     if (book.name.isEmpty()) return fail(error, "books.json: a book without a name");
+    book.grade = bo.value("grade").toInteger(0);
     for (const QJsonValue& uv : bo.value("units").toArray()) {
       const QJsonObject uo = uv.toObject();
       Unit unit;
@@ -33,6 +35,7 @@ bool loadBooks(Content& c, const QJsonObject& root, QString* error) {
       if (unit.id <= 0 || unit.name.isEmpty()) return fail(error, "books.json: a unit needs an id above 0 and a name");
       if (unitIds.contains(unit.id)) return fail(error, QString("books.json: unit %1 appears twice").arg(unit.id));
       unitIds.insert(unit.id);
+      unit.sessionLength = uo.value("sessionLength").toInt(3);
       for (const QJsonValue& qv : uo.value("questions").toArray()) {
         const QJsonObject qo = qv.toObject();
         Question q;
@@ -53,8 +56,11 @@ bool loadBooks(Content& c, const QJsonObject& root, QString* error) {
         c.questions.insert(q.id, q);
         unit.questionIds << q.id;
       }
-      // A session asks three questions of its unit.
-      if (unit.questionIds.size() < 3) return fail(error, QString("books.json: unit %1 needs three questions or more").arg(unit.id));
+      // A session asks "sessionLength" different questions of its unit (three unless given).
+      if (unit.sessionLength < 1 || unit.sessionLength > 50)
+        return fail(error, QString("books.json: unit %1 needs a sessionLength of 1 to 50").arg(unit.id));
+      if (unit.questionIds.size() < std::max(3, unit.sessionLength))
+        return fail(error, QString("books.json: unit %1 needs %2 questions or more").arg(unit.id).arg(std::max(3, unit.sessionLength)));
       book.units << unit;
     }
     c.books << book;
@@ -197,6 +203,17 @@ const Unit* Content::unit(qint64 id) const {
     }
   }
   return nullptr;
+}
+
+QList<const Book*> Content::booksOfGrade(qint64 grade) const {
+  QList<const Book*> own, all;
+  for (const Book& b : books) {
+    all << &b;
+    if (b.grade == grade || b.grade == 0) own << &b;
+  }
+  bool anyOwn = false;
+  for (const Book* b : own) anyOwn = anyOwn || b->grade == grade;
+  return anyOwn ? own : all;
 }
 
 QList<qint64> Content::allQuestionIds() const {

@@ -34,10 +34,12 @@ struct Unit {
   qint64 id = 0;
   QString name;
   QList<qint64> questionIds;
+  int sessionLength = 3;  // questions one session of the unit asks
 };
 
 struct Book {
   QString name;
+  qint64 grade = 0;  // the grade whose shelf holds it; 0 for every grade
   QList<Unit> units;
 };
 
@@ -100,6 +102,9 @@ class Content {
   QString dir;
 
   const Unit* unit(qint64 id) const;
+  // The books of a grade's shelf: the grade's own, or every book for a grade
+  // the content has none of (a student who has not chosen one yet).
+  QList<const Book*> booksOfGrade(qint64 grade) const;
   QList<qint64> allQuestionIds() const;  // book and unit order
   bool hasGrade(qint64 id) const;
   bool hasZone(qint64 id) const;

@@ -21,8 +21,12 @@ void ProfileArea::addRoutes(Routes& routes) {
   routes.add("GET", kApiBase + "/users/*/learning", A::Student, bind(&ProfileArea::learning));
 }
 
-Reply ProfileArea::servers(const Request&) {
-  return Reply::ok({{"suggestServer", w.content().suggestedZone}, {"servers", w.content().zones}, {"choiceService", "0"}});
+Reply ProfileArea::servers(const Request& r) {
+  // The zone the student is in is the one offered; the content's suggestion
+  // for a student whose zone is no longer served.
+  qint64 zone = w.profileFields(r.uid).value("serverid").toInteger();
+  if (!w.content().hasZone(zone)) zone = w.content().suggestedZone;
+  return Reply::ok({{"suggestServer", zone}, {"servers", w.content().zones}, {"choiceService", "0"}});
 }
 
 Reply ProfileArea::chooseServer(const Request& r) {

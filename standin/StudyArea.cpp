@@ -90,9 +90,8 @@ StudyArea::Totals StudyArea::totals(World& w, qint64 uid) {
 }
 
 StudyArea::Totals StudyArea::totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs) {
-  QSqlQuery q = w.exec(QString("SELECT COUNT(*), TOTAL(asked), TOTAL(correct), TOTAL(correct >= %1), TOTAL(MIN(correct, 3)), "
-                               "MAX(MIN(correct, 3)) FROM study_sessions WHERE uid = ? AND finished_ms >= ? AND finished_ms < ?")
-                           .arg(kQuestionsPerSession),
+  QSqlQuery q = w.exec("SELECT COUNT(*), TOTAL(asked), TOTAL(correct), TOTAL(correct >= asked), TOTAL(MIN(correct, 3)), "
+                       "MAX(MIN(correct, 3)) FROM study_sessions WHERE uid = ? AND finished_ms >= ? AND finished_ms < ?",
                        {uid, sinceMs, untilMs});
   Totals t;
   if (q.next()) {
@@ -110,12 +109,13 @@ Reply StudyArea::entries(const Request& r) {
   QSqlQuery q = w.exec("SELECT unit_id, best FROM study_unit_best WHERE uid = ?", {r.uid});
   while (q.next()) unitBest.insert(q.value(0).toLongLong(), q.value(1).toInt());
   QJsonArray books;
-  for (const Book& b : w.content().books) {
+  // The shelf of the student's grade: a grade change brings that grade's books.
+  for (const Book* b : w.content().booksOfGrade(w.profileFields(r.uid).value("grade").toInteger())) {
     QJsonArray units;
-    for (const Unit& u : b.units) {
+    for (const Unit& u : b->units) {
       units.append(QJsonObject{{"id", u.id}, {"name", u.name}, {"bestScore", unitBest.value(u.id)}});
     }
-    books.append(QJsonObject{{"name", b.name}, {"units", units}});
+    books.append(QJsonObject{{"name", b->name}, {"units", units}});
   }
   const QDateTime dayStart = w.now().date().startOfDay();
   const int best = totals(w, r.uid, dayStart.toMSecsSinceEpoch(), dayStart.addDays(1).toMSecsSinceEpoch()).bestScore;
@@ -157,8 +157,8 @@ QList<qint64> StudyArea::pickUnitQuestions(qint64 uid, const Unit& unit) {
          "ON CONFLICT (uid, unit_id) DO UPDATE SET round = round + 1",
          {uid, unit.id});
   QList<qint64> out;
-  const int n = unit.questionIds.size();
-  for (int i = 0; i < kQuestionsPerSession; ++i) out << unit.questionIds[(round * kQuestionsPerSession + i) % n];
+  const int n = unit.questionIds.size(), length = std::min(unit.sessionLength, n);
+  for (int i = 0; i < length; ++i) out << unit.questionIds[(round * length + i) % n];
   return out;
 }
 
@@ -371,7 +371,7 @@ void StudyArea::recordFinished(Session& s, qint64 atMs, const QJsonObject& reply
   w.exec("INSERT INTO study_totals (uid, sessions, asked, correct, perfect) VALUES (?, 1, ?, ?, ?) "
          "ON CONFLICT (uid) DO UPDATE SET sessions = sessions + 1, asked = asked + excluded.asked, "
          "correct = correct + excluded.correct, perfect = perfect + excluded.perfect",
-         {s.uid, s.segments.size(), correct, correct >= kQuestionsPerSession ? 1 : 0});
+         {s.uid, s.segments.size(), correct, correct >= int(s.segments.size()) ? 1 : 0});
   if (s.unitId > 0) {
     w.exec("INSERT INTO study_unit_best (uid, unit_id, best) VALUES (?, ?, ?) "
            "ON CONFLICT (uid, unit_id) DO UPDATE SET best = MAX(best, excluded.best)",

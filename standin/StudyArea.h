@@ -16,6 +16,7 @@ class StudyArea : public Area {
   void addRoutes(Routes& routes) override;
   void seed() override;
 
+  // Questions of a session of the smart set; a unit's sessions ask its "sessionLength".
   static constexpr int kQuestionsPerSession = 3;
 
   // What a student's finished sessions add up to, over all time (kept as
@@ -24,7 +25,7 @@ class StudyArea : public Area {
     int sessions = 0;
     int asked = 0;
     int correct = 0;
-    int perfect = 0;  // sessions with every question right
+    int perfect = 0;  // sessions with every question right, however many they asked
     int bestScore = 0;  // the most stars of one session
   };
   static Totals totals(World& w, qint64 uid);

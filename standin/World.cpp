@@ -288,9 +288,10 @@ World::Figures World::figures(qint64 uid) {
 }
 
 void World::addFigures(qint64 uid, const Figures& d) {
-  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = hp + ?, hp_max = hp_max + ? "
-       "WHERE uid = ?",
-       {d.exp, d.points, d.usercp, d.hp, d.hpMax, uid});
+  // Stamina never goes above its maximum (a level-up's gift fills it up to there).
+  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = MIN(hp + ?, hp_max + ?), "
+       "hp_max = hp_max + ? WHERE uid = ?",
+       {d.exp, d.points, d.usercp, d.hp, d.hpMax, d.hpMax, uid});
 }
 
 void World::setFigures(qint64 uid, const Figures& f) {

@@ -1,4 +1,6 @@
-// The sample world adds up: the demo's ledger is its balance.
+// The sample world adds up: the demo's ledger is its balance, the zone chosen
+// is the zone offered, a grade has its own books, units ask sessions of
+// different lengths, and stamina stays within its maximum.
 #include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinHarness.h"
@@ -57,7 +59,7 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
   EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
 }
 
-TEST_F(SampleWorld, AStudySessionsChestEntersTheLedger) {
+TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndStaminaStaysWithinItsMaximum) {
   const QString fresh = registerStudent("13922224444");
   const HttpResult started = start("301", fresh);
   ASSERT_EQ(started.status, 200) << started.body.toStdString();
@@ -81,6 +83,60 @@ TEST_F(SampleWorld, AStudySessionsChestEntersTheLedger) {
   EXPECT_EQ(line.value("points").toInt(), chest);
   EXPECT_EQ(h.get(h.web("/promos/points/point"), fresh).object().value("points").toInt(), chest);
   EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
+
+  // The level-up's stamina fills up to the maximum, never above it (was 15/10).
+  const QString freshUid =
+      QString::number(h.server->api()->world().studentByUsername("13922224444"));
+  const QJsonObject learning = h.get(h.api("/users/" + freshUid + "/learning"), fresh).object();
+  EXPECT_LE(learning.value("hp").toInt(), learning.value("hpMax").toInt());
+  EXPECT_EQ(learning.value("hp").toInt(), 10);
+}
+
+TEST_F(SampleWorld, TheZoneChosenIsTheZoneOfferedNextTime) {
+  const QJsonObject first = h.get(h.api("/users/servers"), token).object();
+  const int suggested = first.value("suggestServer").toInt();
+  int other = 0;
+  for (const QJsonValue& z : first.value("servers").toArray())
+    if (z.toObject().value("id").toInt() != suggested) other = z.toObject().value("id").toInt();
+  ASSERT_NE(other, 0);
+  ASSERT_EQ(h.postJson(h.api(QString("/users/servers/%1").arg(other)), {}, token).object().value("code").toInt(-1), 0);
+  EXPECT_EQ(h.get(h.api("/users/servers"), token).object().value("suggestServer").toInt(), other);
+}
+
+TEST_F(SampleWorld, AGradeChangeGivesThatGradesBooks) {
+  const QStringList seventh = bookNames(token);  // the demo is in 初一 (7)
+  ASSERT_FALSE(seventh.isEmpty());
+  ASSERT_EQ(h.putJson(h.api("/users/" + uid), {{"grade", 8}}, token).object().value("code").toInt(-1), 0);
+  const QStringList eighth = bookNames(token);
+  ASSERT_FALSE(eighth.isEmpty());
+  for (const QString& name : eighth) EXPECT_FALSE(seventh.contains(name)) << name.toStdString();
+  ASSERT_EQ(h.putJson(h.api("/users/" + uid), {{"grade", 7}}, token).object().value("code").toInt(-1), 0);
+  EXPECT_EQ(bookNames(token), seventh);
+  // A student who has chosen no grade yet sees the whole shelf.
+  EXPECT_EQ(bookNames(registerStudent("13922225555")).size(), seventh.size() + eighth.size());
+}
+
+TEST_F(SampleWorld, UnitsAskSessionsOfDifferentLengths) {
+  // Each unit's sessions are its own length, each question a different one.
+  for (const auto& [unit, length] : {std::pair{"201", 5}, std::pair{"103", 10}, std::pair{"101", 3}}) {
+    const HttpResult r = start(unit, token);
+    ASSERT_EQ(r.status, 200) << unit << r.body.toStdString();
+    EXPECT_EQ(r.object().value("ecount").toInt(), length) << unit;
+    const qint64 dmeid = r.object().value("id").toInteger();
+    QSet<qint64> asked;
+    QJsonObject segment = r.object().value("segments").toArray().at(0).toObject();
+    while (!segment.isEmpty()) {
+      asked.insert(segment.value("exercise").toObject().value("id").toInteger());
+      const qint64 any = segment.value("exercise").toObject().value("answers").toArray().at(0).toObject().value("id").toInteger();
+      const HttpResult a = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
+                                     {{"userAnswers", QString::number(any)}}, token);
+      ASSERT_EQ(a.status, 200);
+      segment = a.object().value("nextSegment").toObject();
+    }
+    EXPECT_EQ(asked.size(), length) << unit;
+    const QJsonObject result = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, token).object();
+    EXPECT_EQ(result.value("segments").toArray().size(), length) << unit;
+  }
 }
 
 }  // namespace

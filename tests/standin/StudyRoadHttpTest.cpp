@@ -42,7 +42,7 @@ TEST_F(StudyRoadHttp, AUnitFromStartToReviewAndHistory) {
   const QJsonObject entries = h.get(h.api("/users/dmes/entries"), token).object();
   EXPECT_TRUE(entries.value("bestScore").isDouble());
   const QJsonArray books = entries.value("books").toArray();
-  ASSERT_EQ(books.size(), 3);
+  ASSERT_EQ(books.size(), 2);  // the shelf of the demo's grade (初一)
   for (const QJsonValue& b : books) {
     EXPECT_FALSE(b.toObject().value("name").toString().isEmpty());
     const QJsonArray units = b.toObject().value("units").toArray();
