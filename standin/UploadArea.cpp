@@ -94,6 +94,7 @@ Reply UploadArea::upload(const Request& r) {
   const QString path = QString("uploads/%1/%2.%3").arg(r.uid).arg(id).arg(type == "image/png" ? "png" : "jpg");
   // Names are kept as the client gave them, for the record; only the path is served.
   const QString fileName = QString::fromUtf8(file->fileName).left(100);
+  if (hasNul(fileName)) return Reply::error(400, 1, "图片文件名无效", "the file name holds a NUL character");
   w.exec("INSERT INTO upload_pictures (id, uid, path, file_name, content_type, data, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
          {id, r.uid, path, fileName, QString::fromLatin1(type), file->data, w.nowMs()});
   Reply reply;

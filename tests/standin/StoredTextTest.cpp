@@ -20,14 +20,17 @@ class StoredText : public ::testing::Test {
     uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
   }
 
-  // Uploads a small PNG as `who` and gives the path the upload answers.
-  QString upload(const QString& who) {
+  // Uploads a small PNG named `name` as `who`.
+  HttpResult sendPicture(const QString& who, const QByteArray& name = "a.png") {
     const QByteArray boundary = "kemora-test-boundary";
     const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(64, 'p');
-    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n" +
-                            "Content-Type: image/png\r\n\r\n" + png + "\r\n--" + boundary + "--\r\n";
-    const HttpResult r = h.send("POST", h.api("/files/upload"), body, who,
-                                {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                            "\"\r\nContent-Type: image/png\r\n\r\n" + png + "\r\n--" + boundary + "--\r\n";
+    return h.send("POST", h.api("/files/upload"), body, who, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+  }
+  // Uploads a small PNG as `who` and gives the path the upload answers.
+  QString upload(const QString& who) {
+    const HttpResult r = sendPicture(who);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     return QString::fromUtf8(r.body);
   }
@@ -78,6 +81,10 @@ TEST_F(StoredText, AnAvatarIsOnlyAPictureTheStudentUploaded) {
   EXPECT_EQ(put(QJsonObject{{"avatar", mine}}, token).value("code").toInt(-1), 0);
   EXPECT_EQ(profile().value("avatar").toString(), mine);
   EXPECT_EQ(h.get(h.image("/" + mine)).status, 200);
+  // The file name is kept with the picture: one holding a NUL character is refused.
+  const HttpResult nul = sendPicture(token, QByteArray("a\0b.png", 7));
+  EXPECT_EQ(nul.status, 400) << nul.body.toStdString();
+  EXPECT_FALSE(nul.object().value("msg").toString().isEmpty());
 }
 
 }  // namespace
