@@ -57,7 +57,8 @@ Reply ProfileArea::learning(const Request& r) {
                     {"exp", a.exp},
                     {"expUp", World::expForLevel(level + 1)},  // the points the next level needs
                     {"usercp", a.usercp},
-                    {"hp", a.hp},
+                    // A state kept from before stamina was capped may hold more than the maximum.
+                    {"hp", std::min(a.hp, a.hpMax)},
                     {"hpMax", a.hpMax},
                     {"activityRate", activity},
                     {"accuracyRate", accuracy}});

@@ -90,6 +90,12 @@ TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndStaminaStaysWithinItsMa
   const QJsonObject learning = h.get(h.api("/users/" + freshUid + "/learning"), fresh).object();
   EXPECT_LE(learning.value("hp").toInt(), learning.value("hpMax").toInt());
   EXPECT_EQ(learning.value("hp").toInt(), 10);
+  // A state kept from before holds 15 of 10: the header is shown 10 of 10.
+  standin::World& w = h.server->api()->world();
+  standin::World::Figures f = w.figures(freshUid.toLongLong());
+  f.hp = 15;
+  w.setFigures(freshUid.toLongLong(), f);
+  EXPECT_EQ(h.get(h.api("/users/" + freshUid + "/learning"), fresh).object().value("hp").toInt(), 10);
 }
 
 TEST_F(SampleWorld, TheZoneChosenIsTheZoneOfferedNextTime) {
