@@ -175,7 +175,8 @@ Reply MallArea::order(const Request& r) {
   // tap while an order runs, so a second order is a purchase the student meant.
   if (g.value("usednum").toInt() >= g.value("totalnum").toInt())
     return Reply::error(400, 2, "该商品已兑完，请等待补货", "out of stock");
-  if (w.points(r.uid) < price) return Reply::error(400, 3, "金币不足", "not enough coins");
+  const int coins = w.points(r.uid);
+  if (coins < price) return Reply::error(400, 3, "金币不足", "not enough coins");
 
   w.exec("UPDATE mall_goods SET usednum = usednum + 1 WHERE id = ?", {productId});
   w.addPoints(r.uid, -price);
@@ -195,7 +196,7 @@ Reply MallArea::order(const Request& r) {
          {r.uid, name, mobile, address, fulladdress});
   w.log(QString("mall: order %1 of product %2 by student %3").arg(orderId).arg(productId).arg(r.uid));
   return Reply::ok({{"id", orderId},
-                    {"points", w.points(r.uid)},
+                    {"points", coins - price},
                     {"redEnvelopes", QJsonObject{{"totalNum", envelope.value("totalNum").toInt(3)},
                                                  {"summary", envelope.value("summary").toString()}}}},
                    "兑换成功");

@@ -72,6 +72,8 @@ TEST_F(MallStandin, AnOrderMovesCoinsOnceAndSavesTheAddress) {
   EXPECT_GT(answer.value("id").toInteger(), 0);
   EXPECT_EQ(answer.value("redEnvelopes").toObject().value("totalNum").toInt(), 3);
   EXPECT_EQ(balance(), before - 300);
+  // The answer's balance is the one left after paying.
+  EXPECT_EQ(answer.value("points").toInt(-1), before - 300);
   EXPECT_EQ(goods(102).value("usednum").toInt(), used + 1);
   // The same order again at once is a second purchase, paid and recorded as one.
   const QJsonObject again = order(102).object();
