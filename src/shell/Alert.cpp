@@ -4,6 +4,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
+#include "platform/net/FailingRequest.h"
 #include "platform/services/IMClient.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -12,11 +13,14 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "session/ScreenHelpers.h"
+#include "session/RequestSession.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/KMLabelb67f2d.h"
 #include "shell/KMTabBarHost.h"
 #include "shell/KMlabel.h"
+
+#include <QUrl>
 
 using ui::d;
 using ui::LayoutAttribute;
@@ -78,6 +82,16 @@ const QStringList& Alert::tabRootClassNames() {
 }
 
 void Alert::reLogin(ui::ViewController& screen) {
+  // Only a refused session is a sign-in elsewhere. A request that named no
+  // session (one sent while signed out, such as the tab controller's
+  // reminder poll) is refused whoever is signed in: it ends nothing, and must
+  // not greet a student who merely logged out with the notice.
+  if (const net::HttpRequest* refused = net::failingRequest(); refused && !RequestSession::namesSession(*refused)) {
+    // The path alone: a query may hold a signature.
+    platform::log(QStringLiteral("refused without a session, no re-login: %1 %2")
+                      .arg(refused->method, QUrl(refused->url).path()));
+    return;
+  }
   auto& store = platform::UserDefaults::standard();
   UserInfo& user = UserInfo::shareUserInfo();
   const QString mobile = user.mobilenumber().textOr(QString());

@@ -4,6 +4,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
+#include "platform/net/FailingRequest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/HUD.h"
@@ -319,6 +320,43 @@ TEST_F(ReLoginTest, ResetsTheStoredSessionCookiesAndMessagingLogin) {
   EXPECT_TRUE(user().mobilenumber().textOr("").isEmpty());
   EXPECT_EQ(net::CookieStore::shared().cookieCount(), 0);
   EXPECT_FALSE(im.isLoggedIn());
+}
+
+TEST_F(ReLoginTest, OnlyTheRefusalOfARequestThatNamedASessionSignsTheStudentOut) {
+  // What a refused request carried decides, not whether someone is signed in
+  // when the refusal comes: a request sent signed out and refused after a
+  // new sign-in ends nothing.
+  struct Case {
+    const char* authorization;  // nullptr: no header
+    bool signsOut;
+  };
+  const Case cases[] = {
+      {"Token tok-123", true}, {nullptr, false}, {"Token (null)", false}, {"Token ", false}, {"Token  ", false},
+  };
+  auto page = std::make_shared<HelperScreen>();
+  screen().show(page);
+  screen().http().onPath("GET", "/kemoraapi/v1/users/remind").always().status(403, platform::Value{{"detail", "no"}});
+  for (const Case& c : cases) {
+    platform::UserDefaults::standard().setObject("XYZ", "ABC");
+    user().clearData();
+    net::HttpRequest request;
+    request.url = "http://127.0.0.1:8080/kemoraapi/v1/users/remind";
+    if (c.authorization) request.headers.insert("Authorization", QString::fromUtf8(c.authorization));
+    int failures = 0;
+    net::HttpClient::shared().send(request, {}, [&](const net::HttpError& error, const net::HttpResponse&) {
+      ++failures;
+      ASSERT_NE(net::failingRequest(), nullptr);
+      EXPECT_EQ(net::failingRequest()->url, request.url);
+      if (error.text.contains("forbidden")) Alert::reLogin(*page);
+    });
+    signIn();  // before the refusal arrives
+    screen().runPending();
+    ASSERT_EQ(failures, 1);
+    EXPECT_EQ(net::failingRequest(), nullptr) << "only while the handler runs";
+    const char* shown = c.authorization ? c.authorization : "(no header)";
+    EXPECT_EQ(user().token().textOr("").isEmpty(), c.signsOut) << shown;
+    EXPECT_EQ(platform::UserDefaults::standard().string("ABC"), c.signsOut ? "ABC" : "XYZ") << shown;
+  }
 }
 
 TEST_F(ReLoginTest, WithoutMobileNumberKeepsTheOldOne) {

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/FailingRequest.h"
 #include "platform/net/QtHttpClient.h"
 
 #include <QHash>
@@ -123,13 +124,52 @@ std::shared_ptr<HttpClient>& installedClient() {
   static std::shared_ptr<HttpClient> client;
   return client;
 }
-}  // namespace
 
-HttpClient& HttpClient::shared() {
+HttpClient& innerClient() {
   if (auto& installed = installedClient()) return *installed;
   static QtHttpClient qtClient;
   return qtClient;
 }
+
+// The request whose failure handler runs now (handlers run one at a time, on
+// the main loop; a handler that sends and fails again nests).
+const HttpRequest*& currentFailure() {
+  static const HttpRequest* request = nullptr;
+  return request;
+}
+
+// Hands every request to the installed client, with a failure handler that
+// makes the failed request known while it runs (failingRequest()).
+class RecordingClient final : public HttpClient {
+ public:
+  void send(const HttpRequest& request, SuccessHandler ok, FailureHandler fail,
+            std::weak_ptr<const void> owner) override {
+    if (!fail) {
+      innerClient().send(request, std::move(ok), std::move(fail), std::move(owner));
+      return;
+    }
+    HttpRequest sent;  // what a handler may ask about; no body kept twice
+    sent.method = request.method;
+    sent.url = request.url;
+    sent.headers = request.headers;
+    FailureHandler recorded = [sent = std::move(sent), fail = std::move(fail)](const HttpError& error,
+                                                                               const HttpResponse& response) {
+      const HttpRequest* outer = currentFailure();
+      currentFailure() = &sent;
+      fail(error, response);
+      currentFailure() = outer;
+    };
+    innerClient().send(request, std::move(ok), std::move(recorded), std::move(owner));
+  }
+};
+}  // namespace
+
+HttpClient& HttpClient::shared() {
+  static RecordingClient recording;
+  return recording;
+}
+
+const HttpRequest* failingRequest() { return currentFailure(); }
 
 void HttpClient::setShared(std::shared_ptr<HttpClient> client) { installedClient() = std::move(client); }
 
