@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "session/RequestSession.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
@@ -83,9 +84,12 @@ void UpdatePadViewController::submit() {
 }
 
 void UpdatePadViewController::putJsonData(const QString& oldPassword, const QString& newPassword) {
+  const QString path = RequestSession::userPath();
+  if (path.isNull()) {  // no student signed in: no account to change
+    Alert::showHintMessageView(*this, "请先登录");
+    return;
+  }
   submitting_ = true;
-  const QString path =
-      QStringLiteral("/users/%1").arg(ToolUtils::encodingUTF8(UserInfo::shareUserInfo().uid().text()));
   const QString url = QStringLiteral("%1%2%3").arg(platform::Settings::current().apiHost,
                                                    QStringLiteral("/kemoraapi/v1"), path);
   const Value body = Value::Map{{QStringLiteral("oldpassword"), ToolUtils::md5HexDigest(oldPassword)},

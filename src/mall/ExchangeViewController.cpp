@@ -52,8 +52,7 @@ void ExchangeViewController::viewWillAppear(bool animated) {
   initNavView();
   if (collectionView_) collectionView_->reloadData();
   getJsonData();
-  getActiveInfo();
-  getTaskRedPointJsonData();
+  TabRootPolls::poll(*this);  // not signed out: the services would refuse both
 }
 
 void ExchangeViewController::viewWillDisappear(bool animated) {

@@ -10,6 +10,7 @@
 #include "rewards/MyGoldenViewController.h"
 #include "profile/SetViewController.h"
 #include "profile/UserViewController.h"
+#include "session/RequestSession.h"
 #include "session/ServerClient.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -129,8 +130,7 @@ void MyViewController::viewWillAppear(bool animated) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
   fillCard();
   getLevelAndXuefenData();
-  getActiveInfo();
-  getTaskRedPointJsonData();
+  TabRootPolls::poll(*this);  // not signed out: the services would refuse both
 }
 
 void MyViewController::fillCard() {
@@ -188,7 +188,9 @@ void MyViewController::click(ui::Button& sender) {
 }
 
 void MyViewController::getLevelAndXuefenData() {
-  const QString url = ProfileRequest::userUrl() + QStringLiteral("/learning");
+  const QString path = RequestSession::userPath(QStringLiteral("/learning"));
+  if (path.isNull()) return;  // signed out: there is no record to read
+  const QString url = ProfileRequest::apiBase() + path;
   std::weak_ptr<MyViewController> weakSelf = weakSelfAs<MyViewController>();
   ServerClient::manager()->get(
       url,

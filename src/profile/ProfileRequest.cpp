@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "session/RequestSession.h"
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
@@ -86,7 +87,8 @@ QString ProfileRequest::apiBase() { return platform::Settings::current().apiHost
 QString ProfileRequest::webBase() { return platform::Settings::current().webHost + QStringLiteral("/promos"); }
 
 QString ProfileRequest::userUrl() {
-  return apiBase() + QStringLiteral("/users/") + ToolUtils::encodingUTF8(UserInfo::shareUserInfo().uid().textOr(QString()));
+  const QString path = RequestSession::userPath();
+  return path.isNull() ? QString() : apiBase() + path;
 }
 
 bool ProfileRequest::isAccepted(const Value& reply) { return ServiceReply::succeeded(reply); }
@@ -107,7 +109,8 @@ void ProfileRequest::handleFailure(ui::ViewController& screen, const net::HttpEr
 void ProfileRequest::putField(ui::ViewController& screen, const QString& key, const Value& value, Reply accepted,
                               Done finished) {
   // Without a signed-in student there is no record to change.
-  if (UserInfo::shareUserInfo().uid().textOr(QString()).isEmpty()) {
+  const QString url = userUrl();
+  if (url.isNull()) {
     platform::log(QStringLiteral("修改资料: 未登录"));
     if (finished) finished();
     return;
@@ -116,7 +119,7 @@ void ProfileRequest::putField(ui::ViewController& screen, const QString& key, co
   body.set(key, value);
   std::weak_ptr<ui::ViewController> weakScreen = screen.weak_from_this();
   ServerClient::manager()->put(
-      userUrl(), body,
+      url, body,
       [weakScreen, accepted, finished](const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;
@@ -146,8 +149,14 @@ void ProfileRequest::reloadProfile(ui::ViewController& screen, const QString& ke
   auto keep = [key, value] {
     if (!key.isEmpty()) storeField(key, value);
   };
+  const QString url = userUrl();
+  if (url.isNull()) {  // signed out meanwhile: no record to read back
+    keep();
+    if (done) done(false);
+    return;
+  }
   ServerClient::manager()->get(
-      userUrl(),
+      url,
       [weakScreen, done, keep, key](const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;

@@ -24,7 +24,8 @@ class ProfileRequest {
   // API host + "/kemoraapi/v1", web host + "/promos".
   static QString apiBase();
   static QString webBase();
-  // The student's record: apiBase() + "/users/" + the percent-encoded user id.
+  // The student's record: apiBase() + "/users/" + the percent-encoded user id;
+  // a null text when no user id is stored (nothing may be sent then).
   static QString userUrl();
 
   // The reply is a JSON object whose "code" is the number 0 or the text "0"

@@ -4,9 +4,11 @@
 //
 //   void MyViewController::viewWillAppear(bool animated) {
 //     ...
-//     TabRootPolls::getActiveInfo(*this);            // promotions state ("/promos/active/")
-//     TabRootPolls::getTaskRedPointJsonData(*this);  // reminders ("/users/remind")
+//     TabRootPolls::poll(*this);  // promotions state ("/promos/active/"), then reminders ("/users/remind")
 //   }
+//
+// poll() sends nothing while the student is signed out; every root polls
+// through it.
 //
 // The reminder poll stores "itip" in the session record (its decimal text, or
 // nothing when the reply has none) and lights the rewards tab's dot when

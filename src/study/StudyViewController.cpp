@@ -14,6 +14,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "profile/ChangeZoneViewController.h"
 #include "profile/UserViewController.h"
+#include "session/RequestSession.h"
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
@@ -979,9 +980,9 @@ void StudyViewController::refreshIdentityRow(qreal nicknameFitWidth) {
 }
 
 void StudyViewController::getLevelAndXuefenData() {
-  if (!signedIn()) return;
-  const QString url = apiBase() + QStringLiteral("/users/%1/learning").arg(ToolUtils::encodingUTF8(
-                                                                            UserInfo::shareUserInfo().uid().text()));
+  const QString path = RequestSession::userPath(QStringLiteral("/learning"));
+  if (!signedIn() || path.isNull()) return;
+  const QString url = apiBase() + path;
   log(url);
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
   ServerClient::manager()->get(
@@ -1015,9 +1016,9 @@ void StudyViewController::getLevelAndXuefenData() {
 }
 
 void StudyViewController::getUserLearnInfo() {
-  if (!signedIn()) return;
-  const QString url = apiBase() + QStringLiteral("/users/%1/learning").arg(ToolUtils::encodingUTF8(
-                                                                            UserInfo::shareUserInfo().uid().text()));
+  const QString path = RequestSession::userPath(QStringLiteral("/learning"));
+  if (!signedIn() || path.isNull()) return;
+  const QString url = apiBase() + path;
   log(url);
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
   ServerClient::manager()->get(
@@ -1619,11 +1620,12 @@ void StudyViewController::nextAction(ui::Button& button) {
 
 void StudyViewController::putProfileField(const QString& field, const QString& code, std::function<void()> done,
                                           std::function<void()> refused) {
-  if (!signedIn()) {
+  const QString path = RequestSession::userPath();
+  if (!signedIn() || path.isNull()) {
     refused();
     return;
   }
-  const QString url = apiBase() + QStringLiteral("/users/%1").arg(ToolUtils::encodingUTF8(UserInfo::shareUserInfo().uid().text()));
+  const QString url = apiBase() + path;
   // Codes travel as JSON integers.
   const Value body(Value::Map{{field, Value(Value(code).integerValue())}});
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
@@ -1946,10 +1948,10 @@ void StudyViewController::deleteBlackView() {
 }
 
 void StudyViewController::getStudentInfoData() {
-  if (!signedIn()) return;
+  const QString path = RequestSession::userPath();
+  if (!signedIn() || path.isNull()) return;
   profileReloading_ = true;
-  UserInfo& user = UserInfo::shareUserInfo();
-  const QString url = apiBase() + QStringLiteral("/users/%1").arg(ToolUtils::encodingUTF8(user.uid().text()));
+  const QString url = apiBase() + path;
   log(url);
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
   ServerClient::manager()->get(

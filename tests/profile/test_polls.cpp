@@ -3,7 +3,10 @@
 #include "shell/test_launch_shell.h"
 
 #include "platform/core/Settings.h"
+#include "mall/ExchangeViewController.h"
 #include "profile/MyViewController.h"
+#include "rewards/FindViewController.h"
+#include "rewards/RewardViewController.h"
 #include "session/ToolUtils.h"
 #include "shell/TabRootPolls.h"
 
@@ -177,13 +180,33 @@ TEST_F(TabRootPollsTest, OnlyAForbiddenPromotionsPollSignsTheStudentOut) {
 }
 
 TEST_F(TabRootPollsTest, SignedOutNeitherPollIsSent) {
-  // Refused signed out, the promotions poll would greet someone who merely
-  // signed out with the "signed in elsewhere" notice.
-  UserInfo::shareUserInfo().setToken(platform::Value());
+  // After a logout every root may come on screen once more (the me root
+  // does, under the settings page). Refused signed out, the polls would
+  // greet someone who merely logged out with the "signed in elsewhere"
+  // notice; so would a request for "/users//learning". Every service
+  // refuses here.
+  auto& store = platform::UserDefaults::standard();
+  store.setObject("XYZ", "ABC");
+  UserInfo::shareUserInfo().clearData();
+  screen.http().onMatch("GET", ".").always().status(403, platform::Value{{"detail", "no"}});
+  const std::vector<std::shared_ptr<ui::ViewController>> roots = {
+      root<RewardViewController>(KMTabBarController::Rewards), root<ExchangeViewController>(KMTabBarController::Exchange),
+      root<FindViewController>(KMTabBarController::Discovery), me};
+  for (const auto& r : roots) {
+    ASSERT_TRUE(r);
+    r->loadViewIfNeeded();
+    r->viewWillAppear(false);
+    screen.runPending();
+  }
   TabRootPolls::poll(*me);
   screen.runPending();
-  EXPECT_EQ(screen.http().count("GET", "/promos/active/"), 0);
-  EXPECT_EQ(screen.http().count("GET", "/users/remind"), 0);
+
+  EXPECT_EQ(screen.http().count("GET", "/promos/active/"), 0) << screen.http().describe().toStdString();
+  // The rewards root's own reminder request for its segment dots is not one
+  // of the polls: it goes, and its refusal ends no session.
+  EXPECT_EQ(screen.http().count("GET", "/users/remind"), 1) << screen.http().describe().toStdString();
+  EXPECT_EQ(screen.http().count("GET", "/users//"), 0) << screen.http().describe().toStdString();
+  EXPECT_EQ(store.string("ABC"), "XYZ");
   EXPECT_FALSE(screen.isShowingPart("其他设备"));
 }
 
