@@ -15,7 +15,6 @@
 #include "profile/MakerInfo.h"
 #include "profile/MyViewController.h"
 #include "profile/ProfileRequest.h"
-#include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -178,15 +177,20 @@ void SetViewController::clearView() {
 void SetViewController::logout() {
   if (loggingOut_) return;  // one logout at a time
   loggingOut_ = true;
-  // Built by hand, accepting the JSON kinds the logout answers with. It
-  // carries the session token: without it the services could not end this
-  // session, which would stay usable after the student left.
-  auto manager = ServerClient::manager();
-  manager->setAcceptedContentTypes(
-      {QStringLiteral("application/json"), QStringLiteral("text/json"), QStringLiteral("text/javascript")});
+  // Built by hand, not through the request factory: no header but the
+  // session token, accepting the JSON kinds the logout answers with. The
+  // token must go: without it the services could not end this session,
+  // which would stay usable after the student left.
+  net::HttpRequest request;
+  request.method = QStringLiteral("DELETE");
+  request.url = ProfileRequest::apiBase() + QStringLiteral("/auth");
+  const QString token = UserInfo::shareUserInfo().token().textOr(QString());
+  if (!token.isEmpty()) request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Token ") + token);
+  request.acceptedContentTypes = {QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                  QStringLiteral("text/javascript")};
   std::weak_ptr<SetViewController> weakSelf = weakSelfAs<SetViewController>();
-  manager->del(
-      ProfileRequest::apiBase() + QStringLiteral("/auth"),
+  net::HttpClient::shared().send(
+      request,
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;

@@ -33,6 +33,17 @@ class SettingsTest : public TabShellTest {
     settings = screen.topAs<SetViewController>();
     ASSERT_TRUE(settings);
   }
+  // Answers as the services do: every request, and a request that names no
+  // session is refused (403).
+  void serveLikeTheServices() {
+    for (const char* method : {"GET", "POST", "PUT"}) screen.http().onMatch(method, ".").always().json(Value::Map{});
+    screen.http().setReplyFilter([](const FakeHttp::Request& request, const FakeHttp::Reply& reply) {
+      const QString auth = request.header("Authorization");
+      if (auth.isEmpty() || auth == "Token (null)" || auth.trimmed() == "Token")
+        return FakeHttp::Reply::withStatus(403, Value{{"detail", "Authentication credentials were not provided."}});
+      return reply;
+    });
+  }
   std::shared_ptr<SetViewController> settings;
 };
 
@@ -102,11 +113,26 @@ TEST_F(SettingsTest, LogoutEndsTheSessionAndReturnsToTheStudyTab) {
   net::CookieStore::shared().setCookies({QNetworkCookie("sid", "1")}, QUrl(platform::Settings::current().apiHost));
   ASSERT_FALSE(net::CookieStore::shared().cookies().isEmpty());
   screen.http().onPath("DELETE", "/kemoraapi/v1/auth").after(1.0).json({{"code", 0}});
+  serveLikeTheServices();
+  const int before = screen.http().count();
   ASSERT_TRUE(screen.tap(settings->logoutButton()));
   ASSERT_TRUE(screen.tap(settings->logoutButton()));  // while the first runs
   screen.advance(1.0);
   screen.settle();
-  EXPECT_EQ(screen.http().count("DELETE", "/kemoraapi/v1/auth"), 1);
+  ASSERT_EQ(screen.http().count("DELETE", "/kemoraapi/v1/auth"), 1);
+  // Built by hand: the session token is its only header.
+  const auto* logout = screen.http().findAll("DELETE", "/kemoraapi/v1/auth").front();
+  EXPECT_EQ(logout->headers, (QMap<QString, QString>{{"Authorization", "Token tok-1"}}));
+  EXPECT_EQ(logout->url, platform::Settings::current().apiHost + "/kemoraapi/v1/auth");
+  // What the me root and the study tab send as they come back on screen is
+  // answered (refused, signed out) before anything is checked.
+  screen.settle();
+  ASSERT_GT(screen.http().count(), before + 1);
+  for (int i = before; i < screen.http().count(); ++i) {
+    const auto& request = screen.http().requests()[size_t(i)];
+    EXPECT_TRUE(request.answered) << request.url.toStdString();
+    EXPECT_FALSE(request.url.contains("/users//")) << request.url.toStdString();
+  }
   EXPECT_EQ(store.string("ABC"), "XYZ");
   EXPECT_EQ(store.string("oldMobile"), "13800000000");
   EXPECT_FALSE(store.contains("message"));
