@@ -1,6 +1,8 @@
 // The study tab's gate, its book and unit list and the session start.
 #include "StudyFixture.h"
 
+#include "account/LoginViewController.h"
+
 #include "platform/ui/HUD.h"
 #include "platform/ui/TableViewCell.h"
 #include "session/ServerClient.h"
@@ -23,20 +25,51 @@ TEST_F(StudyGate, WithoutATokenThePagerComesAndNothingIsAsked) {
 }
 
 TEST_F(StudyGate, AfterAForcedReLoginTheNoticeShowsOnce) {
+  storeSession();
   serveStudy();
-  auto& store = platform::UserDefaults::standard();
-  store.setObject("ABC", "ABC");
-  store.synchronize();
   launch();
-  ASSERT_TRUE(pagerShown());
-  EXPECT_TRUE(screen.isShowing(StudyViewController::kReLoginNotice));
-  EXPECT_EQ(screen.presentedControllers().size(), 1u);
+  ASSERT_FALSE(pagerShown());
+  ASSERT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
 
-  // Another appearance while the pager is up presents no second pager.
+  // The session ended elsewhere: every request is refused from now on. The
+  // me tab's level and promotions requests are refused together, and each
+  // refusal runs the re-login.
+  screen.http().clearRules();
+  screen.http().onMatch("GET", ".").always().status(403, Value{{"detail", "invalid token"}});
+  const int before = screen.http().count();
+  ASSERT_TRUE(screen.tap(tabs->barButton(KMTabBarController::Me)));
+  screen.settle();
+  int refused = 0;
+  for (int i = before; i < screen.http().count(); ++i) {
+    const QString url = screen.http().requests()[size_t(i)].url;
+    if (url.contains("/learning") || url.contains("/promos/active/")) ++refused;
+  }
+  ASSERT_GE(refused, 2) << screen.http().describe().toStdString();
+  EXPECT_TRUE(UserInfo::shareUserInfo().token().isNothing());
+  EXPECT_EQ(tabs->selectedIndex(), KMTabBarController::Study);
+  ASSERT_TRUE(pagerShown());
+  EXPECT_EQ(screen.presentedControllers().size(), 1u);
+  EXPECT_EQ(screen.viewsWithText(StudyViewController::kReLoginNotice).size(), 1u);
+
+  // The notice is a hint: gone after its two seconds, and not shown again
+  // when the pager comes back from the login page.
+  screen.advance(2.5);
+  EXPECT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
+  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
+  screen.settle();
+  auto login = screen.topAs<LoginViewController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(screen.tap(login->leftButton()));
+  screen.settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ZheZhaoViewController>(screen.topViewController()));
+  EXPECT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
+
+  // Another appearance while the pager is up presents no second pager and no
+  // second notice.
   study()->viewWillAppear(false);
   screen.runPending();
   EXPECT_EQ(screen.presentedControllers().size(), 1u);
-  EXPECT_EQ(studyRequests(), 0);
+  EXPECT_FALSE(screen.isShowing(StudyViewController::kReLoginNotice));
 }
 
 TEST_F(StudyGate, TheReturnCallbackWithATokenOpensTheCurrentBook) {
