@@ -53,7 +53,7 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
     // The token is not tested: an account without one still tries.
     imLoginAtLaunch_ = true;
     im.login(accid, user.acctoken().textOr(QString()), [](const QString& error) {
-      platform::log(QStringLiteral("IM 登录error : %1").arg(error));
+      if (!error.isEmpty()) platform::log(QStringLiteral("IM 登录error : %1").arg(error));
       platform::log(QStringLiteral("userID:%1").arg(services::IMClient::shared().currentAccount()));
     });
   }

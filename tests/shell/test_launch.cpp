@@ -17,6 +17,11 @@ namespace {
 
 class LaunchTest : public TabShellTest {};
 
+QStringList* launchLog = nullptr;
+void keepLaunchLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (launchLog) *launchLog << message;
+}
+
 TEST_F(LaunchTest, FirstLaunchBuildsTheFiveTabsInOrderAndLogsInToNothing) {
   int activations = 0;
   auto token = std::make_shared<int>(0);
@@ -103,6 +108,36 @@ TEST_F(LaunchTest, AStoredAccountLogsInOnceAtLaunchThenAutomaticallyOnEachReturn
     ASSERT_EQ(im->autoLogins.size(), returns);
     EXPECT_EQ(im->autoLogins.back().account, "acc-101");
     EXPECT_EQ(im->autoLogins.back().token, "imtok");
+  }
+}
+
+TEST_F(LaunchTest, TheLaunchLoginLogsAnErrorOnlyWhenThereIsOne) {
+  for (const bool withToken : {true, false}) {
+    startOver();
+    auto& store = platform::UserDefaults::standard();
+    store.setObject("acc-7", "accid");
+    if (withToken) store.setObject("imtok", "acctoken");
+    store.synchronize();
+    UserInfo::resetSharedForTesting();
+
+    QStringList messages;
+    launchLog = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLaunchLog);
+    launch();
+    screen.advance(1.0);
+    qInstallMessageHandler(previous);
+    launchLog = nullptr;
+
+    ASSERT_EQ(im->loginErrors.size(), 1);
+    const QString error = im->loginErrors[0];
+    EXPECT_EQ(error.isEmpty(), withToken);
+    const QStringList errorLines = messages.filter("IM 登录error");
+    if (withToken) {
+      EXPECT_TRUE(errorLines.isEmpty()) << errorLines.join(" | ").toStdString();
+    } else {
+      EXPECT_EQ(errorLines, QStringList{"IM 登录error : " + error});
+    }
+    EXPECT_GE(messages.filter("userID:").size(), 1) << messages.join(" | ").toStdString();
   }
 }
 
