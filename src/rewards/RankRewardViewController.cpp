@@ -13,6 +13,8 @@
 #include "shell/Alert.h"
 #include "shell/KMLabelb67f2d.h"
 
+#include <limits>
+
 using platform::Value;
 using ui::d;
 
@@ -156,7 +158,9 @@ void RankRewardViewController::addBlock(const Value& record, int index) {
   // Only a reward that names itself can be claimed.
   const bool hasId = record["id"].isNumber() || !record["id"].textOr(QString()).isEmpty();
   auto control = ui::Button::create();
-  control->setTag(int(id));
+  // A view's tag holds 32 bits; the id may not fit. The button's id is kept
+  // in full beside it (controls_) and read from there on a tap.
+  if (id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max()) control->setTag(int(id));
   if (ServiceReply::isZeroCode(record["status"]) && hasId) {
     control->setFrame(QRectF(amount->right(), amount->top() - 5, d(115), d(65)));
     control->setImageNamed(QStringLiteral("lingqubt"), ui::ControlState::Normal);
@@ -200,7 +204,12 @@ std::shared_ptr<ui::Button> RankRewardViewController::controlFor(long long id) c
 
 void RankRewardViewController::click(const std::shared_ptr<ui::Button>& sender) {
   if (!sender) return;
-  const long long id = sender->tag();
+  long long id = sender->tag();
+  for (const auto& [rid, control] : controls_)
+    if (control.lock() == sender) {
+      id = rid;
+      break;
+    }
   platform::log(QStringLiteral("btt tag :  %1").arg(id));
   if (claiming_.contains(id)) return;  // a second tap while the claim runs
   claiming_.insert(id);

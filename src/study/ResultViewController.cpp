@@ -154,7 +154,7 @@ void ResultViewController::putJsonData() {
   finishRunning_ = true;
   if (failureLabel_) failureLabel_->setHidden(true);
   if (retryButton_) retryButton_->setHidden(true);
-  const QString url = ReviewRequest::api(QStringLiteral("/users/dmes/%1/v2").arg(dmeid_));
+  const QString url = ReviewRequest::api(QStringLiteral("/users/dmes/%1/v2").arg(ToolUtils::encodingUTF8(dmeid_)));
   std::weak_ptr<ResultViewController> weakSelf = weakSelfAs<ResultViewController>();
   ServerClient::manager()->put(
       url, Value(Value::Map{{QStringLiteral("finish"), Value("1")}}),

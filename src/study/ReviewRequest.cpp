@@ -4,6 +4,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
 #include "platform/ui/NavigationController.h"
+#include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "study/LookResultViewController.h"
@@ -41,7 +42,7 @@ void ReviewRequest::open(const std::shared_ptr<ui::ViewController>& screen, cons
                          bool reLoginOnForbidden, std::function<void()> finished) {
   std::weak_ptr<ui::ViewController> weakScreen = screen;
   send(
-      handBuiltGet(api(QStringLiteral("/users/dmes/%1/segments").arg(dmeid))),
+      handBuiltGet(api(QStringLiteral("/users/dmes/%1/segments").arg(ToolUtils::encodingUTF8(dmeid)))),
       [weakScreen, finished](const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;

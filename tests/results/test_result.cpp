@@ -257,6 +257,21 @@ TEST_F(ResultScreen, ReviewFetchesTheSegmentsWithTheTokenAloneAndPushesTheReview
   EXPECT_EQ(st.nav->viewControllers().size(), 4u);
 }
 
+TEST_F(ResultScreen, TheSessionIdIsPercentEncodedInTheFinishAndTheSegmentsPaths) {
+  // A session id is the service's text: "/", "?", "#" or a space in it must
+  // not change which resource is asked for.
+  const QString id = "a/b c?d#1";
+  const QString encoded = "a%2Fb%20c%3Fd%231";
+  screen.http().onMatch("PUT", "/v2").json(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  Stack st = openResult(id);
+  screen.settle();
+  ASSERT_EQ(screen.http().count("PUT", "/v2"), 1) << screen.http().describe();
+  EXPECT_EQ(screen.http().find("PUT", "/v2")->url, api("/users/dmes/" + encoded + "/v2"));
+  ASSERT_TRUE(screen.tap(st.result->lookResultBt()));
+  ASSERT_EQ(screen.http().count("GET", "/segments"), 1) << screen.http().describe();
+  EXPECT_EQ(screen.http().find("GET", "/segments")->url, api("/users/dmes/" + encoded + "/segments"));
+}
+
 TEST_F(ResultScreen, ReviewStaysWhenTheReplyIsNoListOfQuestions) {
   Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
   screen.settle();

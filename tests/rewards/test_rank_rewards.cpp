@@ -7,11 +7,13 @@
 #include "rewards/RankRewardViewController.h"
 #include "rewards/RewardViewController.h"
 
+#include <algorithm>
+
 using namespace rewards_test;
 
 namespace {
 
-Value bonus(int id, const QString& date, int status, const QString& msg = "恭喜你<br/>获得排名奖励", int bnum = 20) {
+Value bonus(const Value& id, const QString& date, int status, const QString& msg = "恭喜你<br/>获得排名奖励", int bnum = 20) {
   return Value{{"id", id}, {"bonusDate", date}, {"msg", msg}, {"bnum", bnum}, {"status", status}};
 }
 
@@ -90,6 +92,30 @@ TEST_F(RankRewards, AGrantedClaimTurnsTheButtonIntoTheClaimedMarkInPlace) {
   EXPECT_EQ(open->frame().size(), markFrame.size());
   EXPECT_NEAR(open->frame().x(), markFrame.x(), 1e-6) << "where a claimed record shows its mark";
   EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(RankRewards, AClaimSendsTheWholeIdHoweverLarge) {
+  // 2^32 + 1 and 2^32 + 2 would be 1 and 2 cut to 32 bits, and 2^31 would
+  // turn negative; ids given as texts count as well.
+  const long long big = 4294967297LL;
+  show(Value{{"rankBonus", Value::List{bonus(Value(big), "2016-07-03", 0), bonus(Value("4294967298"), "2016-07-02", 0),
+                                       bonus(Value(2147483648LL), "2016-07-01", 0), bonus(Value(1), "2016-06-30", 0)}}});
+  const struct {
+    long long id;
+    const char* bid;
+  } cases[] = {{big, "4294967297"}, {big + 1, "4294967298"}, {2147483648LL, "2147483648"}, {1, "1"}};
+  for (const auto& c : cases) {
+    auto button = page->controlFor(c.id);
+    ASSERT_TRUE(button) << c.id;
+    auto scroll = page->scrollView();
+    const qreal most = std::max(0.0, scroll->contentSize().height() - scroll->diy_height());
+    scroll->setContentOffset(QPointF(0, std::clamp(button->superview()->top() - 100, 0.0, most)));
+    screen.runPending();
+    ASSERT_TRUE(screen.tap(button)) << c.id;
+    ASSERT_EQ(screen.http().last().method, "GET");
+    EXPECT_EQ(screen.http().last().queryItem("bid"), c.bid);
+  }
+  EXPECT_EQ(screen.http().count("GET", "/users/ranks/rewards?bid="), 4);
 }
 
 TEST_F(RankRewards, ALongListScrollsAndItsFootLineFollowsTheLastBlock) {
