@@ -7,7 +7,12 @@
 //     and the clock stops when the question and its options show. Median of
 //     `--sessions` sessions (12 by default) of a unit without formulas and
 //     of a unit whose questions hold formulas (typeset by MathJax), and the
-//     first (cold) session apart;
+//     first (cold) session apart; beside each plain session, in the same
+//     process, profile and (warm) state, the floor of this design: five bare
+//     web views given the five documents of that plain question at once,
+//     each answering one script call ("floor"), and the ratios of the
+//     medians ("plain ratio": plain tap / floor; "formula ratio": formula
+//     tap / plain tap);
 //  2. the peak memory (PSS over this process and all of its children, the
 //     web engine's included; the stand-in left out) of the application idle,
 //     of the application with five question pages loaded (the reference), of
@@ -206,6 +211,10 @@ struct Road {
       return questionShows(ex);
     };
     if (!runUntil(note)) return -1;
+    lastDocuments.clear();
+    if (ex->webView()) lastDocuments << ex->webView()->html();
+    for (int i = 0; i < 4; ++i)
+      if (ex->optionWebView(i)) lastDocuments << ex->optionWebView(i)->html();
     const double ms = clock.nsecsElapsed() / 1e6 - (ui::screenWidth() > 320 ? 600.0 : 1000.0);
     for (int i = 0; i < 6; ++i) phases[i].push_back(seen[i] - (i ? seen[i - 1] : 0));
     *shown = ex;
@@ -213,6 +222,44 @@ struct Road {
   }
   // Per step of the tap-to-question time: the reply, the question page, A, B, C, D.
   std::vector<double> phases[6];
+  // The five documents of the last question tapped (question, A-D).
+  QStringList lastDocuments;
+
+  // The floor: five bare pages in the same profile given `documents` at once,
+  // each asked one script once it has loaded. Milliseconds until the last
+  // answer; -1 on failure.
+  double floor(const QStringList& documents) {
+    auto holder = nav->rootViewController()->view();
+    std::vector<std::shared_ptr<ui::WebView>> pages;
+    int answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    struct Asker : ui::WebViewDelegate {
+      int* answered = nullptr;
+      void webViewDidFinishLoad(ui::WebView& page) override {
+        int* count = answered;
+        page.evaluateJavaScript(QStringLiteral("document.body.scrollHeight"), [count](const Value&) { ++*count; });
+      }
+      void webViewDidFailLoad(ui::WebView&, const QString&) override { ++*answered; }
+    };
+    auto asker = std::make_shared<Asker>();
+    asker->answered = &answered;
+    for (int i = 0; i < documents.size(); ++i) {
+      auto page = ui::WebView::create(QRectF(15, 80 + i * 60, 345, 50));
+      page->setBackgroundColor(Qt::transparent);
+      page->setHidden(true);
+      page->setDelegate(asker);
+      holder->addSubview(page);
+      page->loadHTMLString(documents[i]);
+      pages.push_back(page);
+    }
+    const bool ok = runUntil([&] { return answered >= int(pages.size()); });
+    const double ms = clock.nsecsElapsed() / 1e6;
+    for (const auto& p : pages) p->removeFromSuperview();
+    pages.clear();
+    runFor(100);
+    return ok ? ms : -1;
+  }
 
   std::function<void(bool)> onTop;
   // Answers every question with its first option, then leaves the result screen.
@@ -337,8 +384,19 @@ int main(int argc, char** argv) {
   const int answeringProcesses = sampler.processes;
 
   // ---- 2. Tap to question ----
-  auto series = [&](const QString& unit, double* cold, std::vector<double>* times) {
+  // The floor is measured beside the warm taps it is compared with: before
+  // each one, with the documents of the question tapped before.
+  std::vector<double> floors;
+  auto series = [&](const QString& unit, double* cold, std::vector<double>* times, bool withFloor) {
     for (int i = 0; i <= sessions; ++i) {
+      if (withFloor && i > 0) {
+        const double f = road.floor(road.lastDocuments);
+        if (f < 0) {
+          std::fprintf(stderr, "the floor's pages did not answer\n");
+          return false;
+        }
+        floors.push_back(f);
+      }
       std::shared_ptr<ExerciseViewController> ex;
       const double ms = road.tapUnit(unit, &ex);
       if (ms < 0 || !road.finish(ex)) {
@@ -353,10 +411,10 @@ int main(int argc, char** argv) {
   double coldPlain = 0;
   std::vector<double> plain, tex;
   for (auto& p : road.phases) p.clear();
-  if (!series("201", &coldPlain, &plain)) return 1;  // 语文: no formulas
+  if (!series("201", &coldPlain, &plain, true)) return 1;  // 语文: no formulas
   std::vector<double> plainPhases[6];
   for (int i = 0; i < 6; ++i) plainPhases[i].swap(road.phases[i]);
-  if (!series("102", nullptr, &tex)) return 1;  // 整式: formulas in questions and options
+  if (!series("102", nullptr, &tex, false)) return 1;  // 整式: formulas in questions and options
 
   // ---- 3. The review of an 18-question session, paged to its end ----
   Value::List segments;
@@ -396,6 +454,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 6; ++i) std::printf(" %s %.1f ms%s", steps[i], median(plainPhases[i]), i < 5 ? "," : "\n");
   std::printf("  median per step with formulas:");
   for (int i = 0; i < 6; ++i) std::printf(" %s %.1f ms%s", steps[i], median(road.phases[i]), i < 5 ? "," : "\n");
+  const double floorMedian = median(floors);
+  std::printf("floor: %.1f ms (median of %zu; five bare pages, the plain question's documents at once, one script each)\n",
+              floorMedian, floors.size());
+  std::printf("plain ratio: %.2f\n", floorMedian > 0 ? plainMedian / floorMedian : 0.0);
+  std::printf("formula ratio: %.2f\n", plainMedian > 0 ? texMedian / plainMedian : 0.0);
   std::printf("the first five pages of the run, from their web views made to loaded (the web engine starting): %lld ms\n",
               static_cast<long long>(firstPagesMs));
   std::printf("memory, PSS over this process and its children (the web engine's):\n");
