@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/MathJaxBundle.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -161,7 +162,9 @@ long long ToolUtils::timeCHa(const QDateTime& earlier, const QDateTime& later) {
 }
 
 QString ToolUtils::mathJaxScriptUrl() {
-  return QStringLiteral("file:///usr/share/javascript/mathjax/MathJax.js?config=TeX-AMS-MML_HTMLorMML");
+  // Debian's MathJax in one script, standing for the configuration named
+  // in the query (see MathJaxBundle).
+  return ui::MathJaxBundle::scriptUrl();
 }
 
 QString ToolUtils::imageServerAddress() { return platform::Settings::current().imageHost + QStringLiteral("/"); }

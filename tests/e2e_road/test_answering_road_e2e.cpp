@@ -175,7 +175,7 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
     auto page = i < 0 ? ex->webView() : ex->optionWebView(i);
     ASSERT_TRUE(page) << i;
     if (page->html().contains("MathJax.js"))
-      EXPECT_GT(evaluate(page, "document.getElementsByClassName('MathJax').length").integerValue(), 0)
+      EXPECT_GT(evaluate(page, "document.querySelectorAll('.MathJax_CHTML').length").integerValue(), 0)
           << "MathJax typeset nothing on page " << i;
     EXPECT_NEAR(page->frame().height(), evaluate(page, "document.body.scrollHeight").doubleValue(), 1.0) << i;
   }
@@ -186,7 +186,9 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
     auto page = i < 0 ? ex->webView() : ex->optionWebView(i);
     ASSERT_TRUE(page->nativeWidget()) << i;
     EXPECT_TRUE(page->nativeWidget()->isVisible()) << i;
-    EXPECT_FALSE(evaluate(page, "document.body.innerText").text().trimmed().isEmpty()) << i;
+    const QString shown = evaluate(page, "document.body.innerText").text();
+    EXPECT_FALSE(shown.trimmed().isEmpty()) << i;
+    EXPECT_FALSE(shown.contains('$') || shown.contains("\\frac")) << "raw TeX on page " << i << ": " << shown.toStdString();
   }
 
   // ---- Question 1: the time runs out ----

@@ -151,17 +151,21 @@ TEST(ToolUtilsOutline, StrokeOverTheWholeText) {
 const QString kHead = QStringLiteral(
     "<html><head><meta charset='UTF-8'><meta name='format-detection' content='telephone=no'>"
     "<title>Tavrelin</title>");
-const QString kMathJax = QStringLiteral(
-    "<script type='text/x-mathjax-config'>MathJax.Hub.Config({tex2jax: { inlineMath: "
-    "[['$','$'],['\\(','\\)']] },'HTML-CSS': {linebreaks: { automatic: true, width: 'container' }}});</script>"
-    "<script type='text/javascript' src='file:///usr/share/javascript/mathjax/MathJax.js?"
-    "config=TeX-AMS-MML_HTMLorMML'></script>");
+// The script's address is the program's own (ToolUtilsMathJax below); the
+// rest of the page is as given.
+QString mathJaxScripts() {
+  return QStringLiteral(
+             "<script type='text/x-mathjax-config'>MathJax.Hub.Config({tex2jax: { inlineMath: "
+             "[['$','$'],['\\(','\\)']] },'HTML-CSS': {linebreaks: { automatic: true, width: 'container' }}});</script>"
+             "<script type='text/javascript' src='") +
+         ToolUtils::mathJaxScriptUrl() + QStringLiteral("'></script>");
+}
 const QString kBodyOpen =
     QStringLiteral("</head><body><div style='color:#fff;font-size:12px;width:100%;min-height:32px;'>");
 const QString kBodyClose = QStringLiteral("</div></body></html>");
 
 QString page(const QString& content, bool mathJax = false) {
-  return kHead + (mathJax ? kMathJax : QString()) + kBodyOpen + content + kBodyClose;
+  return kHead + (mathJax ? mathJaxScripts() : QString()) + kBodyOpen + content + kBodyClose;
 }
 
 TEST_F(ToolUtilsTest, QuestionPages) {
@@ -204,7 +208,7 @@ TEST_F(ToolUtilsTest, PicturesComeFromTheImageHost) {
   EXPECT_TRUE(ToolUtils::getHtmlString("<img src=\"a/b.png\">").contains("src=\"http://127.0.0.1:8000/a/b.png\""));
 }
 
-TEST(ToolUtilsMathJax, ScriptIsTheLocalCopy) {
+TEST_F(ToolUtilsTest, MathJaxScriptIsALocalFileWithTheConfigurationQuery) {
   const QUrl url(ToolUtils::mathJaxScriptUrl());
   EXPECT_TRUE(url.isLocalFile());
   EXPECT_EQ(url.query(), QStringLiteral("config=TeX-AMS-MML_HTMLorMML"));

@@ -1,8 +1,10 @@
 // THE REAL BROWSER TESTS: the tests that run Chromium (QtWebEngine),
 // offscreen, with the sandbox off (CTest sets QTWEBENGINE_DISABLE_SANDBOX and
-// the Chromium flags). A question page with TeX loads Debian's MathJax from
-// file:///usr/share/javascript/mathjax/, reports that it has loaded, and
-// answers the height script with a positive number. Then, shown in a window
+// the Chromium flags). A question page with TeX loads the local MathJax (the
+// bundle made from Debian's files), reports that it has loaded, typesets its
+// formula (no TeX left in its text) and is measured after that. Formulas come
+// out at the size Debian's own MathJax.js gives them (within 10 %), and one
+// wider than its page breaks at the page's width. Then, shown in a window
 // inside a scroll view under a transparent button, the page passes the wheel
 // on to the scroll view and the button gets its tap. It waits on a real Qt
 // event loop (at most 20 s per step), not on the test clock.
@@ -23,6 +25,7 @@
 #include "profile/XieyiViewController.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "study/QuestionPageMeasure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,6 +93,26 @@ void settleFor(int ms) {
   loop.exec();
 }
 
+// A page loaded as the screens load one, in a view `width` wide, and its
+// size as the screens measure it (once its formulas are typeset); its
+// visible text in `text`.
+QSizeF typesetSize(const QString& html, double width, QString* text = nullptr) {
+  auto view = std::make_shared<WebView>(QRectF(0, 0, width, 33), WebView::Engine::Qt);
+  auto waiter = std::make_shared<LoadWaiter>();
+  view->setDelegate(waiter);
+  view->setOpaque(false);
+  view->setBackgroundColor(Qt::transparent);
+  view->loadHTMLString(html);
+  QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
+  if (!waiter->loaded) waiter->loop.exec();
+  if (!waiter->loaded.value_or(false)) return QSizeF();
+  std::optional<QSizeF> size;
+  QuestionPageMeasure::measure(view, [&](QSizeF s) { size = s; });
+  if (!waitFor([&] { return size.has_value(); })) return QSizeF();
+  if (text) *text = evaluate(*view, "document.body.innerText").text();
+  return *size;
+}
+
 int pixelsNear(const QImage& image, const QRect& rect, QColor want, int tolerance) {
   const QRect r = rect.intersected(image.rect());
   int n = 0;
@@ -106,6 +129,9 @@ int pixelsNear(const QImage& image, const QRect& rect, QColor want, int toleranc
 
 TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight) {
   if (!QFile::exists("/usr/share/javascript/mathjax/MathJax.js")) GTEST_SKIP() << "libjs-mathjax is not installed";
+  QTemporaryDir data;  // the bundle is written there
+  const QString savedData = platform::Settings::current().dataDir;
+  platform::Settings::current().dataDir = data.path();
   ui::Window window;
   auto root = ui::View::create(QRectF(0, 0, 375, 667));
   window.setRootView(root);
@@ -121,7 +147,7 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   view->setBackgroundColor(Qt::transparent);
 
   const QString page = ToolUtils::getHtmlString(QStringLiteral("求 \\(x^2\\) 的值"));
-  ASSERT_TRUE(page.contains("file:///usr/share/javascript/mathjax/MathJax.js"));
+  ASSERT_TRUE(page.contains(ToolUtils::mathJaxScriptUrl()));
   view->loadHTMLString(page);
   QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
   if (!waiter->loaded) waiter->loop.exec();
@@ -129,10 +155,19 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   ASSERT_TRUE(*waiter->loaded) << "the page failed to load";
   EXPECT_TRUE(view->hasFinishedLoad());
 
-  // The local script was allowed to load (nothing else from outside is).
+  // The local script was allowed to load (nothing else from outside is),
+  // and the formula is typeset before the page is measured.
   EXPECT_EQ(evaluate(*view, "typeof MathJax").text(), "object");
+  std::optional<QSizeF> measured;
+  QuestionPageMeasure::measure(view, [&](QSizeF s) { measured = s; });
+  ASSERT_TRUE(waitFor([&] { return measured.has_value(); })) << "the page was not measured within 20 s";
+  EXPECT_EQ(evaluate(*view, "MathJax.Hub.getAllJax().length").integerValue(), 1);
+  EXPECT_GT(evaluate(*view, "document.querySelectorAll('.MathJax_CHTML').length").integerValue(), 0);
+  const QString shown = evaluate(*view, "document.body.innerText").text();
+  EXPECT_FALSE(shown.contains('$') || shown.contains("x^2")) << shown.toStdString();
   const double height = evaluate(*view, "document.body.scrollHeight").doubleValue();
   const double width = evaluate(*view, "document.body.scrollWidth").doubleValue();
+  EXPECT_DOUBLE_EQ(measured->height(), height);
   EXPECT_GT(height, 0);
   EXPECT_GT(width, 0);
   // As the screens do: the page's view takes the page's size.
@@ -175,6 +210,57 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   // Web views and their pages go before the application object.
   view->removeFromSuperview();
   view.reset();
+  platform::Settings::current().dataDir = savedData;
+}
+
+TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWidth) {
+  if (!QFile::exists("/usr/share/javascript/mathjax/MathJax.js")) GTEST_SKIP() << "libjs-mathjax is not installed";
+  QTemporaryDir data;
+  const QString savedData = platform::Settings::current().dataDir;
+  platform::Settings::current().dataDir = data.path();
+  const QString debian = QStringLiteral("file:///usr/share/javascript/mathjax/MathJax.js?config=TeX-AMS-MML_HTMLorMML");
+  const QString wide = QStringLiteral(
+      "\\(a_1+a_2+a_3+a_4+a_5+a_6+a_7+a_8+a_9+a_{10}+a_{11}+a_{12}+a_{13}+a_{14}+a_{15}+a_{16}+a_{17}+a_{18}+"
+      "a_{19}+a_{20}+a_{21}+a_{22}+a_{23}+a_{24}=0\\)");
+  struct Case {
+    const char* what;
+    QString text;
+    double width;
+  };
+  const Case cases[] = {
+      {"question", QStringLiteral("<p>单项式 \\(-\\frac{3}{5}x^{2}y\\) 的系数和次数分别是（　）</p>"), 345},
+      {"option", QStringLiteral("\\(-\\frac{3}{5}\\)，2"), 305},
+      {"display and AMS", QStringLiteral("解得 \\(\\begin{cases}x=1\\\\y=2\\end{cases}\\)，\\(\\because a\\geqslant b\\)"), 345},
+      {"wider than the page", wide, 345},
+  };
+  QSizeF oneLine;
+  for (const Case& c : cases) {
+    const QString page = ToolUtils::getHtmlString(c.text);
+    ASSERT_TRUE(page.contains(ToolUtils::mathJaxScriptUrl())) << c.what;
+    ASSERT_NE(ToolUtils::mathJaxScriptUrl(), debian);
+    QString shown;
+    const QSizeF ours = typesetSize(page, c.width, &shown);
+    QString before = page;
+    before.replace(ToolUtils::mathJaxScriptUrl(), debian);
+    const QSizeF today = typesetSize(before, c.width);
+    ASSERT_GT(ours.height(), 0) << c.what;
+    ASSERT_GT(today.height(), 0) << c.what;
+    EXPECT_NEAR(ours.width(), today.width(), 0.1 * today.width()) << c.what;
+    // A formula on one line keeps its height; one broken over lines may
+    // break elsewhere (CommonHTML fits a little more on a line: the wide
+    // one below takes 74 px where HTML-CSS took 89).
+    if (c.text != wide) EXPECT_NEAR(ours.height(), today.height(), 0.1 * today.height()) << c.what;
+    // Typeset: no TeX is left to read.
+    EXPECT_FALSE(shown.contains('$') || shown.contains('\\') || shown.contains("frac") || shown.contains("a_"))
+        << c.what << ": " << shown.toStdString();
+    if (c.text == wide) {
+      EXPECT_LE(ours.width(), c.width) << "the formula overflows its page";
+      EXPECT_GT(ours.height(), 1.5 * oneLine.height()) << "the formula did not break";
+    } else if (oneLine.isEmpty()) {
+      oneLine = ours;
+    }
+  }
+  platform::Settings::current().dataDir = savedData;
 }
 
 TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo) {
