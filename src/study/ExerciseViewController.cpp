@@ -266,6 +266,7 @@ void ExerciseViewController::clearQuestion() {
     tapAreas_[std::size_t(i)].reset();
     optionIds_[std::size_t(i)].clear();
   }
+  measured_ = {};
   previousBtn_.reset();
   selectAnswerId_.clear();
 }
@@ -315,6 +316,13 @@ std::shared_ptr<ui::WebView> ExerciseViewController::makePage(const QRectF& fram
 void ExerciseViewController::loadUrlToWebView() {
   webView_ = makePage(QRectF(0, 5, scrollView_->frame().width(), web_height_),
                       ToolUtils::getHtmlString(exerciseDict_["content"].textOr(QString())));
+  // The four options load at once with the question: one renderer serves
+  // the five pages, and a page loaded only once the one above it had been
+  // measured would wait for each of them in turn. Each page only needs its
+  // width to be measured; all are placed one under another once all five
+  // are measured (placePage), hidden until then, so the question still
+  // shows whole and never jumps.
+  for (int i = 0; i < 4; ++i) initxuanxiangViewWithY(webView_->frame().bottom(), i);
 }
 
 QString ExerciseViewController::withoutLetterPrefix(const QString& content, int index) {
@@ -405,26 +413,37 @@ void ExerciseViewController::webViewDidFailLoad(ui::WebView& webView, const QStr
 
 void ExerciseViewController::placePage(const std::shared_ptr<ui::WebView>& page, QSizeF size) {
   if (state_ != State::Loading) return;
-  QRectF frame = page->frame();
-  if (size.width() > 0) frame.setWidth(size.width());
-  if (size.height() > 0) frame.setHeight(size.height());
-  page->setFrame(frame);
-  lastPage_.reset();  // the engine's process serves this question now
-  if (page == webView_) {
-    if (!optionWebViews_[0]) initxuanxiangViewWithY(page->bottom(), 0);
-    return;
-  }
-  int index = -1;
+  int index = page == webView_ ? 0 : -1;
   for (int i = 0; i < 4; ++i)
-    if (optionWebViews_[std::size_t(i)] == page) index = i;
-  if (index < 0 || tapAreas_[std::size_t(index)]) return;  // placed once only
-  scrollView_->setContentSize(QSizeF(0, page->bottom()));
-  addTapArea(index);
-  if (index < 3) {
-    initxuanxiangViewWithY(page->bottom(), index + 1);
-    return;
+    if (optionWebViews_[std::size_t(i)] == page) index = i + 1;
+  // The first answer counts: a page that failed keeps its first size.
+  if (index < 0 || measured_[std::size_t(index)]) return;
+  measured_[std::size_t(index)] = size;
+  lastPage_.reset();  // the engine's process serves this question now
+  if (!measured_[0]) return;
+  for (int i = 0; i < 4; ++i)
+    if (optionWebViews_[std::size_t(i)] && !measured_[std::size_t(i) + 1]) return;
+  // All five are measured: each one under the one above it.
+  auto sized = [](QRectF frame, QSizeF s) {
+    if (s.width() > 0) frame.setWidth(s.width());
+    if (s.height() > 0) frame.setHeight(s.height());
+    return frame;
+  };
+  webView_->setFrame(sized(webView_->frame(), measured_[0].value_or(QSizeF())));
+  const qreal x = webView_->frame().x();
+  qreal y = webView_->frame().bottom();
+  for (int i = 0; i < 4; ++i) {
+    const auto& option = optionWebViews_[std::size_t(i)];
+    if (!option) continue;
+    QRectF frame = sized(option->frame(), *measured_[std::size_t(i) + 1]);
+    frame.moveTop(y);
+    option->setFrame(frame);
+    if (const auto& bt = letterButtons_[std::size_t(i)]) bt->setFrame(QRectF(x + 8, y + 3, web_height_, web_height_));
+    addTapArea(i);
+    y = frame.bottom();
   }
-  // The last option is placed: the countdown starts now and the question
+  scrollView_->setContentSize(QSizeF(0, y));
+  // The question is placed: the countdown starts now and the question
   // shows a moment later, all at once.
   state_ = State::Running;
   const double delay = ui::screenWidth() > 320 ? 0.6 : 1.0;

@@ -199,6 +199,9 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   std::array<std::shared_ptr<ui::WebView>, 4> optionWebViews_;
   std::array<std::shared_ptr<KmButton>, 4> letterButtons_;
   std::array<std::shared_ptr<ui::Button>, 4> tapAreas_;
+  // The measured sizes of the question page and its four options, as each
+  // one is measured (an empty size: the page keeps its first one).
+  std::array<std::optional<QSizeF>, 5> measured_;
   // The options' answer ids, as text: ids may exceed a view tag's range.
   std::array<QString, 4> optionIds_;
   std::array<std::shared_ptr<ui::Button>, 4> daojuButtons_;

@@ -26,13 +26,17 @@ void waitForTypesetting(const std::weak_ptr<ui::WebView>& weakPage, double deadl
   auto page = weakPage.lock();
   if (!page) return;
   page->evaluateJavaScript(
-      QuestionPageMeasure::readyScript(),
-      [weakPage, deadline, done = std::move(done)](const platform::Value& ready) mutable {
+      QuestionPageMeasure::sizeWhenTypesetScript(),
+      [weakPage, deadline, done = std::move(done)](const platform::Value& answer) mutable {
         auto page = weakPage.lock();
         if (!page) return;
+        if (answer.isList() && answer.list().size() == 2) {
+          done(QSizeF(std::max<qreal>(0, answer.at(0).doubleValue()), std::max<qreal>(0, answer.at(1).doubleValue())));
+          return;
+        }
         // An engine that cannot run the script (the test engine) answers
         // nothing: there is nothing to wait for.
-        const bool typesetting = ready.isNumber() && ready.integerValue() == 0;
+        const bool typesetting = answer.isNumber() && answer.integerValue() == 0;
         if (!typesetting || platform::Scheduler::main().now() >= deadline) {
           readSize(weakPage, std::move(done));
           return;
@@ -48,15 +52,17 @@ void waitForTypesetting(const std::weak_ptr<ui::WebView>& weakPage, double deadl
 
 }  // namespace
 
-QString QuestionPageMeasure::readyScript() {
+QString QuestionPageMeasure::sizeWhenTypesetScript() {
   // MathJax posts "End" once the page's first typesetting is over; a hook
   // registered later still hears it.
   return QStringLiteral(
       "(function(){"
-      "if(!window.MathJax||!MathJax.Hub||!MathJax.Hub.Register)return 1;"
+      "var typeset=1;"
+      "if(window.MathJax&&MathJax.Hub&&MathJax.Hub.Register){"
       "if(window.__kmTypeset===undefined){window.__kmTypeset=0;"
       "MathJax.Hub.Register.StartupHook('End',function(){window.__kmTypeset=1;});}"
-      "return window.__kmTypeset;})()");
+      "typeset=window.__kmTypeset;}"
+      "return typeset?[document.body.scrollWidth,document.body.scrollHeight]:0;})()");
 }
 
 void QuestionPageMeasure::measure(const std::shared_ptr<ui::WebView>& page, std::function<void(QSizeF)> done) {

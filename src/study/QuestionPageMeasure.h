@@ -8,6 +8,11 @@
 // has ended, or after kMaxWait seconds at most, so that a formula never
 // overflows the frame measured for it. A page without MathJax (and every page
 // of the test engine) is measured at once.
+//
+// Each question is five pages in one renderer, so every round trip to it
+// counts: one script says whether typesetting is over and, when it is, the
+// size with it. An engine that cannot run it (the test engine) answers
+// nothing, and the two sizes are then asked one by one.
 #include "platform/ui/WebView.h"
 
 #include <QSizeF>
@@ -17,13 +22,14 @@
 class QuestionPageMeasure {
  public:
   static constexpr double kMaxWait = 3.0;
-  static constexpr double kPollInterval = 0.02;
+  static constexpr double kPollInterval = 0.01;
 
   // `done` gets the page's content size (a side the page could not tell is 0)
   // on a later turn of the loop; never when the page is gone by then.
   static void measure(const std::shared_ptr<ui::WebView>& page, std::function<void(QSizeF)> done);
 
-  // The script that says whether the page has finished typesetting: 1 when
-  // it has or has no MathJax, 0 while it typesets.
-  static QString readyScript();
+  // The script that answers the page's content size as [width, height] once
+  // it has finished typesetting (at once when it has no MathJax), and 0
+  // while it typesets.
+  static QString sizeWhenTypesetScript();
 };

@@ -75,6 +75,45 @@ TEST_F(Exercise, PagesLoadOneUnderAnotherAndShowTogetherAfterTheLastOne) {
   EXPECT_FALSE(screen().snapshot("answering-question").isEmpty());
 }
 
+TEST_F(Exercise, TheFivePagesLoadAtOnceAndArePlacedWhenTheLastIsMeasured) {
+  nav = showStudyStack(screen());
+  auto ex = std::make_shared<ExerciseViewController>();
+  ex->setDict(record());
+  nav->pushViewController(ex, false);
+  // Before any page has answered, all five are loading.
+  ASSERT_TRUE(ex->webView());
+  EXPECT_TRUE(ex->webView()->isLoading());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(ex->optionWebView(i)) << i;
+    EXPECT_TRUE(ex->optionWebView(i)->isLoading()) << i;
+    EXPECT_FALSE(ex->tapArea(i)) << i;
+  }
+  // Option D answers first, the question last (here each fails, so keeps
+  // its first size): nothing is placed until all five have answered, then
+  // each one goes under the one above it.
+  for (int i : {3, 1, 0, 2}) ex->webViewDidFailLoad(*ex->optionWebView(i), "网页加载失败");
+  EXPECT_EQ(ex->state(), State::Loading);
+  EXPECT_FALSE(ex->tapArea(0));
+  ex->webViewDidFailLoad(*ex->webView(), "网页加载失败");
+  EXPECT_EQ(ex->state(), State::Running);
+  const qreal h = d(66);
+  const qreal width = ex->scrollView()->frame().width();
+  EXPECT_TRUE(sameRect(ex->webView()->frame(), QRectF(0, 5, width, h)));
+  for (int i = 0; i < 4; ++i) {
+    const qreal y = 5 + h * (i + 1);
+    EXPECT_TRUE(sameRect(ex->optionWebView(i)->frame(), QRectF(40, y, width - 40, h))) << i;
+    EXPECT_TRUE(sameRect(ex->letterButton(i)->frame(), QRectF(8, y + 3, h, h))) << i;
+    EXPECT_TRUE(sameRect(ex->tapArea(i)->frame(), ex->optionWebView(i)->frame())) << i;
+  }
+  EXPECT_NEAR(ex->scrollView()->contentSize().height(), 5 + 5 * h, 0.01);
+  // The loads' own answers come later and change nothing.
+  screen().runPending();
+  EXPECT_TRUE(sameRect(ex->webView()->frame(), QRectF(0, 5, width, h)));
+  for (const auto& v : ex->scrollView()->subviews()) EXPECT_TRUE(v->isHidden());
+  reveal();
+  for (const auto& v : ex->scrollView()->subviews()) EXPECT_FALSE(v->isHidden());
+}
+
 TEST_F(Exercise, SixtySecondsShowNoughtFiftyNineAndTimeOutWithoutAnAnswer) {
   auto ex = start(record(3, 60));
   screen().advance(1.0);
