@@ -1,9 +1,12 @@
 #include "AccountsArea.h"
 
+#include "ImArea.h"
 #include "UploadArea.h"
 
 #include <QNetworkCookie>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace standin {
 
@@ -18,10 +21,47 @@ QString bearerToken(const Request& r) {
   return auth.startsWith("Token ") ? QString::fromUtf8(auth.mid(6)).trimmed() : QString();
 }
 
+constexpr qint64 kHourMs = 60 * 60 * 1000;
+constexpr qint64 kSignInForgetMs = 15 * 60 * 1000;  // wrong passwords further apart start a new count
+
+// What is noted of a mobile's SMS codes for the limits (accounts_sms_events.kind).
+enum SmsEvent { kCodeSent = 0, kWrongTry = 1 };
+
 QString accountsPendingCode(World& w, const QString& mobile, const QString& c) {
   return w.value("SELECT code FROM accounts_sms_codes WHERE mobile = ? AND c = ? AND expires_ms >= ?",
                  {mobile, c, w.nowMs()})
       .toString();
+}
+
+// How long until `mobile` has fewer than `cap` events of `kind` within the
+// last hour; 0 when it has fewer now.
+qint64 hourlyCapWait(World& w, const QString& mobile, SmsEvent kind, int cap) {
+  const qint64 now = w.nowMs();
+  const QVariant capth = w.value("SELECT at_ms FROM accounts_sms_events WHERE mobile = ? AND kind = ? AND at_ms > ? "
+                                 "ORDER BY at_ms DESC LIMIT 1 OFFSET ?",
+                                 {mobile, int(kind), now - kHourMs, cap - 1});
+  return capth.isValid() ? std::max<qint64>(1, capth.toLongLong() + kHourMs - now) : 0;
+}
+
+void noteSmsEvent(World& w, const QString& mobile, const QString& c, SmsEvent kind) {
+  const qint64 now = w.nowMs();
+  w.exec("DELETE FROM accounts_sms_events WHERE at_ms <= ?", {now - kHourMs});
+  w.exec("INSERT INTO accounts_sms_events (mobile, c, kind, at_ms) VALUES (?, ?, ?, ?)", {mobile, c, int(kind), now});
+}
+
+// An e-mail names its account at sign-in, so it must look like one (which no
+// mobile number does) and be no other account's e-mail, mobile or user name.
+std::optional<Reply> emailRefusal(World& w, const QString& email, qint64 uid) {
+  static const QRegularExpression shape("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$");
+  if (!shape.match(email).hasMatch()) return Reply::json(QJsonObject{{"code", 1}, {"msg", "邮箱格式不正确"}});
+  if (w.otherStudentNamed(email, uid)) return Reply::json(QJsonObject{{"code", 1}, {"msg", "该邮箱已被其他账号使用"}});
+  return std::nullopt;
+}
+
+// Whole minutes (or seconds, under one) to wait, as a student reads them.
+QString waitText(qint64 ms) {
+  if (ms < 60 * 1000) return QString("%1秒").arg((ms + 999) / 1000);
+  return QString("%1分钟").arg((ms + 60 * 1000 - 1) / (60 * 1000));
 }
 }  // namespace
 
@@ -31,6 +71,16 @@ QStringList AccountsArea::tables() const {
       // 2 password reset, 4 other), with the wrong tries made against it.
       "CREATE TABLE IF NOT EXISTS accounts_sms_codes (mobile TEXT NOT NULL, c TEXT NOT NULL, code TEXT NOT NULL, "
       "expires_ms INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (mobile, c))",
+      // The codes sent to each mobile and the wrong tries made against them
+      // in the last hour (SmsEvent), for the limits on both.
+      "CREATE TABLE IF NOT EXISTS accounts_sms_events (mobile TEXT NOT NULL, c TEXT NOT NULL, kind INTEGER NOT NULL, "
+      "at_ms INTEGER NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS accounts_sms_events_by_mobile ON accounts_sms_events (mobile, kind, at_ms)",
+      "CREATE INDEX IF NOT EXISTS accounts_sms_events_by_age ON accounts_sms_events (at_ms)",
+      // Wrong passwords of an account: the count since first_ms, the lock in
+      // force until locked_until_ms, and how many locks came one after another.
+      "CREATE TABLE IF NOT EXISTS accounts_signin_failures (uid INTEGER PRIMARY KEY, failures INTEGER NOT NULL, "
+      "first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL)",
   };
 }
 
@@ -54,16 +104,32 @@ QString AccountsArea::pendingSmsCode(const QString& mobile, const QString& c) {
 
 std::optional<Reply> AccountsArea::spendSmsCode(World& w, const QString& mobile, const QString& c,
                                                 const QString& given) {
+  // Too many wrong tries for the mobile: no code of it is taken, the right one neither.
+  if (const qint64 wait = hourlyCapWait(w, mobile, kWrongTry, kSmsWrongPerHour)) {
+    w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ?", {mobile});
+    return Reply::error(400, 4, "验证码错误次数过多，请" + waitText(wait) + "后再获取验证码",
+                        "too many wrong verification codes for this mobile");
+  }
   const QString pending = accountsPendingCode(w, mobile, c);
   if (!pending.isEmpty() && pending == given) {
     w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c});
+    // The wrong tries before the right code were the student's own slips.
+    w.exec("DELETE FROM accounts_sms_events WHERE mobile = ? AND kind = ?", {mobile, int(kWrongTry)});
     return std::nullopt;
   }
   if (pending.isEmpty()) return Reply::error(400, 4, "验证码错误", "verification code is wrong or expired");
+  // Wrong tries count against the code and against the mobile, whatever code
+  // is asked for next: four-digit codes must not be guessed.
+  noteSmsEvent(w, mobile, c, kWrongTry);
   w.exec("UPDATE accounts_sms_codes SET wrong_tries = wrong_tries + 1 WHERE mobile = ? AND c = ?", {mobile, c});
   const int tries = w.value("SELECT wrong_tries FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c}).toInt();
+  if (const qint64 wait = hourlyCapWait(w, mobile, kWrongTry, kSmsWrongPerHour)) {
+    w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ?", {mobile});
+    w.log(QString("SMS codes for %1 void after too many wrong tries").arg(masked(mobile)));
+    return Reply::error(400, 4, "验证码错误次数过多，请" + waitText(wait) + "后再获取验证码",
+                        "too many wrong verification codes for this mobile");
+  }
   if (tries < kSmsTries) return Reply::error(400, 4, "验证码错误", "verification code is wrong");
-  // Four-digit codes must not be guessed: after the last try the code is void.
   w.exec("DELETE FROM accounts_sms_codes WHERE mobile = ? AND c = ?", {mobile, c});
   w.log(QString("SMS code for %1 (c=%2) void after %3 wrong tries").arg(masked(mobile), c).arg(tries));
   return Reply::error(400, 4, "验证码错误次数过多，请重新获取验证码", "verification code void after too many wrong tries");
@@ -86,13 +152,37 @@ Reply AccountsArea::verifyMobile(const Request& r) {
   const SignatureCheck check = w.verifyQuery(sig, {{"mobile", mobile}, {"c", c}, {"b", "v"}});
   if (!check.ok) return badSignature(check.reason);
   if (!isMobile(mobile)) return Reply::json(QJsonObject{{"code", 3}, {"msg", "非法手机号码"}});
-  const bool known = w.studentByUsername(mobile) != 0;
+  const bool known = w.studentByMobile(mobile) != 0;
   if (c == "1" && known) return Reply::json(QJsonObject{{"code", 1}, {"msg", "该手机已被使用"}});
   if (c == "2" && !known) return Reply::json(QJsonObject{{"code", 3}, {"msg", "手机号码不存在"}});
+
+  // The limits answer with code 2, which every SMS screen shows as a failure
+  // to send ("获取验证码失败", "短信发送失败"); "msg" says how long to wait.
+  // Each wait ends by itself within the hour, so that nobody can keep a
+  // classmate from registering or recovering for longer.
+  auto refuse = [](const QString& msg, const QString& detail) {
+    return Reply::json(QJsonObject{{"code", 2}, {"msg", msg}, {"detail", detail}});
+  };
+  const qint64 now = w.nowMs();
+  const QVariant last = w.value("SELECT at_ms FROM accounts_sms_events WHERE mobile = ? AND kind = ? AND c = ? "
+                                "AND at_ms > ? ORDER BY at_ms DESC LIMIT 1",
+                                {mobile, int(kCodeSent), c, now - kSmsIntervalSeconds * 1000});
+  if (last.isValid()) {
+    return refuse("获取验证码太频繁，请" + waitText(last.toLongLong() + kSmsIntervalSeconds * 1000 - now) + "后再试",
+                  "one code per mobile and purpose a minute");
+  }
+  if (const qint64 wait = hourlyCapWait(w, mobile, kCodeSent, kSmsPerHour)) {
+    return refuse("获取验证码次数过多，请" + waitText(wait) + "后再试", "too many codes for this mobile within an hour");
+  }
+  if (const qint64 wait = hourlyCapWait(w, mobile, kWrongTry, kSmsWrongPerHour)) {
+    return refuse("验证码错误次数过多，请" + waitText(wait) + "后再试", "too many wrong codes for this mobile within an hour");
+  }
   const QString code = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
-  // A new request replaces the code sent before for the same purpose.
+  // A new request replaces the code sent before for the same purpose; its
+  // wrong tries stay counted against the mobile (accounts_sms_events).
   w.exec("INSERT OR REPLACE INTO accounts_sms_codes (mobile, c, code, expires_ms, wrong_tries) VALUES (?, ?, ?, ?, 0)",
-         {mobile, c, code, w.nowMs() + kSmsValidMs});
+         {mobile, c, code, now + kSmsValidMs});
+  noteSmsEvent(w, mobile, c, kCodeSent);
   // The log is where a student trying the stand-in reads the code.
   w.log(QString("SMS code for %1 (c=%2): %3").arg(masked(mobile), c, code));
   Reply reply = Reply::ok({{"valid_seconds", kSmsCountdownSeconds}}, "验证码已发送");
@@ -109,7 +199,7 @@ Reply AccountsArea::registerStudent(const Request& r) {
   const QString code = body.value("verifycode").toString();
   if (!isMobile(mobile)) return badRequest("username must be an 11-digit mobile number", "手机号码格式不正确");
   if (!isMd5Hex(password)) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
-  if (w.studentByUsername(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
+  if (w.studentByMobile(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
   if (auto bad = spendSmsCode(w, mobile, "1", code)) return *bad;
   const qint64 uid = w.createStudent(mobile, password, {});
   const QString token = w.newSessionToken(uid);
@@ -127,17 +217,70 @@ Reply AccountsArea::login(const Request& r) {
   const QString password = body.value("password").toString();
   if (username.isEmpty() || password.isEmpty()) return badRequest("username and password are required");
   const qint64 uid = w.studentByUsername(username);
+  if (uid) {
+    if (auto locked = signInLocked(uid)) return *locked;
+  }
   if (!uid || w.passwordMd5(uid) != password) {
+    if (uid) noteWrongPassword(uid);
     return Reply::error(400, 1, "用户名或密码错误", "no account with that user name and password");
   }
+  w.exec("DELETE FROM accounts_signin_failures WHERE uid = ?", {uid});
   // One device at a time: signing in ends the sessions of other devices, which
-  // then meet "forbidden" and the signed-in-elsewhere notice.
+  // then meet "forbidden" and the signed-in-elsewhere notice, and their
+  // messaging, which the new messaging token in the reply opens again here.
   w.endSessionsOf(uid);
+  endMessaging(uid);
   const QString token = w.newSessionToken(uid);
   w.log(QString("student %1 signed in").arg(uid));
   Reply reply = Reply::json(signInReply(uid, token, "登录成功"));
   reply.headers.append({QByteArray("Set-Cookie"), "sessionid=" + token.toLatin1() + "; Path=/; HttpOnly"});
   return reply;
+}
+
+std::optional<Reply> AccountsArea::signInLocked(qint64 uid) {
+  const qint64 until = w.value("SELECT locked_until_ms FROM accounts_signin_failures WHERE uid = ?", {uid}, 0).toLongLong();
+  const qint64 now = w.nowMs();
+  if (until <= now) return std::nullopt;
+  // Answered at once, the password unchecked: the stand-in serves one request
+  // at a time and must not wait here for anyone.
+  Reply reply = Reply::error(429, 429, "密码错误次数过多，请" + waitText(until - now) + "后再试",
+                             "too many wrong passwords for this account");
+  reply.headers.append({QByteArray("Retry-After"), QByteArray::number((until - now + 999) / 1000)});
+  return reply;
+}
+
+void AccountsArea::noteWrongPassword(qint64 uid) {
+  const qint64 now = w.nowMs();
+  QSqlQuery q = w.exec("SELECT failures, first_ms, locked_until_ms, locks FROM accounts_signin_failures WHERE uid = ?", {uid});
+  int failures = 0, locks = 0;
+  qint64 first = now, lockedUntil = 0;
+  if (q.next()) {
+    failures = q.value(0).toInt();
+    first = q.value(1).toLongLong();
+    lockedUntil = q.value(2).toLongLong();
+    locks = q.value(3).toInt();
+  }
+  q.finish();
+  if (now - first > kSignInForgetMs) {
+    failures = 0;
+    first = now;
+  }
+  if (locks > 0 && now - lockedUntil > kHourMs) locks = 0;  // an hour without a lock forgets the earlier ones
+  if (++failures >= kSignInTries) {
+    lockedUntil = now + std::min(kSignInLockMaxMs, kSignInLockMs << std::min(locks, 10));
+    ++locks;
+    failures = 0;
+    first = now;
+    w.log(QString("student %1 may not sign in for a while after %2 wrong passwords").arg(uid).arg(kSignInTries));
+  }
+  w.exec("INSERT OR REPLACE INTO accounts_signin_failures (uid, failures, first_ms, locked_until_ms, locks) "
+         "VALUES (?, ?, ?, ?, ?)",
+         {uid, failures, first, lockedUntil, locks});
+}
+
+void AccountsArea::endMessaging(qint64 uid) {
+  ImArea::endSessionsOf(w, uid);
+  w.renewAcctoken(uid);
 }
 
 Reply AccountsArea::logout(const Request& r) {
@@ -149,7 +292,13 @@ Reply AccountsArea::logout(const Request& r) {
       if (c.name() == "sessionid") token = QString::fromUtf8(c.value());
     }
   }
-  if (w.endToken(token)) w.log("a session ended by logout");
+  // Only the owner of a live session ends the student's messaging: a device
+  // signed out by a sign-in elsewhere leaves the new device's alone.
+  if (const qint64 uid = w.tokenOwner(token)) {
+    w.endToken(token);
+    endMessaging(uid);
+    w.log("a session ended by logout");
+  }
   Reply reply = Reply::ok({}, "已退出登录");
   reply.headers.append({QByteArray("Set-Cookie"), QByteArray("sessionid=; Path=/; Max-Age=0")});
   return reply;
@@ -163,11 +312,16 @@ Reply AccountsArea::forgetPassword(const Request& r) {
     return badRequest("mobile, password and verifycode are required texts");
   }
   if (!isMd5Hex(passwordV.toString())) return badRequest("password must be 32 lower-case hex digits", "密码格式不正确");
-  const qint64 uid = w.studentByUsername(mobileV.toString());
+  // The mobile's own account only: the code went to that mobile.
+  const qint64 uid = w.studentByMobile(mobileV.toString());
   if (!uid) return notFound("手机号码不存在", "no account with that mobile");
   if (auto bad = spendSmsCode(w, mobileV.toString(), "2", codeV.toString())) return *bad;
   w.setPasswordMd5(uid, passwordV.toString());
-  w.endSessionsOf(uid);  // a reset password signs every device out
+  // A reset password signs every device and messaging session out, and lifts
+  // a lock that wrong passwords put on signing in.
+  w.endSessionsOf(uid);
+  endMessaging(uid);
+  w.exec("DELETE FROM accounts_signin_failures WHERE uid = ?", {uid});
   w.log(QString("student %1 reset the password").arg(uid));
   return Reply::ok({}, "修改成功");
 }
@@ -244,6 +398,9 @@ Reply AccountsArea::putProfile(const Request& r) {
       // Lengths in characters: an emoji counts one.
       const qsizetype length = text.toUcs4().size();
       if (length < rule->min || length > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
+      if (it.key() == QLatin1String("email") && !text.isEmpty()) {
+        if (auto refused = emailRefusal(w, text, r.uid)) return *refused;
+      }
       for (const char* once : kBoundOnce) {
         if (it.key() != QLatin1String(once)) continue;
         const QString bound = w.profileFields(r.uid).value(once).toString();

@@ -17,14 +17,29 @@ class AccountsArea : public Area {
 
   // Wrong tries after which an SMS code is void.
   static constexpr int kSmsTries = 5;
+  // One code per mobile and purpose in this many seconds (the screens count
+  // the same down before they offer another).
+  static constexpr int kSmsIntervalSeconds = 60;
+  // Within any hour, per mobile: the codes sent, and the wrong tries (over
+  // all its codes) after which its codes are void and no new one is sent
+  // until the oldest of them is an hour old.
+  static constexpr int kSmsPerHour = 6;
+  static constexpr int kSmsWrongPerHour = 10;
+  // Wrong passwords for an account after which sign-ins to it are refused at
+  // once for a while: one minute at first, doubling with each lock up to
+  // kSignInLockMaxMs; an hour without a lock, a sign-in or a reset starts over.
+  static constexpr int kSignInTries = 5;
+  static constexpr qint64 kSignInLockMs = 60 * 1000;
+  static constexpr qint64 kSignInLockMaxMs = 15 * 60 * 1000;
 
   // The SMS code last sent to `mobile` for the purpose `c` ("1", "2", "4"),
   // empty when none is pending.
   QString pendingSmsCode(const QString& mobile, const QString& c);
 
   // Spends the pending code of `mobile` for `c` when `given` is it; otherwise
-  // the refusal to send (a wrong try counts, the fifth voids the code). Other
-  // areas that ask for an SMS check (the mall's top-ups) spend codes here too.
+  // the refusal to send (a wrong try counts against the code and the mobile,
+  // see kSmsTries and kSmsWrongPerHour). Other areas that ask for an SMS check
+  // (the mall's top-ups) spend codes here too.
   static std::optional<Reply> spendSmsCode(World& w, const QString& mobile, const QString& c, const QString& given);
 
  private:
@@ -38,6 +53,12 @@ class AccountsArea : public Area {
   Reply grades(const Request& r);
   Reply agreement(const Request& r);
   QJsonObject signInReply(qint64 uid, const QString& token, const QString& msg);
+  std::optional<Reply> signInLocked(qint64 uid);
+  void noteWrongPassword(qint64 uid);
+  // Ends the student's messaging sessions and renews the messaging token, so
+  // that no client holding the old one opens another (sign-in, password
+  // reset, sign-out).
+  void endMessaging(qint64 uid);
 };
 
 }  // namespace standin

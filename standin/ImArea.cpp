@@ -60,9 +60,10 @@ int ImArea::imGender(const QJsonValue& profileGender) {
 
 QStringList ImArea::tables() const {
   return {
-      // Sessions of the messaging clients.
+      // Sessions of the messaging clients; at_ms: when last used (to the minute).
       "CREATE TABLE IF NOT EXISTS im_logins (token TEXT PRIMARY KEY, uid INTEGER NOT NULL, at_ms INTEGER NOT NULL)",
       "CREATE INDEX IF NOT EXISTS im_logins_by_student ON im_logins (uid)",
+      "CREATE INDEX IF NOT EXISTS im_logins_by_use ON im_logins (at_ms)",
       // Friendships, one row per side.
       "CREATE TABLE IF NOT EXISTS im_friends (uid INTEGER NOT NULL, friend INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
       "PRIMARY KEY (uid, friend))",
@@ -132,10 +133,24 @@ Routes::Handler ImArea::signedIn(Handler h) {
   return [this, h](const Request& request) {
     const QByteArray auth = request.header("authorization");
     const QString token = auth.startsWith("IM ") ? QString::fromLatin1(auth.mid(3)).trimmed() : QString();
-    const qint64 uid = token.isEmpty() ? 0 : w.value("SELECT uid FROM im_logins WHERE token = ?", {token}, 0).toLongLong();
+    qint64 uid = 0, usedMs = 0;
+    if (!token.isEmpty()) {
+      QSqlQuery q = w.exec("SELECT uid, at_ms FROM im_logins WHERE token = ?", {token});
+      if (q.next()) {
+        uid = q.value(0).toLongLong();
+        usedMs = q.value(1).toLongLong();
+      }
+    }
+    const qint64 now = w.nowMs();
+    if (uid && now - usedMs > kIdleMs) {
+      w.exec("DELETE FROM im_logins WHERE token = ?", {token});
+      uid = 0;
+    }
     if (!uid || !w.hasStudent(uid)) {
       return refusal(401, "即时通讯登录已失效，请重新登录", token.isEmpty() ? "no messaging session" : "unknown messaging session");
     }
+    // Noted once a minute at most: a client looks every few seconds.
+    if (now - usedMs >= 60 * 1000) w.exec("UPDATE im_logins SET at_ms = ? WHERE token = ?", {now, token});
     Request r = request;
     r.token = token;
     r.uid = uid;
@@ -345,10 +360,14 @@ Reply ImArea::login(const Request& r) {
   if (!uid || token.isEmpty() || !w.hasStudent(uid) || !sameText(token, w.acctoken(uid))) {
     return refusal(403, "即时通讯账号或令牌错误", "account or token refused");
   }
+  // Sessions left idle (clients that went away without logging out) go.
+  w.exec("DELETE FROM im_logins WHERE at_ms < ?", {w.nowMs() - kIdleMs});
   const QString session = World::newToken();
   w.exec("INSERT INTO im_logins (token, uid, at_ms) VALUES (?, ?, ?)", {session, uid, w.nowMs()});
   return Reply::ok({{"session", session}, {"account", accountOf(uid)}});
 }
+
+void ImArea::endSessionsOf(World& w, qint64 uid) { w.exec("DELETE FROM im_logins WHERE uid = ?", {uid}); }
 
 Reply ImArea::logout(const Request& r) {
   w.exec("DELETE FROM im_logins WHERE token = ?", {r.token});

@@ -12,6 +12,8 @@
 //
 // A client logs in with the account and the token that sign-in hands out
 // under "im", and gets a session of its own ("Authorization: IM <session>").
+// Sign-in and a password reset hand out a new token; they, and the API's
+// sign-out, end the student's sessions; a session unused for kIdleMs ends.
 // Every other route takes the student from that session, never from the
 // request. Clients learn of changes by polling "/im/sync" with the revision
 // they hold: each student's revision goes up with every change that student
@@ -36,6 +38,13 @@ class ImArea : public Area {
   static constexpr int kNewMessages = 200;    // messages of one poll
   static constexpr int kMaxText = 2000;       // characters of a message
   static constexpr int kMaxPostscript = 100;  // characters of a request's message
+  // A session unused this long is over; the client logs in again with the
+  // messaging token it holds, if that is still the student's.
+  static constexpr qint64 kIdleMs = 30 * 60 * 1000;
+
+  // Ends every messaging session of the student (the API's sign-out, a
+  // password reset, a sign-in elsewhere).
+  static void endSessionsOf(World& w, qint64 uid);
 
   static QString accountOf(qint64 uid) { return "kmim" + QString::number(uid); }
   // The uid of "kmim" + digits; 0 for anything else.

@@ -165,6 +165,8 @@ QStringList World::tables() {
       "hp INTEGER NOT NULL DEFAULT 10, hp_max INTEGER NOT NULL DEFAULT 10, acctoken TEXT NOT NULL)",
       "CREATE INDEX IF NOT EXISTS students_by_username ON students (username)",
       "CREATE INDEX IF NOT EXISTS students_by_email ON students (email)",
+      // E-mails name an account in any case ("Li@x.cn" is "li@x.cn").
+      "CREATE INDEX IF NOT EXISTS students_by_email_nocase ON students (email COLLATE NOCASE)",
       // The rank board's order: study points, then who came first.
       "CREATE INDEX IF NOT EXISTS students_by_exp ON students (exp DESC, uid)",
       "CREATE TABLE IF NOT EXISTS student_cards (uid INTEGER NOT NULL, card_id INTEGER NOT NULL, "
@@ -222,9 +224,34 @@ bool World::hasStudent(qint64 uid) { return value("SELECT 1 FROM students WHERE 
 
 qint64 World::studentByUsername(const QString& username) {
   if (username.isEmpty()) return 0;
-  return value("SELECT MIN(uid) FROM (SELECT uid FROM students WHERE mobile = ? UNION ALL "
-               "SELECT uid FROM students WHERE username = ? UNION ALL SELECT uid FROM students WHERE email = ?)",
-               {username, username, username}, 0)
+  // A mobile number is never read as another account's e-mail or user name,
+  // so that nobody takes over a classmate's sign-in by choosing it as theirs.
+  if (util::isMobile(username)) return studentByMobile(username);
+  QSqlQuery q = exec("SELECT uid FROM students WHERE email = ? COLLATE NOCASE UNION "
+                     "SELECT uid FROM students WHERE username = ? LIMIT 2",
+                     {username, username});
+  qint64 uid = 0;
+  int found = 0;
+  while (q.next()) {
+    uid = q.value(0).toLongLong();
+    ++found;
+  }
+  // Two accounts with the name (a state from before e-mails had to be
+  // unique): neither is signed into by it.
+  return found == 1 ? uid : 0;
+}
+
+qint64 World::studentByMobile(const QString& mobile) {
+  if (mobile.isEmpty()) return 0;
+  return value("SELECT uid FROM students WHERE mobile = ?", {mobile}, 0).toLongLong();
+}
+
+qint64 World::otherStudentNamed(const QString& text, qint64 uid) {
+  if (text.isEmpty()) return 0;
+  return value("SELECT uid FROM (SELECT uid FROM students WHERE mobile = ? UNION "
+               "SELECT uid FROM students WHERE username = ? UNION "
+               "SELECT uid FROM students WHERE email = ? COLLATE NOCASE) WHERE uid <> ? LIMIT 1",
+               {text, text, text, uid}, 0)
       .toLongLong();
 }
 
@@ -280,6 +307,8 @@ void World::setPasswordMd5(qint64 uid, const QString& md5) {
 }
 
 QString World::acctoken(qint64 uid) { return value("SELECT acctoken FROM students WHERE uid = ?", {uid}).toString(); }
+
+void World::renewAcctoken(qint64 uid) { exec("UPDATE students SET acctoken = ? WHERE uid = ?", {newToken(), uid}); }
 
 World::Figures World::figures(qint64 uid) {
   QSqlQuery q = exec("SELECT exp, points, usercp, hp, hp_max FROM students WHERE uid = ?", {uid});

@@ -84,7 +84,14 @@ class World {
     int hpMax = 0;
   };
   bool hasStudent(qint64 uid);
-  qint64 studentByUsername(const QString& username);  // mobile, user name or e-mail; 0 when none
+  // The one account a sign-in name names: a mobile-shaped name (11 digits)
+  // that mobile's account only; any other name the account whose e-mail
+  // (in any case) or user name it is, when exactly one account has it. 0 when none.
+  qint64 studentByUsername(const QString& username);
+  qint64 studentByMobile(const QString& mobile);  // 0 when none
+  // Another account than `uid` whose mobile, user name or e-mail (in any case)
+  // is `text`; 0 when none.
+  qint64 otherStudentNamed(const QString& text, qint64 uid);
   // Makes a student with the profile fields given over the defaults, and the
   // cards a new student holds; every area's studentCreated() follows. `uid`
   // 0 takes the next of the series (a sample student may bring its own).
@@ -96,6 +103,7 @@ class World {
   QString passwordMd5(qint64 uid);
   void setPasswordMd5(qint64 uid, const QString& md5);
   QString acctoken(qint64 uid);  // the instant-messaging token
+  void renewAcctoken(qint64 uid);  // a new one: the old one opens no messaging session again
   Figures figures(qint64 uid);
   void addFigures(qint64 uid, const Figures& delta);
   void setFigures(qint64 uid, const Figures& figures);

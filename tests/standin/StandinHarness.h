@@ -43,12 +43,23 @@ inline QString signatureFor(const QString& canonical, const QString& ts) {
   return "bbpnqjoeeyzu_" + QString::fromLatin1(mac.toHex()).toUpper() + "_" + ts;
 }
 
-inline QString nowTs() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+// The clock of the stand-ins a Harness starts, and of the signatures the
+// tests make: the wall clock moved on by what the test skipped (advance()).
+inline qint64 clockSkewMs = 0;
+inline qint64 testNowMs() { return QDateTime::currentMSecsSinceEpoch() + clockSkewMs; }
+
+inline QString nowTs() { return QString::number(testNowMs()); }
 
 class Harness {
  public:
   // `stateDir` empty: a state of the server's own, gone with it.
-  explicit Harness(const QString& stateDir = {}) { start(stateDir); }
+  explicit Harness(const QString& stateDir = {}) {
+    clockSkewMs = 0;
+    start(stateDir);
+  }
+
+  // Moves the clock of the stand-in (and of the signatures) on by `ms`.
+  static void advance(qint64 ms) { clockSkewMs += ms; }
 
   // Starts a stand-in (the debug option on: SMS codes in a reply header).
   bool start(const QString& stateDir, bool fresh = false) {
@@ -58,6 +69,7 @@ class Harness {
     options.stateDir = stateDir;
     options.fresh = fresh;
     options.revealSmsCodes = true;
+    options.nowMs = testNowMs;
     server = std::make_unique<standin::StandinServer>(options);
     server->setLog([this](const QString& line) { log << line; });
     auto p = server->start(0, 0);

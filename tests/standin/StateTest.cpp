@@ -156,7 +156,8 @@ TEST_F(StandinState, SmsCodesStayInTheLogAndDieAfterFiveWrongTries) {
   EXPECT_EQ(last.object().value("code").toInt(), 4);
   EXPECT_TRUE(h.server->api()->pendingSmsCode(mobile, "1").isEmpty());
   EXPECT_EQ(h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"), sms)).status, 400);
-  // A new code works, and wrong tries before the right one are forgiven.
+  // A new code (a minute later) works, and wrong tries before the right one are forgiven.
+  Harness::advance(standin::AccountsArea::kSmsIntervalSeconds * 1000);
   const QString renewed = QString::fromLatin1(h.requestCode(mobile, "1").headers.value("x-debug-code"));
   EXPECT_EQ(h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"), renewed == "1111" ? "2222" : "1111")).status, 400);
   EXPECT_EQ(h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"), renewed)).status, 200);
