@@ -6,6 +6,7 @@
 // for must exist: a missing one fails the test.
 #include "ScreenDriver.h"
 #include "ScreenReads.h"
+#include "ScreenTest.h"
 
 #include "platform/core/Settings.h"
 #include "platform/services/IMClient.h"
@@ -81,26 +82,10 @@ inline Value record(int count = 3, int limitSecs = 60, const Value& cards = item
 // Whether the loading indicator shows on a screen, and with what text.
 inline QString loadingOn(ui::ViewController& screen);
 
-// Frames compared to a tenth of a point.
-inline ::testing::AssertionResult sameRect(const QRectF& actual, const QRectF& expected) {
-  auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.1; };
-  if (near(actual.x(), expected.x()) && near(actual.y(), expected.y()) && near(actual.width(), expected.width()) &&
-      near(actual.height(), expected.height()))
-    return ::testing::AssertionSuccess();
-  auto str = [](const QRectF& r) {
-    return QString::asprintf("(%.2f, %.2f, %.2f, %.2f)", r.x(), r.y(), r.width(), r.height()).toStdString();
-  };
-  return ::testing::AssertionFailure() << "frame " << str(actual) << ", expected " << str(expected);
-}
-
-class AnsweringTest : public ::testing::Test {
+class AnsweringTest : public ScreenTest {
  protected:
   void SetUp() override {
-    savedScreen_ = platform::Settings::current().screen;
-    platform::Settings::current().screen = QSize(375, 667);
-    ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
-    driver_ = std::make_unique<ScreenDriver>();
-    ui::Image::clearMissingNames();
+    ScreenTest::SetUp();
     freshSession();
   }
 
@@ -111,23 +96,6 @@ class AnsweringTest : public ::testing::Test {
     KMTabBarHost::setCurrent(nullptr);
     UserInfo::shareUserInfo().setToken(Value("tok-study"));
   }
-
-  void TearDown() override {
-    EXPECT_TRUE(ui::Image::missingNames().isEmpty())
-        << "pictures without a file: " << ui::Image::missingNames().join(", ").toStdString();
-    driver_.reset();
-    KMTabBarHost::setCurrent(nullptr);
-    services::IMClient::setShared(nullptr);
-    UserInfo::resetSharedForTesting();
-    platform::Settings::current().screen = savedScreen_;
-  }
-
-  ScreenDriver& screen() { return *driver_; }
-  static qreal d(qreal n) { return ui::d(n); }
-
- private:
-  std::unique_ptr<ScreenDriver> driver_;
-  QSize savedScreen_;
 };
 
 inline QString loadingOn(ui::ViewController& screen) {
