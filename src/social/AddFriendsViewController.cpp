@@ -147,17 +147,20 @@ void AddFriendsViewController::clickAction(int row) {
   std::weak_ptr<AddFriendsViewController> weakSelf = weakSelfAs<AddFriendsViewController>();
   services::IMClient::shared().acceptFriend(n.source, [weakSelf, n](const QString& error) {
     auto self = weakSelf.lock();
-    if (!self) return;
-    self->accepting_.remove(n.notificationId);
+    if (self) self->accepting_.remove(n.notificationId);
     if (!error.isEmpty()) {
       platform::log(QStringLiteral("accept: %1").arg(error));
-      Alert::showHintMessageView(*self, QStringLiteral("验证失败,请重试"));
+      if (self) Alert::showHintMessageView(*self, QStringLiteral("验证失败,请重试"));
       return;
     }
-    Alert::showHintMessageView(*self, QStringLiteral("验证成功"));
+    // The acceptance went through: the request is handled and the new friend
+    // greeted even when the student has left the page meanwhile, or the
+    // request would be offered again and the friend never hear of it.
+    if (self) Alert::showHintMessageView(*self, QStringLiteral("验证成功"));
     auto& im = services::IMClient::shared();
     im.setNotificationHandled(n.notificationId, 1);
     im.sendText(n.source, greeting(), {});
+    if (!self) return;
     for (auto& kept : self->notifications_)
       if (kept.notificationId == n.notificationId) kept.handledStatus = 1;
     // The row, wherever it stands now, swaps its button for the mark.

@@ -70,6 +70,12 @@ void FriendsInviteViewController::viewDidLoad() {
   view()->addSubview(iAm);
 
   nameTf_ = Alert::DIYTextfieldWithY(*this, iAm->top() - d(35), QString(), 0, true);
+  // The shared field brings a clear button of its own, without an action, at
+  // nearly the place of this page's clear button: it goes, so the student
+  // sees one clear button, the one that empties the field.
+  if (auto container = nameTf_->superview())
+    for (const auto& button : container->subviewsOfType<ui::Button>())
+      if (button->currentImageName() == QLatin1String("clear")) button->removeFromSuperview();
   const QString own = UserInfo::shareUserInfo().realname().text();
   if (own != QStringLiteral("没有名字")) nameTf_->setText(TextLimit::left(own, kMaxName));
   nameTf_->onTextChanged([weakSelf] {

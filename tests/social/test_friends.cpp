@@ -249,6 +249,28 @@ TEST_F(Requests, AcceptingGreetsOnceMarksTheRequestAndAFailureLeavesTheButton) {
   EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
 }
 
+TEST_F(Requests, AnAcceptanceAnsweredAfterThePageIsLeftStillGreetsAndMarksTheRequest) {
+  auto bob = peer(kBob, "小明");
+  bob.requestFriend("我是小明");
+  auto page = open();
+  ASSERT_TRUE(screen.tap(part(*page, 0, AddFriendsViewController::kAccept)));
+  // The student goes back before the client has answered.
+  screen.topNavigationController()->popViewControllerAnimated(false);
+  screen.settle();
+  std::weak_ptr<AddFriendsViewController> gone = page;
+  page.reset();
+  ASSERT_TRUE(gone.expired());
+  screen.runPending();
+  EXPECT_TRUE(im->isMyFriend(kBob));
+  ASSERT_EQ(bob.messages().size(), 1);
+  EXPECT_EQ(bob.messages().front().text, AddFriendsViewController::greeting());
+  EXPECT_EQ(im->systemNotifications(20).front().handledStatus, 1);
+  // Opened again, the request shows as handled even once the friendship ends.
+  im->peer(kBob).deleteFriend();
+  auto again = open();
+  EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
+}
+
 TEST_F(Requests, AnotherKindOfNotificationCannotBeAccepted) {
   im->receiveCustomNotification(kBob, "系统公告");
   auto page = open();
@@ -303,6 +325,25 @@ TEST_F(CardPages, TheFormPrefillsTheNicknameCutsAtSixteenAndRefusesBlanks) {
   EXPECT_TRUE(FriendsInviteViewController::nameFits("ab"));
   EXPECT_TRUE(FriendsInviteViewController::nameFits("一二三四五六七八九十一二三四五六"));
   EXPECT_FALSE(FriendsInviteViewController::nameFits("一二三四五六七八九十一二三四五六七"));
+}
+
+TEST_F(CardPages, TheFormShowsOneClearButtonAndItEmptiesTheName) {
+  serveCard(card);
+  openDetail();
+  ASSERT_TRUE(tapCaption(screen, "加好友"));
+  screen.settle();
+  auto form = screen.topAs<FriendsInviteViewController>();
+  ASSERT_TRUE(form);
+  std::vector<std::shared_ptr<ui::Button>> clears;
+  for (const auto& button : form->view()->descendantsOfType<ui::Button>())
+    if (button->isVisibleInTree() && button->currentImageName() == "clear") clears.push_back(button);
+  ASSERT_EQ(clears.size(), 1u);
+  EXPECT_EQ(form->nameTf()->text(), "小红");
+  ASSERT_TRUE(screen.tap(clears.front()));
+  EXPECT_TRUE(form->nameTf()->text().isEmpty());
+  ASSERT_TRUE(tapCaption(screen, "发 送"));
+  EXPECT_EQ(hintOn(*form), "只能填写2-16个字");
+  EXPECT_TRUE(im->peer(kBob).notifications().isEmpty());
 }
 
 TEST_F(CardPages, ASentRequestReturnsToTheCardWithItsResult) {
