@@ -55,3 +55,10 @@ std::shared_ptr<ui::View> MallViews::overlay(std::function<void()> onTap) {
   if (onTap) black->addGestureRecognizer(ui::TapGestureRecognizer::create(std::move(onTap)));
   return black;
 }
+
+QString MallViews::htmlText(const QString& text) {
+  QString html = text.toHtmlEscaped();
+  html.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
+  html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+  return html;
+}

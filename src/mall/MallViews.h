@@ -34,6 +34,11 @@ class MallViews {
   // outlined caption in the house face of 32 design units.
   static std::shared_ptr<ui::Button> dialogButton(const QRectF& frame, bool right, const QString& title);
 
+  // A text of the service ("msg", "prompt") as it goes into a dialog's HTML
+  // page: shown as written, markup included, never read as markup (no tag or
+  // script of it acts); its line breaks stay line breaks.
+  static QString htmlText(const QString& text);
+
   // A full-screen black overlay at 0.8 whose tap runs `onTap` (none: no taps
   // are taken, but the overlay still covers what is under it).
   static std::shared_ptr<ui::View> overlay(std::function<void()> onTap);

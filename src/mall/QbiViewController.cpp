@@ -599,7 +599,7 @@ void QbiViewController::topUpFailed(const net::HttpError& error, const net::Http
 
 void QbiViewController::initViewWithMsg(const QString& message) {
   if (alertView_) alertView_->removeFromSuperview();
-  alertView_ = AlertView::initWithFrame(ui::mainScreenBounds(), message, QStringLiteral("center"),
+  alertView_ = AlertView::initWithFrame(ui::mainScreenBounds(), MallViews::htmlText(message), QStringLiteral("center"),
                                         QStringLiteral("#a86d28"), 13);
   alertView_->setTitleArray({QStringLiteral("朕知道了")});
   alertView_->setDelegate(std::static_pointer_cast<AlertViewDelegate>(sharedSelfAs<QbiViewController>()));

@@ -387,7 +387,7 @@ void QuerenOrderViewController::showNotice(const QString& message) {
   page->setBounces(false);
   page->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(sharedSelfAs<QuerenOrderViewController>()));
   page->loadHTMLString(QStringLiteral("<html><body style=\"text-align:center;color:#a86d28;font-size:13px;\">") +
-                       message + QStringLiteral("</body></html>"));
+                       MallViews::htmlText(message) + QStringLiteral("</body></html>"));
   panel->addSubview(page);
 
   auto ok = MallViews::dialogButton(QRectF(d(190), page->bottom() + d(10), d(220), d(111)), true,

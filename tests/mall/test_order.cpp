@@ -129,6 +129,23 @@ TEST_F(OrderPage, RefusalsShowTheirMessageAndNeverTheSuccessPage) {
   }
 }
 
+TEST_F(OrderPage, TheServicesMessageIsShownAsWrittenNeverAsMarkup) {
+  open();
+  const QString msg = "<img src=x onerror=alert(1)>库存<b>不足</b>\n明天再来";
+  for (const auto& reply : {FakeHttp::Reply::json(Value{{"code", 1}, {"msg", msg}}),
+                            FakeHttp::Reply::withStatus(400, Value{{"msg", msg}})}) {
+    ASSERT_TRUE(tapCaption(screen, "提交订单"));
+    ASSERT_TRUE(screen.http().respond("POST", "/points/mall/", reply));
+    screen.settle();
+    const QString html = notice();
+    EXPECT_TRUE(html.contains("&lt;img src=x onerror=alert(1)&gt;库存&lt;b&gt;不足&lt;/b&gt;<br/>明天再来"))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains("<img")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>")) << html.toStdString();
+    ASSERT_TRUE(tapCaption(screen, "朕知道了"));
+  }
+}
+
 TEST_F(OrderPage, NoSecondOrderWhileOneRuns) {
   open();
   ASSERT_TRUE(tapCaption(screen, "提交订单"));

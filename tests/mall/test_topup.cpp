@@ -239,6 +239,28 @@ TEST_F(TopUp, RefusalsShowAMessageNeverAnEmptyDialog) {
   }
 }
 
+TEST_F(TopUp, TheServicesMessagesAreShownAsWrittenNeverAsMarkup) {
+  open(3, QString("9000"), Value{{"mobile", "13912345678"}, {"par_values", products()}});
+  choose(0);
+  const QString text = "<img src=x onerror=alert(1)>请<b>稍后</b>\n再试";
+  const QString shown = "&lt;img src=x onerror=alert(1)&gt;请&lt;b&gt;稍后&lt;/b&gt;<br/>再试";
+  // A refusal's "prompt", a failure's "msg", and last a success's "prompt".
+  const FakeHttp::Reply replies[] = {FakeHttp::Reply::json(Value{{"status", 0}, {"prompt", text}}),
+                                     FakeHttp::Reply::withStatus(400, Value{{"code", 3}, {"msg", text}}),
+                                     FakeHttp::Reply::json(Value{{"status", 1}, {"prompt", text}})};
+  for (const auto& reply : replies) {
+    ASSERT_TRUE(screen.tap(page->chongzhiBt()));
+    confirm();
+    answerTopUp(reply);
+    EXPECT_TRUE(message().contains(shown)) << message().toStdString();
+    EXPECT_FALSE(message().contains("<img")) << message().toStdString();
+    EXPECT_FALSE(message().contains("<b>")) << message().toStdString();
+    ASSERT_TRUE(tapCaption(screen, "朕知道了"));
+    screen.settle();
+  }
+  EXPECT_TRUE(page->success());
+}
+
 class SmsCheck : public TopUp {
  protected:
   // Opens a kind's page, chooses, confirms and answers 406 for `phone`.
