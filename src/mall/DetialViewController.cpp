@@ -7,6 +7,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "rewards/RewardRequest.h"
 #include "session/ServerClient.h"
 #include "shell/Alert.h"
 
@@ -59,7 +60,9 @@ void DetialViewController::viewDidLoad() {
   webView_->setHidden(true);
   bgButton_->addSubview(webView_);
   buildHeader();
-  webView_->loadHTMLString(dict_["intro"].textOr(QString()));
+  // The service's introduction is shown under the policy of the other pages
+  // of the services' HTML: none of its scripts run, nothing loads but pictures.
+  webView_->loadHTMLString(RewardRequest::inertPage(QString(), dict_["intro"].textOr(QString())));
 
   buyButton_ = ui::Button::create(QRectF((w - d(532)) / 2, view()->diy_height() - d(140), d(532), d(82)));
   buyButton_->setHidden(true);

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "rewards/RewardRequest.h"
 #include "shell/KMLabelb67f2d.h"
 
 using platform::Value;
@@ -60,7 +61,8 @@ void ExchangeDetialViewController::viewDidLoad() {
   webView_->setScalesPageToFit(false);
   webView_->setHidden(true);
   bgButton_->addSubview(webView_);
-  webView_->loadHTMLString(resultHtml(dict_));
+  // The service's result text: none of its scripts run, nothing loads but pictures.
+  webView_->loadHTMLString(RewardRequest::inertPage(QString(), resultHtml(dict_)));
 }
 
 bool ExchangeDetialViewController::webViewShouldStartLoad(ui::WebView&, const QUrl&, ui::WebNavigationType) {

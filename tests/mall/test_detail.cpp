@@ -5,10 +5,21 @@
 #include "mall/ExchangeDetialViewController.h"
 #include "mall/QuerenOrderViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/WebEngineTest.h"
 
 namespace {
 
 using namespace mall_test;
+
+// The page holds the services' HTML under a policy, in its head, that lets
+// none of the HTML's scripts run.
+void expectScriptsBlocked(const QString& html) {
+  const auto policy = html.indexOf("Content-Security-Policy");
+  ASSERT_GE(policy, 0) << html.toStdString();
+  EXPECT_TRUE(html.contains("script-src 'none'"));
+  EXPECT_LT(policy, html.indexOf("<body")) << "the policy stands in the head";
+  EXPECT_LT(html.indexOf("</head>"), html.indexOf("<body"));
+}
 
 Value product(int points, int used, int total) {
   return Value{{"id", "g-77"},  {"name", "卡通水杯"},  {"points", points},
@@ -90,13 +101,27 @@ TEST_F(GoodsDetail, PageThatFailsToLoadStillShowsTheButton) {
   EXPECT_FALSE(page->webView()->isHidden());
 }
 
-TEST_F(GoodsDetail, IntroductionCannotNavigateAwayAndGetsTheHouseLook) {
-  open(product(100, 0, 5), QString("300"));
-  EXPECT_FALSE(page->webViewShouldStartLoad(*page->webView(), QUrl("http://elsewhere.test/"),
-                                             ui::WebNavigationType::LinkClicked));
-  EXPECT_FALSE(page->webViewShouldStartLoad(*page->webView(), QUrl("http://elsewhere.test/"),
-                                             ui::WebNavigationType::Other));
-  EXPECT_TRUE(page->webView()->html().contains("保温"));
+TEST_F(GoodsDetail, IntroductionRunsNoScriptCannotNavigateAwayAndGetsTheHouseLook) {
+  auto dict = product(100, 0, 5);
+  dict.set("intro", "<p>保温<a href=\"http://elsewhere.test/\">链接</a></p><script>alert(1)</script>");
+  open(dict, QString("300"));
+  auto& engine = static_cast<ui::WebEngineTest&>(page->webView()->engine());
+  const QString html = engine.html();
+  EXPECT_TRUE(html.contains("保温"));
+  expectScriptsBlocked(html);
+  // Recoloured once loaded, then shown with the buy button.
+  EXPECT_TRUE(engine.evaluatedScripts().contains(
+      "document.getElementsByTagName('body')[0].style.webkitTextFillColor= '#b67f2d'"));
+  EXPECT_FALSE(page->webView()->isHidden());
+
+  // A tap on the introduction's link leaves the page where it is.
+  const int loads = page->webView()->loadCount();
+  const QUrl shown = engine.url();
+  engine.followLink(QUrl("http://elsewhere.test/"));
+  screen.settle();
+  EXPECT_EQ(engine.url(), shown);
+  EXPECT_EQ(engine.html(), html);
+  EXPECT_EQ(page->webView()->loadCount(), loads);
   EXPECT_EQ(page->webView()->contentHeader(), page->header());
 }
 
@@ -116,22 +141,31 @@ TEST_F(GoodsDetail, BuyHandsThePriceTextAndTheIdUnchanged) {
 
 class ExchangeDetail : public MallScreens {};
 
-TEST_F(ExchangeDetail, ShowsTheProductAndTheResultWithoutTheGreyStyle) {
+TEST_F(ExchangeDetail, ShowsTheProductAndTheResultWithoutTheGreyStyleOrItsScripts) {
   auto page = std::make_shared<ExchangeDetialViewController>();
   page->setDict(Value{{"product", Value{{"banner", "http://img.test/b.png"}, {"name", "卡通水杯"}, {"points", 800}}},
                       {"rlt_detail",
-                       "<p style=\"color: #666666; background-color: #f2f2f2;\">已发货，单号 SF1234</p>"}});
+                       "<p style=\"color: #666666; background-color: #f2f2f2;\">已发货，单号 SF1234</p>"
+                       "<a href=\"http://x.test/\">查询</a><img src=x onerror=\"alert(1)\">"}});
   auto nav = screen.showInNavigation(std::make_shared<ui::ViewController>());
   nav->pushViewController(page, false);
   screen.settle();
   EXPECT_TRUE(screen.isShowing("兑换详情"));
   EXPECT_TRUE(screen.isShowing("卡通水杯"));
   EXPECT_TRUE(screen.isShowing("800金币"));
-  EXPECT_EQ(page->webView()->html(), "<p >已发货，单号 SF1234</p>");
+  auto& engine = static_cast<ui::WebEngineTest&>(page->webView()->engine());
+  const QString html = engine.html();
+  EXPECT_TRUE(html.contains("<p >已发货，单号 SF1234</p>")) << html.toStdString();
+  EXPECT_FALSE(html.contains("#f2f2f2"));
+  expectScriptsBlocked(html);
   EXPECT_FALSE(page->webView()->isHidden());
   EXPECT_GT(page->webView()->diy_height(), 0);
-  EXPECT_FALSE(page->webViewShouldStartLoad(*page->webView(), QUrl("http://x.test/"),
-                                             ui::WebNavigationType::LinkClicked));
+
+  const QUrl shown = engine.url();
+  engine.followLink(QUrl("http://x.test/"));
+  screen.settle();
+  EXPECT_EQ(engine.url(), shown);
+  EXPECT_EQ(engine.html(), html);
   screen.snapshot("mall-exchange-detail");
 }
 
