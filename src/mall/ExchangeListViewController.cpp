@@ -374,9 +374,14 @@ void ExchangeListViewController::getShareData() {
   if (taking_) return;
   taking_ = true;
   std::weak_ptr<ExchangeListViewController> weakSelf = weakSelfAs<ExchangeListViewController>();
-  MallRequest::fetchRedEnvelopeShare(*this, id_.isText() || id_.isNumber() ? id_.text() : QString(), record_, [weakSelf] {
-    if (auto self = weakSelf.lock()) self->taking_ = false;
-  });
+  MallRequest::fetchRedEnvelopeShare(
+      *this, id_.isText() || id_.isNumber() ? id_.text() : QString(), record_,
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->taking_ = false;
+      },
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->clearViewAnamotion();
+      });
 }
 
 void ExchangeListViewController::invite() {

@@ -7,6 +7,7 @@
 #include "mall/RedEnvelopeOffer.h"
 #include "mall/SharePanel.h"
 #include "mall/ShareRecord.h"
+#include "mall/ShareReplies.h"
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "shell/BaseViewController.h"
 
 class ExchangeListViewController : public BaseViewController,
+                                   public ShareReplies,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
  public:

@@ -94,9 +94,14 @@ void ExchangeSuccessViewController::getShareData() {
   if (taking_) return;
   taking_ = true;
   std::weak_ptr<ExchangeSuccessViewController> weakSelf = weakSelfAs<ExchangeSuccessViewController>();
-  MallRequest::fetchRedEnvelopeShare(*this, dict_["id"].textOr(QString()), record_, [weakSelf] {
-    if (auto self = weakSelf.lock()) self->taking_ = false;
-  });
+  MallRequest::fetchRedEnvelopeShare(
+      *this, dict_["id"].textOr(QString()), record_,
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->taking_ = false;
+      },
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->clearView();
+      });
 }
 
 void ExchangeSuccessViewController::invite() {

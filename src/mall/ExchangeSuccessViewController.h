@@ -7,12 +7,13 @@
 #include "mall/RedEnvelopeOffer.h"
 #include "mall/SharePanel.h"
 #include "mall/ShareRecord.h"
+#include "mall/ShareReplies.h"
 #include "platform/core/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "shell/BaseViewController.h"
 
-class ExchangeSuccessViewController : public BaseViewController {
+class ExchangeSuccessViewController : public BaseViewController, public ShareReplies {
  public:
   QString className() const override { return QStringLiteral("ExchangeSuccessViewController"); }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCodec.h"
 #include "shell/Alert.h"
+#include "shell/AppDelegate.h"
 
 using platform::Value;
 
@@ -50,6 +51,7 @@ void ShareRecord::clear() {
   sUrl_.clear();
   filled_ = false;
   filling_ = false;
+  lacksLink_ = false;
   notify();
 }
 
@@ -65,6 +67,7 @@ void ShareRecord::fill(const Value& answer, std::function<void()> ready, std::we
     sUrl_.clear();
     filled_ = false;
     filling_ = false;
+    lacksLink_ = true;
     notify();
     return;
   }
@@ -76,6 +79,7 @@ void ShareRecord::fill(const Value& answer, std::function<void()> ready, std::we
   sTitle_ = textOf(answer, "shareTitle");
   filled_ = false;
   filling_ = true;
+  lacksLink_ = false;
 
   const Value& picture = answer["shareImage"];
   std::weak_ptr<ShareRecord> weakSelf = weak_from_this();
@@ -146,10 +150,28 @@ bool ShareRecord::share2wx(int scene) const {
   return sent;
 }
 
+services::WeiboPostRequest ShareRecord::weiboRequest(const QString& text, const QImage& picture,
+                                                     const QString& sender, const QString& accessToken) {
+  services::WeiboPostRequest request;
+  request.text = text;
+  request.image = picture;
+  request.authorize.redirectURI = QString::fromLatin1(kWeiboRedirectURI);
+  request.authorize.scope = QString::fromLatin1(kWeiboScope);
+  request.accessToken = accessToken;
+  // Read back by nothing but the log line of the Weibo reply.
+  request.userInfo = Value{{"ShareMessageFrom", sender},
+                           {"Other_Info_1", 123},
+                           {"Other_Info_2", Value::List{Value("obj1"), Value("obj2")}},
+                           {"Other_Info_3", Value{{"key1", "obj1"}, {"key2", "obj2"}}}};
+  return request;
+}
+
 bool ShareRecord::share2sinawb(const QString& sender) const {
-  // The post goes out with the access token the application delegate may
-  // hold (empty until Weibo answered an authorisation); the local client
-  // needs none.
-  platform::log(QStringLiteral("新浪微博发送消息: %1").arg(sender));
-  return services::ShareClient::weibo().sendWeiboPost(weiboText(sTitle_, sUrl_), previewImage(sImage_));
+  // The token of the last authorisation the application delegate kept; it
+  // may be empty for the whole run (nothing has to answer one).
+  const auto delegate = AppDelegate::shared();
+  const QString token = delegate ? delegate->wbtoken() : QString();
+  platform::log(QStringLiteral("share2sinawb: %1").arg(sender));
+  return services::ShareClient::weibo().sendWeiboPost(
+      weiboRequest(weiboText(sTitle_, sUrl_), previewImage(sImage_), sender, token));
 }

@@ -18,6 +18,7 @@
 // drops a fill still waiting for its picture, so a record never sends the
 // texts of one answer with the picture of another.
 #include "platform/core/Value.h"
+#include "platform/services/ShareClient.h"
 
 #include <QImage>
 #include <QString>
@@ -60,6 +61,9 @@ class ShareRecord : public std::enable_shared_from_this<ShareRecord> {
   bool isFilled() const { return filled_; }
   // True while an answer waits for its picture.
   bool isFilling() const { return filling_; }
+  // True when the last answer taken in named no page to share (no
+  // "shareLink"): nothing can be shared until another answer comes.
+  bool lacksLink() const { return lacksLink_; }
 
   // Empties the record (a new request is on its way): every field, the
   // filled state, and any fill still waiting for its picture.
@@ -83,14 +87,22 @@ class ShareRecord : public std::enable_shared_from_this<ShareRecord> {
   bool shareZone() const;
   // A WeChat web-page message to a chat (scene 0) or the Moments timeline (1).
   bool share2wx(int scene) const;
-  // A Weibo post: the title, a line feed and the link, with the picture.
-  // `sender` names the sending page (kept only for the log of the send).
+  // A Weibo post: the title, a line feed and the link, with the picture,
+  // beside an authorisation request (Weibo's default redirect page, scope
+  // "all"), the access token the application delegate holds (empty until
+  // Weibo has answered an authorisation) and the user-info record naming
+  // `sender`, the sending page.
   bool share2sinawb(const QString& sender) const;
 
   // The message pieces, as the clients receive them.
   static QImage previewImage(const QImage& picture);    // JPEG at quality 0.02, decoded again
   static QImage wechatThumbnail(const QImage& picture);  // 140 × 140 pixels
   static QString weiboText(const QString& title, const QString& link);
+  static services::WeiboPostRequest weiboRequest(const QString& text, const QImage& picture, const QString& sender,
+                                                 const QString& accessToken);
+  // Weibo's own page that ends an authorisation, and the scope asked for.
+  static constexpr const char* kWeiboRedirectURI = "https://api.weibo.com/oauth2/default.html";
+  static constexpr const char* kWeiboScope = "all";
 
  private:
   ShareRecord() = default;
@@ -102,6 +114,7 @@ class ShareRecord : public std::enable_shared_from_this<ShareRecord> {
   QString sUrl_;
   bool filled_ = false;
   bool filling_ = false;
+  bool lacksLink_ = false;
   quint64 generation_ = 0;
   struct Observer {
     std::function<void()> changed;

@@ -346,6 +346,12 @@ void FriendViewController::claimAnswered(const Value& answer) {
 
 void FriendViewController::invite() {
   if (panel_ && panel_->isOpen()) return;
+  // Details that name no page to share cannot be shared: say so rather than
+  // open entries that would stay dimmed.
+  if (record_->lacksLink()) {
+    Alert::showHintMessageView(*this, noShareLinkMessage());
+    return;
+  }
   std::weak_ptr<FriendViewController> weakSelf = weakSelfAs<FriendViewController>();
   panel_ = SharePanel::open(view(), record_, className(), [weakSelf] {
     if (auto self = weakSelf.lock()) self->clearView();

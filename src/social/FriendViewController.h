@@ -51,6 +51,8 @@ class FriendViewController : public BaseBgViewViewController,
   void invite();
   void clearView();
   void back();
+  // Said when the invitation details name no page to share.
+  static QString noShareLinkMessage() { return QStringLiteral("没有拿到邀请的分享链接，暂时不能分享"); }
 
   std::shared_ptr<ui::TableView> table() const { return table_; }
   std::shared_ptr<ComButtom> lingquBt() const { return lingquBt_; }

@@ -5,6 +5,7 @@
 #include "mall/ExchangeDetialViewController.h"
 #include "mall/ExchangeListViewController.h"
 #include "mall/ExchangeSuccessViewController.h"
+#include "mall/MallRequest.h"
 #include "mall/QuerenOrderViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/ExplainViewController.h"
@@ -104,6 +105,38 @@ TEST_F(SuccessPage, AFailedEnvelopeLeavesTheEntriesOffAndAWayOut) {
   ASSERT_TRUE(screen.tap(page->sharePanel()->entry(303)));
   screen.settle();
   EXPECT_FALSE(page->sharePanel()->isOpen());
+  EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(SuccessPage, AnAnswerWithoutAShareLinkSaysWhyAndClosesThePanel) {
+  struct Case {
+    const char* name;
+    FakeHttp::Reply reply;
+  };
+  const Case cases[] = {
+      {"no shareLink", FakeHttp::Reply::json(Value{{"shareTitle", "红包"}, {"shareImage", "http://img.test/a.png"}})},
+      {"an empty shareLink", FakeHttp::Reply::json(Value{{"shareTitle", "红包"}, {"shareLink", " "}})},
+      {"a shareLink that is no text",
+       FakeHttp::Reply::json(Value{{"shareTitle", "红包"}, {"shareLink", Value::null()}})},
+      {"an empty object", FakeHttp::Reply::json(Value(Value::Map{}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    detail = std::make_shared<DetialViewController>();
+    page = std::make_shared<ExchangeSuccessViewController>();
+    screen.http().reset();
+    open(Value{{"code", 0}, {"id", 901}, {"redEnvelopes", Value{{"totalNum", 1}, {"summary", "x"}}}});
+    ASSERT_TRUE(tapOver(screen, screen.viewWithText("抢红包")));
+    screen.settle();
+    ASSERT_TRUE(screen.http().respond("POST", "/redenvelopes/", c.reply));
+    screen.settle();
+    EXPECT_EQ(hintOn(*page), MallRequest::noShareLinkMessage());
+    EXPECT_FALSE(page->sharePanel()->isOpen());
+    EXPECT_EQ(page->sharePanel()->inviteView()->superview(), nullptr);
+    EXPECT_EQ(page->sharePanel()->blackView()->superview(), nullptr);
+    EXPECT_EQ(screen.http().count("GET", "img.test"), 0);
+    screen.advance(3);
+  }
   EXPECT_TRUE(outbox().isEmpty());
 }
 
@@ -228,6 +261,25 @@ TEST_F(RecordsPage, EachRecordsEnvelopeCanBeOfferedAgain) {
   }
   EXPECT_EQ(screen.http().count("POST", "/redenvelopes/"), 2);
   EXPECT_EQ(outbox().size(), 2);
+}
+
+TEST_F(RecordsPage, AnEnvelopeWithoutAShareLinkSaysWhyAndClosesThePanel) {
+  open(Value::List{record(1, 0, 2, true)});
+  ASSERT_TRUE(screen.tap(row(0)->viewWithTag(ExchangeListViewController::kEnvelope)));
+  screen.settle();
+  ASSERT_TRUE(tapOver(screen, screen.viewWithText("抢红包")));
+  screen.settle();
+  ASSERT_TRUE(screen.http().respond("POST", "/redenvelopes/", FakeHttp::Reply::json(Value{{"shareTitle", "红包"}})));
+  screen.settle();
+  EXPECT_EQ(hintOn(*page), MallRequest::noShareLinkMessage());
+  EXPECT_FALSE(page->sharePanel()->isOpen());
+  EXPECT_EQ(page->sharePanel()->inviteView()->superview(), nullptr);
+  // The envelope can be asked for again.
+  screen.advance(3);
+  ASSERT_TRUE(screen.tap(row(0)->viewWithTag(ExchangeListViewController::kEnvelope)));
+  screen.settle();
+  ASSERT_TRUE(tapOver(screen, screen.viewWithText("抢红包")));
+  EXPECT_EQ(screen.http().count("POST", "/redenvelopes/"), 2);
 }
 
 TEST_F(RecordsPage, ExplanationListsBothKindsOfRules) {

@@ -1,13 +1,17 @@
 // The share record, its picture and the share panel: what each entry hands
 // the QQ, WeChat and Weibo clients (their outbox), when the entries are live,
-// and that a cleared record never sends an earlier answer.
+// that a cleared record never sends an earlier answer, what a hosting page
+// registers, what the Weibo post carries and what the reply handlers log.
 #include "MallTestSupport.h"
+#include "mall/ExchangeSuccessViewController.h"
 #include "mall/SharePanel.h"
 #include "mall/SharePicture.h"
 #include "mall/ShareRecord.h"
+#include "mall/ShareReplies.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "shell/AppDelegate.h"
 
 namespace {
 
@@ -17,6 +21,44 @@ const Value kAnswer{{"shareImage", "http://img.test/envelope.png"},
                     {"shareTitle", "我抢到了知岛红包"},
                     {"shareSummary", "快来一起抢金币"},
                     {"shareLink", "http://promo.test/red/77"}};
+
+// A share client that keeps what it was handed, to read what the outbox
+// does not keep (the identifiers registered, the Weibo post's access token).
+class RecordingShareClient : public services::ShareClient {
+ public:
+  explicit RecordingShareClient(services::ShareService service) : service_(service) {}
+  services::ShareService service() const override { return service_; }
+  bool registerApp(const QString& appKey) override {
+    registered.append(appKey);
+    return true;
+  }
+  bool isRegistered() const override { return !registered.isEmpty(); }
+  bool isInstalled() const override { return true; }
+  void setDebugMode(bool) override {}
+  bool debugMode() const override { return false; }
+  bool sendWebPage(const QString& title, const QString&, const QImage&, const QString&,
+                   services::ShareScene) override {
+    sent.append(title);
+    return true;
+  }
+  bool sendWeiboPost(const services::WeiboPostRequest& request) override {
+    posts.push_back(request);
+    return true;
+  }
+
+  QStringList registered;
+  QStringList sent;
+  std::vector<services::WeiboPostRequest> posts;
+
+ private:
+  services::ShareService service_;
+};
+
+std::shared_ptr<RecordingShareClient> install(services::ShareService service) {
+  auto client = std::make_shared<RecordingShareClient>(service);
+  services::ShareClient::setShared(service, client);
+  return client;
+}
 
 class SharePanelTest : public MallScreens {
  protected:
@@ -80,6 +122,15 @@ TEST_F(SharePanelTest, EachTargetHandsItsClientTheRecord) {
     } else {
       EXPECT_EQ(line["text"].text(), "我抢到了知岛红包\nhttp://promo.test/red/77");
       EXPECT_EQ(line["image"]["width"].intValue(), c.picture.width());
+      // Beside the message: the authorisation request, the record naming the
+      // sending page, and no token, since Weibo never answered one.
+      EXPECT_EQ(line["authorize"]["redirectURI"].text(), "https://api.weibo.com/oauth2/default.html");
+      EXPECT_EQ(line["authorize"]["scope"].text(), "all");
+      EXPECT_EQ(line["userInfo"]["ShareMessageFrom"].text(), "SharePanelTest");
+      EXPECT_EQ(line["userInfo"]["Other_Info_1"].intValue(), 123);
+      EXPECT_EQ(line["userInfo"]["Other_Info_2"], Value(Value::List{Value("obj1"), Value("obj2")}));
+      EXPECT_EQ(line["userInfo"]["Other_Info_3"], Value({{"key1", "obj1"}, {"key2", "obj2"}}));
+      EXPECT_FALSE(line["accessToken"].boolValue());
     }
   }
   EXPECT_EQ(outbox().size(), 5);
@@ -216,13 +267,68 @@ TEST_F(SharePanelTest, SheetSlidesUpAndTheOverlayClosesItSlidingDown) {
   EXPECT_EQ(panel->entry(200)->tag(), 200);
 }
 
-TEST_F(SharePanelTest, ClientsAreRegisteredWithTheDeploymentsIdentifiers) {
-  EXPECT_TRUE(services::ShareClient::wechat().isRegistered());
-  EXPECT_TRUE(services::ShareClient::qq().isRegistered());
-  EXPECT_TRUE(ShareRecord::wechatAppId().contains(QRegularExpression("^wx[0-9a-f]{16}$")));
-  EXPECT_TRUE(ShareRecord::qqAppId().contains(QRegularExpression("^[0-9]{10}$")));
-  EXPECT_EQ(ShareRecord::qqPermissions(),
-            QStringList({"get_user_info", "get_simple_userinfo", "add_share", "list_album"}));
+TEST_F(SharePanelTest, AHostingPageRegistersWithTheDeploymentsIdentifiersWhenItLoads) {
+  auto wechat = install(services::ShareService::WeChat);
+  auto qq = install(services::ShareService::QQ);
+  auto page = std::make_shared<ExchangeSuccessViewController>();
+  page->setDict(Value{{"code", 0}, {"id", 901}});
+  EXPECT_TRUE(wechat->registered.isEmpty());
+  screen.show(page);
+  ASSERT_EQ(wechat->registered.size(), 1);
+  EXPECT_TRUE(wechat->registered.front().contains(QRegularExpression("^wx[0-9a-f]{16}$")));
+  ASSERT_EQ(qq->registered.size(), 1);
+  EXPECT_TRUE(qq->registered.front().contains(QRegularExpression("^[0-9]{10}$")));
+  // Nobody is signed in to QQ: it is handed nothing else.
+  EXPECT_TRUE(qq->sent.isEmpty());
+}
+
+TEST_F(SharePanelTest, TheWeiboPostCarriesTheTokenTheApplicationKept) {
+  auto weibo = install(services::ShareService::Weibo);
+  fillWith(kAnswer);
+  ASSERT_TRUE(record->share2sinawb("SharePanelTest"));
+  ASSERT_EQ(weibo->posts.size(), 1u);
+  EXPECT_TRUE(weibo->posts[0].accessToken.isEmpty()) << "no application, no token";
+
+  auto delegate = std::make_shared<AppDelegate>();
+  screen.launch(delegate);
+  delegate->didReceiveWeiboResponse("wb-token-1");
+  ASSERT_TRUE(record->share2sinawb("ExchangeSuccessViewController"));
+  ASSERT_EQ(weibo->posts.size(), 2u);
+  const auto& post = weibo->posts[1];
+  EXPECT_EQ(post.accessToken, "wb-token-1");
+  EXPECT_EQ(post.text, "我抢到了知岛红包\nhttp://promo.test/red/77");
+  EXPECT_EQ(post.authorize.redirectURI, "https://api.weibo.com/oauth2/default.html");
+  EXPECT_EQ(post.authorize.scope, "all");
+  EXPECT_EQ(post.userInfo["ShareMessageFrom"].text(), "ExchangeSuccessViewController");
+  EXPECT_FALSE(post.image.isNull());
+}
+
+// The reply handlers only log: what each reply makes them write, or nothing.
+TEST_F(SharePanelTest, ReplyHandlersLogWhatTheyAreTold) {
+  services::WeChatRequest shown{true, "标题", "描述", "附加", QByteArray(5, 'x')};
+  EXPECT_EQ(ShareReplies::weChatRequestLine(shown), "标题\n描述附加{length = 5}");
+  EXPECT_TRUE(ShareReplies::weChatRequestLine(services::WeChatRequest{}).isEmpty());
+
+  EXPECT_EQ(ShareReplies::weChatResponseLine({true, 0}), "成功");
+  EXPECT_TRUE(ShareReplies::weChatResponseLine({true, -2}).isEmpty()) << "cancelled";
+  EXPECT_TRUE(ShareReplies::weChatResponseLine({false, 0}).isEmpty()) << "not a send";
+
+  services::WeiboResponse sent;
+  sent.answersSendMessage = true;
+  sent.statusCode = 0;
+  sent.accessToken = "wb-secret";
+  sent.userInfo = Value{{"uid", "7"}};
+  sent.requestUserInfo = Value{{"ShareMessageFrom", "ExchangeSuccessViewController"}};
+  const QString line = ShareReplies::weiboResponseLine(sent);
+  EXPECT_EQ(line, "新浪微博发送消息:响应状态: 0\n响应UserInfo数据: {\"uid\":\"7\"}\n"
+                  "原请求UserInfo数据: {\"ShareMessageFrom\":\"ExchangeSuccessViewController\"}");
+  EXPECT_FALSE(line.contains("wb-secret"));
+  auto withoutToken = sent;
+  withoutToken.accessToken.clear();
+  EXPECT_TRUE(ShareReplies::weiboResponseLine(withoutToken).isEmpty());
+  auto notASend = sent;
+  notASend.answersSendMessage = false;
+  EXPECT_TRUE(ShareReplies::weiboResponseLine(notASend).isEmpty());
 }
 
 }  // namespace

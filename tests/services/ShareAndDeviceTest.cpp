@@ -51,7 +51,12 @@ TEST_F(ServicesTest, EachShareIsOneOutboxLineWithoutPictureBytes) {
   EXPECT_TRUE(wechat.sendWebPage("来挑战我", "第一行\n第二行", thumbnail, "http://127.0.0.1:8080/promos/invit/info?u=7",
                                  ShareScene::Timeline));
   services::LocalShareClient weibo(ShareService::Weibo);
-  EXPECT_TRUE(weibo.sendWeiboPost("标题\nhttp://x/y", QImage()));
+  services::WeiboPostRequest post;
+  post.text = "标题\nhttp://x/y";
+  post.authorize = {"https://api.weibo.com/oauth2/default.html", "all"};
+  post.accessToken = "wb-secret-token";
+  post.userInfo = Value{{"ShareMessageFrom", "Test"}};
+  EXPECT_TRUE(weibo.sendWeiboPost(post));
 
   const auto lines = outbox();
   ASSERT_EQ(lines.size(), 2);
@@ -68,6 +73,14 @@ TEST_F(ServicesTest, EachShareIsOneOutboxLineWithoutPictureBytes) {
   EXPECT_EQ(lines[1]["kind"].text(), "post");
   EXPECT_EQ(lines[1]["text"].text(), "标题\nhttp://x/y");
   EXPECT_TRUE(lines[1]["image"].isNull());
+  EXPECT_EQ(lines[1]["authorize"],
+            Value({{"redirectURI", "https://api.weibo.com/oauth2/default.html"}, {"scope", "all"}}));
+  EXPECT_EQ(lines[1]["userInfo"], Value({{"ShareMessageFrom", "Test"}}));
+  // Whether a token went with the post, never the token itself.
+  EXPECT_TRUE(lines[1]["accessToken"].boolValue());
+  QFile file(dir.path() + "/share-outbox.jsonl");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("wb-secret-token"));
   EXPECT_FALSE(lines[1]["registered"].boolValue());
 }
 
@@ -76,7 +89,7 @@ TEST_F(ServicesTest, SharesAServiceCannotTakeAreRefused) {
   services::LocalShareClient wechat(ShareService::WeChat);
   EXPECT_FALSE(qq.sendWebPage("t", "d", QImage(), "http://l", ShareScene::Timeline));
   EXPECT_FALSE(wechat.sendWebPage("t", "d", QImage(), "http://l", ShareScene::Zone));
-  EXPECT_FALSE(qq.sendWeiboPost("t", QImage()));
+  EXPECT_FALSE(qq.sendWeiboPost({"t", QImage(), {}, {}, {}}));
   EXPECT_TRUE(outbox().isEmpty());
   EXPECT_TRUE(qq.sendWebPage("t", "d", QImage(), "http://l", ShareScene::Zone));
   EXPECT_EQ(outbox().size(), 1);

@@ -154,6 +154,17 @@ TEST_F(GoldMine, WithoutFriendsTheInvitationPageOpensTheSharePanel) {
   EXPECT_FALSE(mine->sharePanel()->isOpen());
 }
 
+TEST_F(GoldMine, DetailsWithoutAShareLinkSayWhyInsteadOfOpeningDimmedEntries) {
+  Value info = kInfo;
+  info.set("shareLink", "");
+  auto mine = open(invitations(Value()), info);
+  ASSERT_TRUE(tapCaption(screen, "马上邀请"));
+  screen.settle();
+  EXPECT_EQ(hintOn(*mine), FriendViewController::noShareLinkMessage());
+  EXPECT_TRUE(!mine->sharePanel() || !mine->sharePanel()->isOpen());
+  EXPECT_TRUE(outbox().isEmpty());
+}
+
 TEST_F(GoldMine, TheExplanationTellsTheRules) {
   open(invitations(kTwo));
   ASSERT_TRUE(tapCaption(screen, "说明"));

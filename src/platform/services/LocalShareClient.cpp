@@ -80,13 +80,19 @@ bool LocalShareClient::sendWebPage(const QString& title, const QString& descript
   return append(line, QStringLiteral("web page to %1: %2 %3").arg(shareSceneName(scene), title, link));
 }
 
-bool LocalShareClient::sendWeiboPost(const QString& text, const QImage& image) {
+bool LocalShareClient::sendWeiboPost(const WeiboPostRequest& request) {
   if (service_ != ShareService::Weibo) {
     platform::log(QStringLiteral("share %1: posts go to Weibo only").arg(shareServiceName(service_)));
     return false;
   }
-  platform::Value line{{"kind", "post"}, {"text", text}, {"image", pictureSize(image)}};
-  return append(line, QStringLiteral("post: %1").arg(text.left(80).simplified()));
+  platform::Value line{{"kind", "post"},
+                       {"text", request.text},
+                       {"image", pictureSize(request.image)},
+                       {"authorize", platform::Value{{"redirectURI", request.authorize.redirectURI},
+                                                     {"scope", request.authorize.scope}}},
+                       {"accessToken", !request.accessToken.isEmpty()},
+                       {"userInfo", request.userInfo.isAbsent() ? platform::Value::null() : request.userInfo}};
+  return append(line, QStringLiteral("post: %1").arg(request.text.left(80).simplified()));
 }
 
 }  // namespace services

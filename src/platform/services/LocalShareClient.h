@@ -21,7 +21,9 @@ class LocalShareClient : public ShareClient {
 
   bool sendWebPage(const QString& title, const QString& description, const QImage& thumbnail, const QString& link,
                    ShareScene scene) override;
-  bool sendWeiboPost(const QString& text, const QImage& image) override;
+  // The outbox line of a post keeps its authorisation request and record,
+  // and only whether an access token went with it, never the token.
+  bool sendWeiboPost(const WeiboPostRequest& request) override;
 
   static QString outboxPath();  // empty when there is no data folder
 
