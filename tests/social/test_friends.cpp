@@ -249,17 +249,38 @@ TEST_F(Requests, AcceptingGreetsOnceMarksTheRequestAndAFailureLeavesTheButton) {
   EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
 }
 
+// A client whose acceptances wait until the test lets them through.
+class HeldAcceptances : public services::LocalIMClient {
+ public:
+  void acceptFriend(const QString& account, services::IMCompletion completion) override {
+    held.push_back([this, account, completion = std::move(completion)]() mutable {
+      LocalIMClient::acceptFriend(account, std::move(completion));
+    });
+  }
+  void release() {
+    for (auto& accept : std::exchange(held, {})) accept();
+  }
+  std::vector<std::function<void()>> held;
+};
+
 TEST_F(Requests, AnAcceptanceAnsweredAfterThePageIsLeftStillGreetsAndMarksTheRequest) {
+  auto held = std::make_shared<HeldAcceptances>();
+  im = held;
+  services::IMClient::setShared(im);
+  im->registerApp("key", "devPush");
+  im->autoLogin(kMe, "im-token");
   auto bob = peer(kBob, "小明");
   bob.requestFriend("我是小明");
   auto page = open();
   ASSERT_TRUE(screen.tap(part(*page, 0, AddFriendsViewController::kAccept)));
+  ASSERT_EQ(held->held.size(), 1u);
   // The student goes back before the client has answered.
   screen.topNavigationController()->popViewControllerAnimated(false);
   screen.settle();
   std::weak_ptr<AddFriendsViewController> gone = page;
   page.reset();
   ASSERT_TRUE(gone.expired());
+  held->release();
   screen.runPending();
   EXPECT_TRUE(im->isMyFriend(kBob));
   ASSERT_EQ(bob.messages().size(), 1);
