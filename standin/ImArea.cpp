@@ -224,12 +224,13 @@ void ImArea::addNotification(qint64 to, qint64 from, int operation, const QStrin
   bump(to);
 }
 
-QJsonObject ImArea::userJson(qint64 uid) {
-  const QJsonObject p = w.profileFields(uid);
+QJsonObject ImArea::userJson(qint64 uid) { return userJson(uid, w.profileFields(uid)); }
+
+QJsonObject ImArea::userJson(qint64 uid, const QJsonObject& profile) {
   return QJsonObject{{"account", accountOf(uid)},
-                     {"nickname", p.value("realname").toString()},
-                     {"avatar", p.value("avatar").toString()},
-                     {"gender", imGender(p.value("gender"))}};
+                     {"nickname", profile.value("realname").toString()},
+                     {"avatar", profile.value("avatar").toString()},
+                     {"gender", imGender(profile.value("gender"))}};
 }
 
 namespace {
@@ -337,11 +338,19 @@ QJsonObject ImArea::snapshot(qint64 uid, qint64 after, bool withHistory) {
     o.insert("more", found.size() > kNewMessages);
   }
 
+  // The records of everyone named, in one query (the ids go as one JSON
+  // array, so that no count of people meets a limit of bound values), in the
+  // order of their ids; a name that is no student's has none.
+  QJsonArray ids;
+  for (qint64 id : named) {
+    if (id) ids.append(id);
+  }
   QJsonArray users;
-  QList<qint64> ids(named.begin(), named.end());
-  std::sort(ids.begin(), ids.end());
-  for (qint64 id : ids) {
-    if (id && w.hasStudent(id)) users.append(userJson(id));
+  QSqlQuery u = w.exec("SELECT uid, profile FROM students WHERE uid IN (SELECT value FROM json_each(?)) ORDER BY uid",
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+  while (u.next()) {
+    users.append(userJson(u.value(0).toLongLong(),
+                          QJsonDocument::fromJson(u.value(1).toString().toUtf8()).object()));
   }
   o.insert("users", users);
   return o;

@@ -83,6 +83,7 @@ class ImArea : public Area {
   qint64 addMessage(qint64 from, qint64 to, const QString& text, qint64 atMs);
   void addNotification(qint64 to, qint64 from, int operation, const QString& postscript);
   QJsonObject userJson(qint64 uid);
+  static QJsonObject userJson(qint64 uid, const QJsonObject& profile);
   QJsonObject snapshot(qint64 uid, qint64 after, bool withHistory);
 };
 

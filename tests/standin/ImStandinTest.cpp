@@ -2,6 +2,9 @@
 // in through the API and then talks "/im/..." itself.
 #include "StandinHarness.h"
 
+#include <QStringList>
+#include <algorithm>
+
 using namespace standin_test;
 
 namespace {
@@ -94,6 +97,31 @@ TEST_F(ImStandin, TheRankBoardsSampleStudentsHaveMessagingAccounts) {
   // Nobody signs in as one of them.
   const HttpResult login = h.postJson(h.api("/auth"), Harness::signedBody("l", "19900900003", md5("123456")));
   EXPECT_NE(login.status, 200);
+}
+
+TEST_F(ImStandin, ASyncCarriesTheRecordOfEveryoneItNamesOnceInTheOrderOfTheirIds) {
+  const Im demo = signIn("13800000000");
+  ASSERT_EQ(call(demo, "POST", "/blacklist/kmim900001").status, 200);
+  ASSERT_EQ(call(demo, "POST", "/friends/requests", {{"to", "kmim900003"}, {"msg", "一起学习吧"}}).status, 200);
+  const QJsonObject sync = call(demo, "GET", "/sync").object();
+
+  QStringList named{demo.account};
+  for (const char* key : {"friends", "blacklist"}) {
+    for (const QJsonValue& v : sync.value(key).toArray()) named << v.toString();
+  }
+  for (const QJsonValue& v : sync.value("sessions").toArray()) named << v.toObject().value("peer").toString();
+  for (const QJsonValue& v : sync.value("notifications").toArray()) named << v.toObject().value("from").toString();
+  named.removeDuplicates();
+  std::sort(named.begin(), named.end(),
+            [](const QString& a, const QString& b) { return a.mid(4).toLongLong() < b.mid(4).toLongLong(); });
+  ASSERT_GT(named.size(), 2);
+
+  const QJsonArray users = sync.value("users").toArray();
+  QStringList listed;
+  for (const QJsonValue& v : users) listed << v.toObject().value("account").toString();
+  EXPECT_EQ(listed, named);
+  // Each record is the one the service gives for that account alone.
+  EXPECT_EQ(users, call(demo, "GET", "/users?accounts=" + listed.join(',')).object().value("users").toArray());
 }
 
 }  // namespace
