@@ -5,6 +5,7 @@
 // in for the day, opens the rank board from the discovery tab's guide with
 // its own guide and card, and pages the gold-coin ledger to its end.
 // Snapshots of each step go to the screens folder.
+#include "AppShell.h"
 #include "StandinRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
@@ -46,42 +47,11 @@ namespace {
 
 using platform::Value;
 
-class RewardsRoad : public StandinRoad<> {
+class RewardsRoad : public AppShell<StandinRoad<>> {
  protected:
-  std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<KMTabBarController> tabs;
-
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
     ASSERT_TRUE(startStandin("e2e-rewards-key-0123456789abcdef"));
-  }
-  void TearDown() override {
-    delegate.reset();
-    tabs.reset();
-    StandinRoad::TearDown();
-  }
-
-  void launch() {
-    delegate = std::make_shared<AppDelegate>();
-    screen.launch(delegate);
-    tabs = delegate->kmTabBarController();
-    screen.runPending();
-  }
-  std::shared_ptr<ui::NavigationController> stack(int tab) const {
-    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(size_t(tab)));
-  }
-  template <class T>
-  std::shared_ptr<T> root(int tab) const {
-    return std::dynamic_pointer_cast<T>(stack(tab)->rootViewController());
-  }
-  template <class T>
-  std::shared_ptr<T> top(int tab) const {
-    return std::dynamic_pointer_cast<T>(stack(tab)->topViewController());
-  }
-  ::testing::AssertionResult tapCaption(const QString& text) {
-    for (auto v = screen.viewWithText(text); v; v = v->superview())
-      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
-    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
   }
   // The demo student signed in on an earlier launch.
   void signInDemo() {

@@ -3,6 +3,7 @@
 // the study tab's welcome pager, passes the three profile pages and the zone
 // splash, meets the first-task guide and sees the book list with the header
 // figures. Snapshots of each step go to the screens folder.
+#include "AppShell.h"
 #include "StandinRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
@@ -32,38 +33,18 @@
 
 namespace {
 
-class StudyRoad : public StandinRoad<> {
+class StudyRoad : public AppShell<StandinRoad<>> {
  protected:
-  std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<KMTabBarController> tabs;
-
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
     ASSERT_TRUE(startStandin("e2e-study-key-0123456789abcdef01"));
   }
-  void TearDown() override {
-    delegate.reset();
-    tabs.reset();
-    StandinRoad::TearDown();
-  }
 
-  std::shared_ptr<StudyViewController> study() const {
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
-    return std::dynamic_pointer_cast<StudyViewController>(nav->rootViewController());
-  }
-  // Taps the button under a caption (captions are drawn on their buttons).
-  ::testing::AssertionResult tapCaption(const QString& text) {
-    for (auto v = screen.viewWithText(text); v; v = v->superview())
-      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
-    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
-  }
+  std::shared_ptr<StudyViewController> study() const { return root<StudyViewController>(0); }
 };
 
 TEST_F(StudyRoad, ANewStudentPassesTheOnboardingAndTheSplashAndSeesTheBooks) {
-  delegate = std::make_shared<AppDelegate>();
-  screen.launch(delegate);
-  tabs = delegate->kmTabBarController();
-  screen.runPending();
+  launch();
   auto tab = study();
 
   // ---- The gate: the welcome pager; registration from it ----

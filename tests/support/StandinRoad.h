@@ -9,7 +9,7 @@
 // Only programs that link the stand-in (the e2e_* folders, the stand-in's own
 // tests) include it. `Base` is the road's screen fixture (any fixture with a
 // ScreenDriver `screen`); RoadScreen when the road has none of its own.
-#include "ScreenDriver.h"
+#include "RoadScreen.h"
 #include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinServer.h"
@@ -30,10 +30,6 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
-
-struct RoadScreen : ::testing::Test {
-  ScreenDriver screen;
-};
 
 template <class Base = RoadScreen>
 class StandinRoad : public Base {

@@ -1,0 +1,58 @@
+#pragma once
+// The whole application launched under a fixture's ScreenDriver `screen`
+// (AppDelegate, as a start of the program does), and reads of its tabs'
+// stacks. `Base` is the fixture that holds the driver: RoadScreen when it has
+// nothing else, StandinRoad<> for a road against the stand-in. The
+// application goes at the end of every test, before what the base puts back.
+#include "RoadScreen.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/AppDelegate.h"
+#include "shell/KMTabBarController.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+template <class Base = RoadScreen>
+class AppShell : public Base {
+ protected:
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<KMTabBarController> tabs;
+
+  void TearDown() override {
+    delegate.reset();
+    tabs.reset();
+    Base::TearDown();
+  }
+
+  // Starts the application and runs what is due at once.
+  void launch() {
+    delegate = std::make_shared<AppDelegate>();
+    this->screen.launch(delegate);
+    tabs = delegate->kmTabBarController();
+    this->screen.runPending();
+  }
+
+  // A tab's navigation stack; its root and its top screen as a given class.
+  std::shared_ptr<ui::NavigationController> stack(int tab) const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(size_t(tab)));
+  }
+  template <class T>
+  std::shared_ptr<T> root(int tab) const {
+    return std::dynamic_pointer_cast<T>(stack(tab)->rootViewController());
+  }
+  template <class T>
+  std::shared_ptr<T> top(int tab) const {
+    return std::dynamic_pointer_cast<T>(stack(tab)->topViewController());
+  }
+
+  // Taps the button under a caption (captions are drawn on their buttons);
+  // a failure when no button holds it.
+  ::testing::AssertionResult tapCaption(const QString& text) {
+    for (auto v = this->screen.viewWithText(text); v; v = v->superview())
+      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return this->screen.tap(b);
+    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
+  }
+};
