@@ -3,7 +3,7 @@
 // record, a recording instant-messaging client, the application launched
 // with AppDelegate, and the study tab's requests answered from a small
 // library of replies that each test changes as it needs.
-#include "ScreenDriver.h"
+#include "AppShell.h"
 
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/NotificationCenter.h"
@@ -35,7 +35,7 @@ class StudyIMClient : public services::LocalIMClient {
   int totalUnreadCount() const override { return unread; }
 };
 
-class StudyTest : public ::testing::Test {
+class StudyTest : public AppShell<RoadScreen> {
  protected:
   using Value = platform::Value;
 
@@ -107,19 +107,7 @@ class StudyTest : public ::testing::Test {
     UserInfo::resetSharedForTesting();
   }
 
-  void launch() {
-    delegate = std::make_shared<AppDelegate>();
-    screen.launch(delegate);
-    tabs = delegate->kmTabBarController();
-    screen.runPending();
-  }
-
-  std::shared_ptr<ui::NavigationController> stack(int tab) const {
-    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(size_t(tab)));
-  }
-  std::shared_ptr<StudyViewController> study() const {
-    return std::dynamic_pointer_cast<StudyViewController>(stack(0)->rootViewController());
-  }
+  std::shared_ptr<StudyViewController> study() const { return root<StudyViewController>(0); }
 
   // True while the study tab's gate has the welcome pager up.
   bool pagerShown() const {
@@ -142,8 +130,5 @@ class StudyTest : public ::testing::Test {
     return n;
   }
 
-  ScreenDriver screen;
   std::shared_ptr<StudyIMClient> im = std::make_shared<StudyIMClient>();
-  std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<KMTabBarController> tabs;
 };

@@ -39,13 +39,6 @@ class Onboarding : public StudyTest {
     if (!b) return ::testing::AssertionFailure() << "no button tagged " << tag;
     return screen.tap(b);
   }
-  // A caption drawn on a button: the tap goes to the button.
-  ::testing::AssertionResult tapCaption(const QString& text) {
-    auto v = screen.viewWithText(text);
-    for (; v; v = v->superview())
-      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
-    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
-  }
   ::testing::AssertionResult tapNext() { return screen.tap(study()->nextBt()); }
   bool nextLive() {
     auto next = study()->nextBt();
