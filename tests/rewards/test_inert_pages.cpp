@@ -2,6 +2,7 @@
 // (rules, tipping messages) is shown in a page whose policy lets none of its
 // scripts run, while the application's own script (the size measurement)
 // still answers. Waits on Qt's event loop, at most 20 s a step.
+#include "PageScripts.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "rewards/RewardRequest.h"
@@ -13,33 +14,7 @@
 
 namespace {
 
-constexpr int kStepTimeoutMs = 20000;
-
-class LoadWaiter : public ui::WebViewDelegate {
- public:
-  QEventLoop loop;
-  std::optional<bool> loaded;
-  void webViewDidFinishLoad(ui::WebView&) override {
-    loaded = true;
-    loop.quit();
-  }
-  void webViewDidFailLoad(ui::WebView&, const QString&) override {
-    loaded = false;
-    loop.quit();
-  }
-};
-
-platform::Value evaluate(ui::WebView& view, const QString& script) {
-  QEventLoop loop;
-  std::optional<platform::Value> out;
-  view.evaluateJavaScript(script, [&](const platform::Value& v) {
-    out = v;
-    loop.quit();
-  });
-  QTimer::singleShot(kStepTimeoutMs, &loop, &QEventLoop::quit);
-  if (!out) loop.exec();
-  return out.value_or(platform::Value());
-}
+using namespace page_scripts;
 
 TEST(InertPages, TheServicesScriptsDoNotRunAndTheSizeIsStillMeasured) {
   ui::Window window;

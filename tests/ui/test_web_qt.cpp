@@ -13,6 +13,7 @@
 // a web host in a temporary folder, and reads the window's own pixels (Qt's
 // grab draws the page's widget where the screen shows it): a page that loads
 // shows, a hint over it is seen above it, and a page that cannot load says so.
+#include "PageScripts.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HUD.h"
@@ -46,34 +47,7 @@ using ui::WebView;
 
 namespace {
 
-constexpr int kStepTimeoutMs = 20000;
-
-class LoadWaiter : public ui::WebViewDelegate {
- public:
-  QEventLoop loop;
-  std::optional<bool> loaded;
-  void webViewDidFinishLoad(WebView&) override {
-    loaded = true;
-    loop.quit();
-  }
-  void webViewDidFailLoad(WebView&, const QString&) override {
-    loaded = false;
-    loop.quit();
-  }
-};
-
-// Runs a script and waits (on Qt's loop) for its answer.
-platform::Value evaluate(WebView& view, const QString& script) {
-  QEventLoop loop;
-  std::optional<platform::Value> out;
-  view.evaluateJavaScript(script, [&](const platform::Value& v) {
-    out = v;
-    loop.quit();
-  });
-  QTimer::singleShot(kStepTimeoutMs, &loop, &QEventLoop::quit);
-  if (!out) loop.exec();
-  return out.value_or(platform::Value());
-}
+using namespace page_scripts;
 
 // Runs Qt's loop until `done` holds (at most 20 s).
 bool waitFor(const std::function<bool()>& done) {
