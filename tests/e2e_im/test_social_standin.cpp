@@ -5,6 +5,7 @@
 #include "SocialArea.h"
 #include "StandinApi.h"
 #include "World.h"
+#include "StandinRoutes.h"
 #include "standin/StandinHarness.h"
 
 #include <QRegularExpression>
@@ -13,18 +14,8 @@ using namespace standin_test;
 
 namespace {
 
-class SocialStandin : public ::testing::Test {
+class SocialStandin : public StandinRoutes {
  protected:
-  Harness h;
-  QString demo = h.login("13800000000", "123456");
-
-  QString registerStudent(const QString& mobile) {
-    HttpResult code = h.requestCode(mobile, "1");
-    HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"),
-                                                                     QString::fromLatin1(code.headers.value("x-debug-code"))));
-    return reg.object().value("token").toString();
-  }
-  int balance(const QString& token) { return h.get(h.web("/promos/points/point"), token).object().value("points").toInt(); }
   int unread(const QString& token) {
     return h.get(h.api("/users/remind?ver=50142&ts=1&g=g1"), token).object().value("messages").toInt(-1);
   }

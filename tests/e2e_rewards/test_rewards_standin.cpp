@@ -2,6 +2,7 @@
 // claim, the sign-in week and its claim, the ledger and its pages, the tips
 // of the week, the gold-mine summary, and the reminder counts they feed.
 #include "StandinApi.h"
+#include "StandinRoutes.h"
 #include "standin/StandinHarness.h"
 #include "World.h"
 
@@ -9,19 +10,9 @@ using namespace standin_test;
 
 namespace {
 
-class RewardsStandin : public ::testing::Test {
+class RewardsStandin : public StandinRoutes {
  protected:
-  Harness h;
-  QString demo = h.login("13800000000", "123456");
-
-  QString registerStudent(const QString& mobile) {
-    HttpResult code = h.requestCode(mobile, "1");
-    HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("pw"),
-                                                                     QString::fromLatin1(code.headers.value("x-debug-code"))));
-    return reg.object().value("token").toString();
-  }
   QJsonObject remind(const QString& token) { return h.get(h.api("/users/remind?ver=50142&ts=1&g=g1"), token).object(); }
-  int balance(const QString& token) { return h.get(h.web("/promos/points/point"), token).object().value("points").toInt(); }
 };
 
 TEST_F(RewardsStandin, RankRewardsShowEachStateAndClaimOnce) {
