@@ -5,8 +5,7 @@
 // in for the day, opens the rank board from the discovery tab's guide with
 // its own guide and card, and pages the gold-coin ledger to its end.
 // Snapshots of each step go to the screens folder.
-#include "AppShell.h"
-#include "StandinRoad.h"
+#include "ShellRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/NotificationCenter.h"
@@ -47,7 +46,7 @@ namespace {
 
 using platform::Value;
 
-class RewardsRoad : public AppShell<StandinRoad<>> {
+class RewardsRoad : public ShellRoad {
  protected:
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
@@ -88,18 +87,7 @@ TEST_F(RewardsRoad, ANewStudentsFirstRunEndsOnTheRewardPanel) {
   auto study = root<StudyViewController>(0);
 
   // ---- Registration from the welcome pager ----
-  ASSERT_FALSE(screen.presentedControllers().empty());
-  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kRegisterTag));
-  screen.settle();
-  auto reg = screen.topAs<RegViewController>();
-  ASSERT_TRUE(reg);
-  ASSERT_TRUE(screen.replaceText(reg->mobileTf(), "13933334444"));
-  ASSERT_TRUE(screen.tap(reg->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("1").isEmpty(); }, "the SMS code"));
-  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastSmsCode("1")));
-  ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "secret1"));
-  ASSERT_TRUE(screen.tap(reg->regBt()));
-  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));
+  ASSERT_NO_FATAL_FAILURE(registerFromPager("13933334444", "secret1"));
 
   // ---- The three profile pages and the zone splash ----
   ASSERT_TRUE(waitFor([&] { return screen.isShowing("四年级"); }, "the grade page"));

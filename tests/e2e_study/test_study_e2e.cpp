@@ -3,8 +3,7 @@
 // the study tab's welcome pager, passes the three profile pages and the zone
 // splash, meets the first-task guide and sees the book list with the header
 // figures. Snapshots of each step go to the screens folder.
-#include "AppShell.h"
-#include "StandinRoad.h"
+#include "ShellRoad.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/Scheduler.h"
@@ -33,7 +32,7 @@
 
 namespace {
 
-class StudyRoad : public AppShell<StandinRoad<>> {
+class StudyRoad : public ShellRoad {
  protected:
   void SetUp() override {
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Test);
@@ -48,18 +47,7 @@ TEST_F(StudyRoad, ANewStudentPassesTheOnboardingAndTheSplashAndSeesTheBooks) {
   auto tab = study();
 
   // ---- The gate: the welcome pager; registration from it ----
-  ASSERT_FALSE(screen.presentedControllers().empty());
-  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kRegisterTag));
-  screen.settle();
-  auto reg = screen.topAs<RegViewController>();
-  ASSERT_TRUE(reg);
-  ASSERT_TRUE(screen.replaceText(reg->mobileTf(), "13922223333"));
-  ASSERT_TRUE(screen.tap(reg->getCodeButton()));
-  ASSERT_TRUE(waitFor([&] { return !lastSmsCode("1").isEmpty(); }, "the SMS code"));
-  ASSERT_TRUE(screen.replaceText(reg->codeTf(), lastSmsCode("1")));
-  ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "secret1"));
-  ASSERT_TRUE(screen.tap(reg->regBt()));
-  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));
+  ASSERT_NO_FATAL_FAILURE(registerFromPager("13922223333", "secret1"));
   EXPECT_EQ(platform::UserDefaults::standard().string("show"), "2");
 
   // ---- The three profile pages ----
