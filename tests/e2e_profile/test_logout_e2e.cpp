@@ -4,7 +4,7 @@
 // come back the welcome pager shows without the "signed in elsewhere"
 // notice, and so it does when the program starts again on the same data
 // folder.
-#include "StandinRoad.h"
+#include "ShellRoad.h"
 #include "account/LoginViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/UserDefaults.h"
@@ -62,10 +62,8 @@ class CountingClient : public net::HttpClient {
   net::QtHttpClient inner_;
 };
 
-class LogoutRoad : public StandinRoad<> {
+class LogoutRoad : public ShellRoad {
  protected:
-  std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<KMTabBarController> tabs;
   std::shared_ptr<CountingClient> client;
 
   void SetUp() override {
@@ -73,20 +71,19 @@ class LogoutRoad : public StandinRoad<> {
     ASSERT_TRUE(startStandin("e2e-logout-key-0123456789abcdef01"));
   }
   void TearDown() override {
+    // The application goes before the counting client it sends through.
     delegate.reset();
     tabs.reset();
     net::HttpClient::setShared(nullptr);
-    StandinRoad::TearDown();
+    ShellRoad::TearDown();
   }
 
+  // The application starts with a counting client of its own.
   void launch() {
     client = std::make_shared<CountingClient>();
     net::HttpClient::setShared(client);
     UserInfo::resetSharedForTesting();
-    delegate = std::make_shared<AppDelegate>();
-    screen.launch(delegate);
-    tabs = delegate->kmTabBarController();
-    screen.runPending();
+    ShellRoad::launch();
   }
   // A new driver (application, clock, screens) whose data folder holds what
   // the last one's held: the program started again on the same machine.
@@ -149,8 +146,7 @@ TEST_F(LogoutRoad, AfterALogoutTheNextStartShowsThePagerWithoutTheNotice) {
   ASSERT_TRUE(everyReplyCame("the study tab's requests"));
   // Whatever splash or guide came with the sign-in stays over the study tab;
   // the me tab is reached from the bar as soon as it is clear.
-  auto study = std::dynamic_pointer_cast<StudyViewController>(
-      std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front())->rootViewController());
+  auto study = root<StudyViewController>(0);
   if (study->goButton() && screen.isSeen(*study->goButton())) {
     screen.settle();
     ASSERT_TRUE(screen.tap(study->goButton()));

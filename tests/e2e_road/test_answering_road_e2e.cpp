@@ -7,7 +7,7 @@
 // studies the unit again and opens the exercise history. Snapshots of the
 // answering screen (the formula typeset), the result and the review go to
 // the screens folder.
-#include "StandinRoad.h"
+#include "ShellRoad.h"
 #include "account/LoginViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/Scheduler.h"
@@ -40,20 +40,12 @@ namespace {
 using platform::Value;
 using State = ExerciseViewController::State;
 
-class AnsweringRoad : public StandinRoad<> {
+class AnsweringRoad : public ShellRoad {
  protected:
-  std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<KMTabBarController> tabs;
-
   void SetUp() override {
     // The real engine: question pages are laid out by Chromium.
     ui::WebView::setDefaultEngine(ui::WebView::Engine::Qt);
     ASSERT_TRUE(startStandin("e2e-road-key-0123456789abcdef0123"));
-  }
-  void TearDown() override {
-    delegate.reset();
-    tabs.reset();
-    StandinRoad::TearDown();
   }
 
   // Runs the loop (real sockets, real pages) until `done`. The test clock
@@ -97,12 +89,7 @@ class AnsweringRoad : public StandinRoad<> {
     while (!done && guard.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return out;
   }
-  std::shared_ptr<ui::NavigationController> studyStack() const {
-    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().front());
-  }
-  std::shared_ptr<StudyViewController> study() const {
-    return std::dynamic_pointer_cast<StudyViewController>(studyStack()->rootViewController());
-  }
+  std::shared_ptr<StudyViewController> study() const { return root<StudyViewController>(0); }
   // The question shows: its last option and its countdown are there.
   static bool questionShows(const std::shared_ptr<ExerciseViewController>& ex) {
     return ex && (ex->state() == State::Running || ex->state() == State::Selected) && ex->letterButton(3) &&
@@ -125,10 +112,7 @@ class AnsweringRoad : public StandinRoad<> {
 };
 
 TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
-  delegate = std::make_shared<AppDelegate>();
-  screen.launch(delegate);
-  tabs = delegate->kmTabBarController();
-  screen.runPending();
+  launch();
 
   // ---- Sign in as the demo student from the study tab's gate ----
   ASSERT_FALSE(screen.presentedControllers().empty());
@@ -272,11 +256,11 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   ASSERT_TRUE(waitFor([&] { return second->rowButtons().size() == 3; }, "the second finish"));
   ASSERT_TRUE(tapPastOverlays(second->leftButton()));
   ASSERT_TRUE(waitFor([&] { return screen.topViewController() == tab; }, "the study tab"));
-  EXPECT_EQ(studyStack()->viewControllers().size(), 1u);
+  EXPECT_EQ(stack(0)->viewControllers().size(), 1u);
 
   // ---- The exercise history lists both sessions first ----
   auto history = std::make_shared<HistoryViewController>();
-  studyStack()->pushViewController(history, true);
+  stack(0)->pushViewController(history, true);
   ASSERT_TRUE(waitFor([&] { return history->table() && history->table()->numberOfSections() > 0 && history->table()->numberOfRows(0) >= 2; },
                       "the history"));
   screen.settle();
