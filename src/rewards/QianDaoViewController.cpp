@@ -18,17 +18,6 @@
 using platform::Value;
 using ui::d;
 
-namespace {
-
-std::shared_ptr<net::HttpManager> signInManager() {
-  auto manager = ServerClient::manager();
-  manager->setHeader(QStringLiteral("Authorization"),
-                     QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
-  return manager;
-}
-
-}  // namespace
-
 void QianDaoViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   rowHeight_ = d(100);
@@ -79,7 +68,7 @@ void QianDaoViewController::back() {
 
 void QianDaoViewController::getJsonData() {
   std::weak_ptr<QianDaoViewController> weakSelf = weakSelfAs<QianDaoViewController>();
-  signInManager()->get(
+  RewardRequest::manager()->get(
       RewardRequest::web(QStringLiteral("/sign/week")),
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
@@ -105,7 +94,7 @@ void QianDaoViewController::click(int row) {
   if (signing_) return;
   signing_ = true;
   std::weak_ptr<QianDaoViewController> weakSelf = weakSelfAs<QianDaoViewController>();
-  signInManager()->get(
+  RewardRequest::manager()->get(
       RewardRequest::web(QStringLiteral("/sign/signin1")),
       [weakSelf, row](const net::HttpResponse& response) {
         auto self = weakSelf.lock();

@@ -23,13 +23,6 @@ namespace {
 const QColor kText(182, 127, 45);
 const QColor kFoot(159, 107, 47);
 
-std::shared_ptr<net::HttpManager> rankRewardManager() {
-  auto manager = ServerClient::manager();
-  manager->setHeader(QStringLiteral("Authorization"),
-                     QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
-  return manager;
-}
-
 }  // namespace
 
 QString RankRewardViewController::headerText(const Value& bonusDate) {
@@ -60,7 +53,7 @@ void RankRewardViewController::viewDidDisappear(bool animated) {
 void RankRewardViewController::getJsonData() {
   const int generation = ++generation_;
   std::weak_ptr<RankRewardViewController> weakSelf = weakSelfAs<RankRewardViewController>();
-  rankRewardManager()->get(
+  RewardRequest::manager()->get(
       RewardRequest::api(QStringLiteral("/users/ranks/bonus")),
       [weakSelf, generation](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
@@ -215,7 +208,7 @@ void RankRewardViewController::click(const std::shared_ptr<ui::Button>& sender) 
   claiming_.insert(id);
   std::weak_ptr<RankRewardViewController> weakSelf = weakSelfAs<RankRewardViewController>();
   std::weak_ptr<ui::Button> weakButton = sender;
-  rankRewardManager()->get(
+  RewardRequest::manager()->get(
       RewardRequest::api(QStringLiteral("/users/ranks/rewards?bid=%1").arg(RewardRequest::encoded(QString::number(id)))),
       [weakSelf, weakButton, id](const net::HttpResponse& response) {
         auto self = weakSelf.lock();

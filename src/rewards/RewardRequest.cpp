@@ -1,45 +1,21 @@
 #include "rewards/RewardRequest.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
-#include "shell/Alert.h"
-
-QString RewardRequest::api(const QString& path) {
-  return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1") + path;
-}
-
-QString RewardRequest::web(const QString& path) {
-  return platform::Settings::current().webHost + QStringLiteral("/promos") + path;
-}
 
 QString RewardRequest::encoded(const QString& value) { return ToolUtils::encodingUTF8(value); }
 
-net::HttpRequest RewardRequest::handBuiltGet(const QString& url) {
-  net::HttpRequest request;
-  request.method = QStringLiteral("GET");
-  request.url = url;
-  request.headers.insert(QStringLiteral("Authorization"),
-                         QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
-  request.acceptedContentTypes = {QStringLiteral("application/json"), QStringLiteral("text/json"),
-                                  QStringLiteral("text/javascript")};
-  return request;
+net::HttpRequest RewardRequest::handBuiltGet(const QString& url) { return ServiceRequest::handBuiltGet(url, QString()); }
+
+std::shared_ptr<net::HttpManager> RewardRequest::manager() {
+  auto manager = ServerClient::manager();
+  manager->setHeader(QStringLiteral("Authorization"),
+                     QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QString())));
+  return manager;
 }
-
-void RewardRequest::send(const net::HttpRequest& request, net::SuccessHandler ok, net::FailureHandler fail,
-                         std::weak_ptr<const void> owner) {
-  net::HttpClient::shared().send(request, std::move(ok), std::move(fail), std::move(owner));
-}
-
-platform::Value RewardRequest::parse(const net::HttpResponse& response) { return Alert::getDict(response.bodyText()); }
-
-platform::Value RewardRequest::object(const net::HttpResponse& response) {
-  const platform::Value reply = parse(response);
-  return reply.isMap() ? reply : platform::Value(platform::Value::Map{});
-}
-
-bool RewardRequest::isForbidden(const net::HttpError& error) { return error.text.contains(QLatin1String("forbidden")); }
 
 void RewardRequest::logFailure(const net::HttpError& error, const net::HttpResponse& response) {
   platform::log(QStringLiteral("Error: %1").arg(error.text));

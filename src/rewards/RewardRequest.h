@@ -5,29 +5,29 @@
 // and the page that wraps HTML coming from the services.
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
+#include "session/ServiceRequest.h"
 
 #include <QString>
 #include <memory>
 
-class RewardRequest {
+namespace net {
+class HttpManager;
+}
+
+// The addresses, sending, parsing and the "forbidden" test come from
+// ServiceRequest; what differs here is the rewards' own.
+class RewardRequest : public ServiceRequest {
  public:
-  // API host + "/kemoraapi/v1" + path; web host + "/promos" + path.
-  static QString api(const QString& path);
-  static QString web(const QString& path);
   // An id or any value taken from a reply, percent-encoded for a URL.
   static QString encoded(const QString& value);
 
-  // A GET built by hand: only "Authorization" ("Token <token>"), JSON
-  // answers as "application/json", "text/json" or "text/javascript".
+  // A GET built by hand (ServiceRequest::handBuiltGet); signed out, nothing
+  // follows "Token ".
   static net::HttpRequest handBuiltGet(const QString& url);
-  static void send(const net::HttpRequest& request, net::SuccessHandler ok, net::FailureHandler fail,
-                   std::weak_ptr<const void> owner);
+  // The request factory's client with "Authorization" as handBuiltGet
+  // writes it (nothing after "Token " when signed out).
+  static std::shared_ptr<net::HttpManager> manager();
 
-  // The parsed body (a map or a list), or absent.
-  static platform::Value parse(const net::HttpResponse& response);
-  // The parsed body when it is a map; an empty map otherwise.
-  static platform::Value object(const net::HttpResponse& response);
-  static bool isForbidden(const net::HttpError& error);
   // "Error: ..." and, when the failed reply carries one, "报错数据:..." with
   // its body (the services put no personal data in an error body).
   static void logFailure(const net::HttpError& error, const net::HttpResponse& response);
