@@ -66,10 +66,10 @@ TEST(Snapshot, OutlinedCaptionOnNinePatchPanelWithGradientButton) {
 
   // Panel corners keep their drawn size: the stud sits 5 points in, round;
   // stretching the whole image would have moved it to about (37, 17).
-  const QColor brown(137, 64, 0), teal(45, 92, 93), gold(248, 183, 74);
+  const QColor brown(137, 64, 0), inside(255, 248, 231), gold(248, 183, 74);
   EXPECT_TRUE(near(at(5, 5), brown, 12)) << at(5, 5).name().toStdString();
   EXPECT_TRUE(near(at(295, 195), brown, 12));
-  EXPECT_TRUE(near(at(37, 17), teal, 12)) << at(37, 17).name().toStdString();
+  EXPECT_TRUE(near(at(37, 17), inside, 12)) << at(37, 17).name().toStdString();
   EXPECT_TRUE(near(at(150, 3.5), gold, 12));  // the rim along the top edge, stretched
   EXPECT_TRUE(near(at(1, 100), brown, 12));   // the edge along the left side, stretched
 
