@@ -26,7 +26,8 @@ std::vector<std::shared_ptr<AlertController>>& shown() {
 }
 
 QColor panelColor() { return rgb(41, 92, 93); }
-QColor destructiveColor() { return rgb(243, 100, 83); }
+// A light red: the destructive title must read on the teal panel (3.3:1).
+QColor destructiveColor() { return rgb(255, 138, 122); }
 QColor separatorColor() { return white(0.25); }
 
 std::shared_ptr<View> separator(const QRectF& frame) {
