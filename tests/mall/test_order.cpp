@@ -9,6 +9,9 @@
 #include "mall/QuerenOrderViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
 #include "profile/ProvinceViewController.h"
 
 namespace {
@@ -285,6 +288,44 @@ TEST_F(AddressForm, RegionRowWalksTheDeliveryPickerAndShowsItsRegion) {
   screen.settle();
   EXPECT_EQ(screen.topViewController(), form);
   EXPECT_EQ(form->quyuTf()->text(), "浙江省 杭州市 ");
+}
+
+// In the window: the form's field holds the keyboard when the form goes;
+// the comment box below must not take it by itself and slide the screen up
+// (title and back button off the top) on the way back.
+TEST_F(AddressForm, ReturningFromTheFormLeavesTheScreenWhereItWas) {
+  openForm(kSaved);
+  // The window has the keyboard focus, as the student's window has.
+  screen.window().activateWindow();
+  for (int i = 0; i < 20 && QApplication::activeWindow() != &screen.window(); ++i) {
+    QApplication::processEvents();
+    screen.runPending();
+  }
+  ASSERT_EQ(QApplication::activeWindow(), &screen.window());
+  const qreal top = order->view()->frame().y();
+  ASSERT_TRUE(screen.type(form->shouhuoName(), "韩"));
+  ASSERT_TRUE(form->shouhuoName()->isFirstResponder());
+  ASSERT_TRUE(form->shouhuoName()->nativeWidget() && form->shouhuoName()->nativeWidget()->hasFocus());
+  ASSERT_TRUE(tapCaption(screen, "保存退出"));
+  screen.settle();
+  ASSERT_EQ(screen.topViewController(), order);
+  EXPECT_FALSE(order->commentView()->isFirstResponder());
+  EXPECT_NEAR(order->view()->frame().y(), top, 0.01);
+  // The title and the back button are on the screen and the back button
+  // takes its tap: the leave dialog.
+  const QRectF back = order->leftButton()->convertRectToView(order->leftButton()->bounds(), nullptr);
+  EXPECT_GE(back.top(), 0);
+  EXPECT_TRUE(screen.isSeen(*order->titleLab()));
+  ASSERT_TRUE(screen.tap(order->leftButton()));
+  EXPECT_TRUE(screen.isShowing("小主，你换没有提交订单，确认\n退出？"));
+  ASSERT_TRUE(tapCaption(screen, "取消"));
+  // The comment box still slides when the student taps it, and back down.
+  ASSERT_TRUE(screen.type(order->commentView(), "红色"));
+  screen.settle();
+  EXPECT_NEAR(order->view()->frame().y(), top - ui::d(180), 0.01);
+  ASSERT_TRUE(screen.tapAt(QPointF(ui::screenWidth() / 2, ui::d(1100))));
+  screen.settle();
+  EXPECT_NEAR(order->view()->frame().y(), top, 0.01);
 }
 
 TEST_F(AddressForm, BackHandsNothingBack) {

@@ -211,6 +211,11 @@ void NativeTextInput::ensureWidget() {
   if (widget_) return;
   QWidget* w = makeWidget();
   w->setAutoFillBackground(false);
+  // A field takes the keyboard when it is tapped or asked to, never by
+  // itself: Qt passes the focus along its chain of tab-focusable widgets when
+  // the focused one hides (the screen over it popped) or the window becomes
+  // active, and an editor given the focus begins editing.
+  w->setFocusPolicy(Qt::ClickFocus);
   w->hide();  // the window shows it over the node
   widget_ = w;
   syncWidgetText();
