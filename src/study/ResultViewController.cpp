@@ -31,6 +31,10 @@ namespace {
 
 QColor figureColor() { return ui::rgb(251, 203, 38); }
 
+// Between the rows' scroll view and the buttons below it, and below the last
+// row in its content.
+constexpr qreal kRowsGap = 10;
+
 // The text of a reply's "msg" when it is a non-empty text or number.
 QString resultMessageOf(const Value& reply) {
   const Value& msg = reply["msg"];
@@ -247,6 +251,15 @@ void ResultViewController::drawReply() {
   }
   startStars();
 
+  // The service decides how many questions a session has: the rows, the
+  // chest row and the rank row scroll between the plate and the two buttons,
+  // so that none of them ever lies over a button. Up to the three rows of a
+  // usual session everything fits and stands where it always stood.
+  rowsView_ = ui::ScrollView::create(QRectF(0, plate_->bottom(), w, 0));
+  rowsView_->setBackgroundColor(ui::clearColor());
+  rowsView_->setShowsHorizontalScrollIndicator(false);
+  view()->addSubview(rowsView_);
+
   buildRows(segments);
 
   const bool hasChest = dict_["chests"].isMap();
@@ -254,10 +267,10 @@ void ResultViewController::drawReply() {
   const qreal lineY = rowsBottom() + 30 + (hasChest ? d(80) + 30 : 0);
   xian1_ = ui::ImageView::create(QRectF(d(27), lineY, d(696), 1.5));
   xian1_->setImageNamed(QStringLiteral("xian"));
-  view()->addSubview(xian1_);
+  rowsView_->addSubview(xian1_);
   xian2_ = ui::ImageView::create(QRectF(d(27), lineY + d(122), d(696), 1.5));
   xian2_->setImageNamed(QStringLiteral("xian"));
-  view()->addSubview(xian2_);
+  rowsView_->addSubview(xian2_);
   buildRankRow(lineY);
 
   lookResultBt_->setAlpha(1);
@@ -265,6 +278,8 @@ void ResultViewController::drawReply() {
   const Value& ranks = dict_["ranks"];
   curRankString_ = ranks["curRank"].integerValue();
   upRankString_ = ranks["upRank"].integerValue();
+
+  fitRowsView();
 
   if (hasChest) {
     buildChestRow(rowsBottom() + 20);
@@ -276,30 +291,46 @@ void ResultViewController::drawReply() {
   }
 }
 
+// In the rows' content, which starts at the plate's bottom.
 qreal ResultViewController::rowsBottom() const {
   if (lastSelectAnswerButton_) return lastSelectAnswerButton_->bottom();
-  return plate_ ? plate_->bottom() : d(324);
+  return 0;
+}
+
+void ResultViewController::fitRowsView() {
+  if (!rowsView_ || !lookResultBt_) return;
+  const qreal w = ui::screenWidth();
+  const qreal top = rowsView_->top();
+  rowsView_->setFrame(QRectF(0, top, w, std::max<qreal>(0, lookResultBt_->top() - kRowsGap - top)));
+  // The content ends with the last thing shown: the rank row, or the chest
+  // row or last question row when the rank row is hidden.
+  qreal bottom = rowsBottom();
+  if (baoxiangType_ && baoxiangType_->alpha() > 0) bottom = std::max(bottom, baoxiangType_->bottom());
+  if (xian2_ && xian2_->alpha() > 0) bottom = std::max(bottom, xian2_->bottom());
+  rowsView_->setContentSize(QSizeF(w, bottom + kRowsGap));
+  const qreal maxOffset = std::max<qreal>(0, rowsView_->contentSize().height() - rowsView_->diy_height());
+  if (rowsView_->contentOffset().y() > maxOffset) rowsView_->setContentOffset(QPointF(0, maxOffset));
 }
 
 void ResultViewController::buildRows(const Value& segments) {
   int i = 0;
   for (const Value& segment : segments.list()) {
     const bool right = segment["userCorrect"].text() == QLatin1String("1");
-    const qreal y = plate_->bottom() + 15 + i * (d(80) + 15);
+    const qreal y = 15 + i * (d(80) + 15);
     auto number = ComButtom::initWithFrame(QRectF(d(170), y, d(80), d(80)), QString(), QString(),
                                            right ? QStringLiteral("lv") : QStringLiteral("hong"), QString(),
                                            QString::number(i + 1), d(36), true, false, ui::white(),
                                            ui::clearColor());
     number->setAdjustsImageWhenHighlighted(false);
-    view()->addSubview(number);
+    rowsView_->addSubview(number);
     rowButtons_.push_back(number);
 
     auto word = plainLabel(QRectF(number->right() + 10, y, d(180), d(80)), d(36), ui::white());
     word->setText(right ? QStringLiteral("正确  学分") : QStringLiteral("错误  学分"));
-    view()->addSubview(word);
+    rowsView_->addSubview(word);
     auto exp = plainLabel(QRectF(word->right() + 10, y, d(150), d(80)), d(36), figureColor());
     exp->setText(plus(segment["exp"]));
-    view()->addSubview(exp);
+    rowsView_->addSubview(exp);
     lastSelectAnswerButton_ = number;
     ++i;
   }
@@ -311,17 +342,17 @@ void ResultViewController::buildRankRow(qreal y) {
 
   currentRankKey_ = plainLabel(QRectF(d(27), y, d(160), d(122)), d(36), ui::white());
   currentRankKey_->setText(QStringLiteral("当前排名:"));
-  view()->addSubview(currentRankKey_);
+  rowsView_->addSubview(currentRankKey_);
   currentRankValue_ = plainLabel(QRectF(currentRankKey_->right(), y, d(200), d(122)), d(40), figureColor());
   currentRankValue_->setText(figure("curRank"));
-  view()->addSubview(currentRankValue_);
+  rowsView_->addSubview(currentRankValue_);
 
   rankUpKey_ = plainLabel(QRectF(d(375), y, d(160), d(122)), d(36), ui::white());
   rankUpKey_->setText(QStringLiteral("排名上升:"));
-  view()->addSubview(rankUpKey_);
+  rowsView_->addSubview(rankUpKey_);
   rankUpValue_ = plainLabel(QRectF(rankUpKey_->right(), y, d(200), d(122)), d(40), figureColor());
   rankUpValue_->setText(figure("upRank"));
-  view()->addSubview(rankUpValue_);
+  rowsView_->addSubview(rankUpValue_);
 
   RankButton_ = ui::Button::create(QRectF(d(27), y, d(696), d(122)));
   RankButton_->setBackgroundColor(ui::clearColor());
@@ -332,7 +363,7 @@ void ResultViewController::buildRankRow(qreal y) {
   RankButton_->onTouchUpInside([weakSelf] {
     if (auto self = weakSelf.lock()) self->lookRank();
   });
-  view()->addSubview(RankButton_);
+  rowsView_->addSubview(RankButton_);
 }
 
 void ResultViewController::buildChestRow(qreal y) {
@@ -365,8 +396,8 @@ void ResultViewController::buildChestRow(qreal y) {
   baoxiangValue_->setText(amount);
   baoxiangType_->setAlpha(0);
   baoxiangValue_->setAlpha(0);
-  view()->addSubview(baoxiangType_);
-  view()->addSubview(baoxiangValue_);
+  rowsView_->addSubview(baoxiangType_);
+  rowsView_->addSubview(baoxiangValue_);
 }
 
 void ResultViewController::higtSomeView(bool overlay) {
@@ -381,9 +412,17 @@ void ResultViewController::higtSomeView(bool overlay) {
   const qreal y = overlay ? h - d(500) : h - d(260);
   if (lookResultBt_) lookResultBt_->setDiy_y(y);
   if (studyAgainBt_) studyAgainBt_->setDiy_y(y);
-  if (!overlay && curRankString_ == 0 && upRankString_ == 0)
+  const bool rankShown = !(curRankString_ == 0 && upRankString_ == 0);
+  if (!overlay && !rankShown)
     for (const auto& v : rankViews)
       if (v) v->setAlpha(0);
+  fitRowsView();
+  // What the rank row shows in the final layout, as the student reads it.
+  if (!overlay && currentRankValue_ && rankUpValue_) {
+    platform::log(rankShown ? QStringLiteral("排名行：当前排名:%1  排名上升:%2")
+                                  .arg(currentRankValue_->text(), rankUpValue_->text())
+                            : QStringLiteral("排名行：不显示（当前排名与排名上升都是0）"));
+  }
 }
 
 // ---------------------------------------------------------------- stars
@@ -1028,4 +1067,44 @@ void ResultViewController::clearWhiteView() {
   imageView_.reset();
   imageView2_.reset();
   stopPulse();
+}
+
+// ---------------------------------------------------------------- uncalled
+
+// A chest opening where it stands: its four frames once in 1.5 s, then the
+// open chest, still.
+void ResultViewController::openBox() {
+  Alert::releaseView(baoxiangImageView_);
+  baoxiangImageView_ = ui::ImageView::create(QRectF((view()->diy_width() - 135) / 2, 250, 135, 120));
+  baoxiangImageView_->setAnimationImages({ui::Image::named(QStringLiteral("chest_box")),
+                                          ui::Image::named(QStringLiteral("chest_box_1")),
+                                          ui::Image::named(QStringLiteral("chest_box_2")),
+                                          ui::Image::named(QStringLiteral("chest_box_3"))});
+  baoxiangImageView_->setAnimationDuration(1.5);
+  baoxiangImageView_->setAnimationRepeatCount(1);
+  view()->addSubview(baoxiangImageView_);
+  baoxiangImageView_->startAnimating();
+  std::weak_ptr<ui::ImageView> weakBox = baoxiangImageView_;
+  platform::Scheduler::main().after(
+      1.5,
+      [weakBox] {
+        auto box = weakBox.lock();
+        if (!box) return;
+        box->stopAnimating();
+        box->setImageNamed(QStringLiteral("chest_box_open"));
+      },
+      lifetime());
+}
+
+// Up and down by 5 points, six times, 0.07 s each way.
+void ResultViewController::huanchongAnimation(const std::shared_ptr<ui::View>& view) {
+  if (!view) return;
+  ui::KeyAnimation bounce;
+  bounce.property = ui::KeyAnimation::Property::Translation;
+  bounce.from = QPointF(0, -5);
+  bounce.to = QPointF(0, 5);
+  bounce.duration = 0.07;
+  bounce.autoreverses = true;
+  bounce.repeatCount = 6;
+  view->addAnimation(QStringLiteral("earthquake"), bounce);
 }

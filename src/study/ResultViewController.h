@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "shell/BaseViewController.h"
 #include "shell/ComButtom.h"
@@ -89,6 +90,10 @@ class ResultViewController : public BaseViewController {
   void animationAction();
   void backAction();
   void clearWhiteView();
+  // Kept whole although no step of the screen calls them: the chest that
+  // opens in place, and a short bounce of a view.
+  void openBox();
+  void huanchongAnimation(const std::shared_ptr<ui::View>& view);
 
   // ---- What a student sees (read by tests) ----
   const platform::Value& dict() const { return dict_; }
@@ -107,6 +112,10 @@ class ResultViewController : public BaseViewController {
   const std::vector<ui::Image>& leftArray() const { return leftArray_; }
   const std::vector<ui::Image>& centerArray() const { return centerArray_; }
   const std::vector<ui::Image>& rightArray() const { return rightArray_; }
+  // What lies between the plate and the two buttons: the question rows, the
+  // chest row and the rank row, in content coordinates that start at the
+  // plate's bottom. It scrolls when a session has more rows than fit.
+  std::shared_ptr<ui::ScrollView> rowsView() const { return rowsView_; }
   // The number buttons of the question rows, in order.
   const std::vector<std::shared_ptr<ComButtom>>& rowButtons() const { return rowButtons_; }
   std::shared_ptr<ComButtom> lastSelectAnswerButton() const { return lastSelectAnswerButton_; }
@@ -138,6 +147,7 @@ class ResultViewController : public BaseViewController {
   std::shared_ptr<ui::ImageView> imageView() const { return imageView_; }
   std::shared_ptr<ui::ImageView> imageView2() const { return imageView2_; }
   std::shared_ptr<platform::Timer> timer() const { return timer_; }
+  std::shared_ptr<ui::ImageView> baoxiangImageView() const { return baoxiangImageView_; }
   // The message and the button that offer to finish again after a failure.
   std::shared_ptr<ui::Label> failureLabel() const { return failureLabel_; }
   std::shared_ptr<ComButtom> retryButton() const { return retryButton_; }
@@ -150,6 +160,8 @@ class ResultViewController : public BaseViewController {
   void buildRows(const platform::Value& segments);
   void buildRankRow(qreal y);
   void buildChestRow(qreal y);
+  // The rows' scroll view ends above the two buttons wherever they stand.
+  void fitRowsView();
   void startStars();
   double playStar(const std::shared_ptr<ui::ImageView>& view, const std::vector<ui::Image>& frames);
   void chuliCenterImage();
@@ -182,6 +194,7 @@ class ResultViewController : public BaseViewController {
   std::vector<ui::Image> leftArray_, centerArray_, rightArray_;
   std::shared_ptr<ui::Button> lookResultBt_, studyAgainBt_;
   std::shared_ptr<ui::ImageView> plate_;
+  std::shared_ptr<ui::ScrollView> rowsView_;
   std::shared_ptr<ui::ImageView> leftImage_, centerImage_, rightImage_;
   std::shared_ptr<ui::ImageView> firstStar_, secondStar_, thirdStar_;
   std::vector<std::shared_ptr<ComButtom>> rowButtons_;
@@ -206,6 +219,7 @@ class ResultViewController : public BaseViewController {
   std::shared_ptr<ui::View> whiteView_;
   std::shared_ptr<ui::ImageView> imageView_, imageView2_;
   std::shared_ptr<platform::Timer> timer_;
+  std::shared_ptr<ui::ImageView> baoxiangImageView_;
 
   std::shared_ptr<ui::Label> failureLabel_;
   std::shared_ptr<ComButtom> retryButton_;

@@ -46,6 +46,10 @@ inline Value finishReply(const std::vector<int>& answers, const Value& ranks = V
   return reply;
 }
 
+// A view's frame in the result screen's own coordinates (the rows lie in a
+// scroll view of their own).
+inline QRectF inScreen(ResultViewController& r, const ui::View& v) { return v.convertRectToView(v.bounds(), r.view().get()); }
+
 inline Value ranks(long long cur, long long up) { return Value::Map{{"curRank", cur}, {"upRank", up}}; }
 inline Value noLevelUp() { return Value::Map{{"level", 3}, {"lastLevel", 3}, {"features", Value::List{}}}; }
 

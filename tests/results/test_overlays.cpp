@@ -302,4 +302,42 @@ TEST_F(Guide, ThePulseStopsWhenTheScreenGoesAway) {
   EXPECT_TRUE(gone.expired());
 }
 
+TEST_F(Overlays, TheChestThatOpensInPlaceAndTheBounceRunAsBuilt) {
+  Stack st = finishWith(finishReply({1, 0, 1}, ranks(5, 1), Value(), noLevelUp()));
+  screen.settle();
+  auto& r = *st.result;
+
+  r.openBox();
+  auto box = r.baoxiangImageView();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->superview(), r.view());
+  EXPECT_EQ(box->frame(), QRectF((ui::screenWidth() - 135) / 2, 250, 135, 120));
+  QStringList frames;
+  for (const auto& image : box->animationImages()) frames << image.name();
+  EXPECT_EQ(frames, QStringList({"chest_box", "chest_box_1", "chest_box_2", "chest_box_3"}));
+  EXPECT_EQ(box->animationDuration(), 1.5);
+  EXPECT_EQ(box->animationRepeatCount(), 1);
+  EXPECT_TRUE(box->isAnimating());
+  screen.advance(1.4);
+  EXPECT_TRUE(box->isAnimating());
+  EXPECT_NE(box->displayedImage().name(), "chest_box_open");
+  screen.advance(0.15);
+  EXPECT_FALSE(box->isAnimating());
+  EXPECT_EQ(box->displayedImage().name(), "chest_box_open");
+  EXPECT_TRUE(ui::Image::exists("chest_box_open"));
+  screen.snapshot("result-open-box");
+
+  r.huanchongAnimation(box);
+  ASSERT_TRUE(box->animationKeys().contains("earthquake"));
+  EXPECT_NEAR(box->presentedTransform().dy(), -5, 1e-6);
+  screen.advance(0.07);
+  EXPECT_NEAR(box->presentedTransform().dy(), 5, 0.5);
+  screen.advance(0.07);
+  EXPECT_NEAR(box->presentedTransform().dy(), -5, 0.5);
+  // Six runs there and back, then the view stands still where it was.
+  screen.advance(6 * 2 * 0.07);
+  EXPECT_FALSE(box->animationKeys().contains("earthquake"));
+  EXPECT_EQ(box->presentedTransform(), QTransform());
+}
+
 }  // namespace

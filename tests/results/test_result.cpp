@@ -9,6 +9,8 @@
 #include "session/ServerClient.h"
 #include "study/LookResultViewController.h"
 
+#include <QtGlobal>
+
 using namespace results_test;
 using ui::d;
 
@@ -46,7 +48,7 @@ TEST_F(ResultScreen, DrawsOneRowPerQuestionWithItsPointsAndTheStarsOneAfterAnoth
     EXPECT_EQ(r.rowButtons()[i]->currentBackgroundImageName(), backgrounds[i]);
   }
   EXPECT_EQ(r.rowButtons()[1]->top() - r.rowButtons()[0]->top(), d(80) + 15);
-  EXPECT_EQ(r.rowButtons()[0]->top(), r.plate()->bottom() + 15);
+  EXPECT_EQ(inScreen(r, *r.rowButtons()[0]).top(), r.plate()->bottom() + 15);
   EXPECT_EQ(r.lastSelectAnswerButton(), r.rowButtons()[2]);
   EXPECT_EQ(screen.viewsWithText("正确  学分").size(), 2u);
   EXPECT_TRUE(screen.isShowing("错误  学分"));
@@ -169,8 +171,8 @@ TEST_F(ResultScreen, LaysOutTheChestAndRankRowsUnderThePlateWhenTheReplyHasNoSeg
   auto& r = *st.result;
   EXPECT_TRUE(r.rowButtons().empty());
   EXPECT_FALSE(r.firstStar());
-  EXPECT_EQ(r.baoxiangType()->top(), r.plate()->bottom() + 20);
-  EXPECT_EQ(r.xian1()->top(), r.plate()->bottom() + 30 + d(80) + 30);
+  EXPECT_EQ(inScreen(r, *r.baoxiangType()).top(), r.plate()->bottom() + 20);
+  EXPECT_EQ(inScreen(r, *r.xian1()).top(), r.plate()->bottom() + 30 + d(80) + 30);
 }
 
 TEST_F(ResultScreen, ComesToTheFinalLayoutWhateverTheBonus) {
@@ -232,6 +234,146 @@ TEST_F(ResultScreen, OffersToFinishAgainWhenTheFinishFailsOrIsRefused) {
     EXPECT_FALSE(screen.isShowing("重新结算"));
     EXPECT_EQ(r.rowButtons().size(), 3u);
     EXPECT_EQ(r.lookResultBt()->alpha(), 1);
+  }
+}
+
+// ---------------------------------------------------------------- any number of rows
+
+class ResultRows : public ResultScreen {
+ protected:
+  QSize savedScreen = platform::Settings::current().screen;
+  void TearDown() override {
+    ResultScreen::TearDown();
+    platform::Settings::current().screen = savedScreen;
+  }
+
+  // A finished session of `count` questions with a chest and a rank row,
+  // brought to its final layout (chest opened, prize dismissed).
+  Stack finishedSession(int count) {
+    std::vector<int> answers;
+    for (int i = 0; i < count; ++i) answers.push_back(i % 3 == 1 ? 0 : 1);
+    Stack st = finishWith(finishReply(answers, ranks(12, 3), Value::Map{{"t", 4}, {"points", 30}}, noLevelUp()));
+    auto& r = *st.result;
+    EXPECT_TRUE(r.blackView());
+    if (r.blackView()) {
+      EXPECT_TRUE(screen.tap(r.blackView()));
+      screen.advance(2.0);
+      EXPECT_TRUE(screen.tap(r.blackView()));
+    }
+    screen.settle();
+    return st;
+  }
+
+  // What of the view shows on the window: its frame there, cut by the
+  // scroll view that holds the rows.
+  static QRectF shownRect(ResultViewController& r, const ui::View& v) {
+    const QRectF inRows = v.convertRectToView(v.bounds(), nullptr);
+    return inRows.intersected(r.rowsView()->convertRectToView(r.rowsView()->bounds(), nullptr));
+  }
+  static QRectF onWindow(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); }
+};
+
+TEST_F(ResultRows, NoRowLiesOverTheButtonsAndEachButtonTakesItsOwnTapsWhateverTheCount) {
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    for (const int count : {1, 3, 5, 10}) {
+      SCOPED_TRACE(QStringLiteral("%1 points, %2 rows").arg(size.width()).arg(count).toStdString());
+      platform::Settings::current().screen = size;
+      screen.restart();
+      prepare();
+      Stack st = finishedSession(count);
+      auto& r = *st.result;
+      ASSERT_EQ(ui::screenWidth(), size.width());
+      ASSERT_EQ(int(r.rowButtons().size()), count);
+      ASSERT_EQ(r.lookResultBt()->top(), ui::screenHeight() - d(260));
+      ASSERT_EQ(r.rankButton()->alpha(), 1);
+      ASSERT_EQ(r.baoxiangType()->alpha(), 1);
+
+      // Up to three rows everything stands where it always stood (the
+      // screen's own coordinates), and nothing scrolls.
+      if (count <= 3) {
+        const qreal rowsTop = r.plate()->bottom();
+        for (int i = 0; i < count; ++i)
+          EXPECT_DOUBLE_EQ(inScreen(r, *r.rowButtons()[i]).top(), rowsTop + 15 + i * (d(80) + 15));
+        const qreal last = inScreen(r, *r.lastSelectAnswerButton()).bottom();
+        EXPECT_DOUBLE_EQ(inScreen(r, *r.baoxiangType()).top(), last + 20);
+        EXPECT_DOUBLE_EQ(inScreen(r, *r.xian1()).top(), last + 30 + d(80) + 30);
+        EXPECT_DOUBLE_EQ(inScreen(r, *r.rankButton()).top(), last + 30 + d(80) + 30);
+        EXPECT_DOUBLE_EQ(inScreen(r, *r.xian2()).top(), inScreen(r, *r.xian1()).top() + d(122));
+        EXPECT_FALSE(r.rowsView()->canScrollVertically());
+      }
+
+      // Nothing of the rows, the chest row or the rank row shows over a
+      // button, at the top of the rows or scrolled to their end.
+      const QRectF buttons[] = {onWindow(*r.lookResultBt()), onWindow(*r.studyAgainBt())};
+      for (const qreal offset : {qreal(0), r.rowsView()->maximumContentOffset().y()}) {
+        r.rowsView()->setContentOffset(QPointF(0, offset));
+        for (const auto& v : r.rowsView()->subviews()) {
+          const QRectF shown = shownRect(r, *v);
+          if (shown.isEmpty() || v->alpha() == 0) continue;
+          for (const QRectF& b : buttons)
+            EXPECT_FALSE(shown.intersects(b)) << ScreenDriver::describe(*v).toStdString() << " at offset " << offset;
+        }
+      }
+      r.rowsView()->setContentOffset(QPointF(0, 0));
+
+      // Taps anywhere on a button reach it, and only it: its top edge
+      // (where the rank row used to lie), its middle, its bottom corners.
+      screen.http().onPath("GET", "/kemoraapi/v1/users/dmes/77/segments").always().status(500);
+      screen.http().onPath("POST", "/kemoraapi/v1/users/dmes").always().status(500, Value::Map{{"msg", "稍后再试"}});
+      screen.http().onPath("GET", "/kemoraapi/v1/users/ranks/board").always().status(500);
+      int reviews = 0, again = 0;
+      for (const auto& button : {r.lookResultBt(), r.studyAgainBt()}) {
+        const QRectF b = onWindow(*button);
+        for (const QPointF& p : {QPointF(b.center().x(), b.top() + 1), b.center(), QPointF(b.left() + 2, b.bottom() - 1),
+                                 QPointF(b.right() - 2, b.bottom() - 1)}) {
+          ASSERT_TRUE(screen.tapAt(p));
+          screen.runPending();
+          if (button == r.lookResultBt()) ++reviews;
+          else ++again;
+          EXPECT_EQ(screen.http().count("GET", "/segments"), reviews) << p.x() << "," << p.y();
+          EXPECT_EQ(screen.http().count("POST", "/users/dmes"), again) << p.x() << "," << p.y();
+          EXPECT_EQ(screen.http().count("GET", "/ranks/board"), 0) << p.x() << "," << p.y();
+        }
+      }
+
+      // The rank row is still within reach: scrolled to, it opens the check.
+      r.rowsView()->setContentOffset(r.rowsView()->maximumContentOffset());
+      ASSERT_TRUE(screen.tap(r.rankButton()));
+      screen.runPending();
+      EXPECT_EQ(screen.http().count("GET", "/ranks/board"), 1);
+      if (size.width() == 375 && (count == 5 || count == 10)) screen.snapshot(QStringLiteral("result-%1-rows").arg(count));
+    }
+  }
+}
+
+namespace {
+QStringList* g_resultLog = nullptr;
+void captureResultLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (g_resultLog) g_resultLog->append(message);
+}
+}  // namespace
+
+TEST_F(ResultScreen, TheRankLogLineSaysWhatTheRankRowShows) {
+  const struct {
+    Value ranks;
+    const char* line;
+  } cases[] = {{ranks(12, 3), "排名行：当前排名:12  排名上升:3"},
+               {ranks(0, 5), "排名行：当前排名:0  排名上升:5"},
+               {ranks(0, 0), "排名行：不显示（当前排名与排名上升都是0）"},
+               {Value(), "排名行：不显示（当前排名与排名上升都是0）"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    screen.restart();
+    prepare();
+    QStringList lines;
+    g_resultLog = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(captureResultLog);
+    Stack st = finishWith(finishReply({1, 0, 1}, c.ranks, Value(), noLevelUp()));
+    screen.settle();
+    qInstallMessageHandler(previous);
+    g_resultLog = nullptr;
+    EXPECT_TRUE(lines.contains(c.line)) << lines.join("\n").toStdString();
+    EXPECT_EQ(st.result->rankButton()->alpha() == 1, QString(c.line).contains("当前排名:"));
   }
 }
 
