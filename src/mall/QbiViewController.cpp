@@ -13,6 +13,8 @@
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 
+#include <cmath>
+
 using platform::Value;
 using ui::d;
 
@@ -456,8 +458,26 @@ void QbiViewController::initbgButton() {
   addDialogButtons(&QbiViewController::clickAlertView);
 }
 
+// A message that wraps to more lines than its label holds (the first
+// binding's four lines, whose first one wraps on a narrow screen or with a
+// long number) gets the height it needs, so that its last line, the red
+// "无法修改", shows; the panel grows by as much and stays centred.
+void QbiViewController::fitDialogMessage() {
+  if (!dialogMessage_ || !bgButton_) return;
+  const qreal needed =
+      std::ceil(dialogMessage_->sizeThatFits(QSizeF(dialogMessage_->diy_width(), 9999)).height());
+  const qreal extra = needed - dialogMessage_->diy_height();
+  if (extra <= 0) return;
+  dialogMessage_->setDiy_height(needed);
+  QRectF panel = bgButton_->frame();
+  panel.setHeight(panel.height() + extra);
+  panel.moveTop((ui::screenHeight() - panel.height()) / 2);
+  bgButton_->setFrame(panel);
+}
+
 void QbiViewController::addDialogButtons(void (QbiViewController::*onTap)(int tag)) {
   // "取消" (tag 100) and "确认" (tag 101) side by side under the message.
+  fitDialogMessage();
   std::weak_ptr<QbiViewController> weakSelf = weakSelfAs<QbiViewController>();
   const qreal pw = bgButton_->diy_width();
   const qreal bw = d(220);

@@ -119,6 +119,8 @@ class QbiViewController : public BaseViewController, public AlertViewDelegate {
   void fetchBalance();
   std::optional<long long> balance() const;
   void showDialogPanel(qreal height, const QString& title, bool overlayCloses);
+  // The dialog's message shows whole, the panel growing with it.
+  void fitDialogMessage();
   void addDialogButtons(void (QbiViewController::*onTap)(int tag));
   void topUpAnswered(const net::HttpResponse& response);
   void topUpFailed(const net::HttpError& error, const net::HttpResponse& response);

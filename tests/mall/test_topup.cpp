@@ -4,6 +4,7 @@
 #include "mall/MallRequest.h"
 #include "mall/QbiViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 
@@ -153,7 +154,7 @@ TEST_F(TopUp, UnboundQQAsksTwiceBeforeTheFirstTopUp) {
   ASSERT_TRUE(screen.type(page->textField(), "12345678"));
   choose(0);
   ASSERT_TRUE(screen.tap(page->chongzhiBt()));
-  EXPECT_NEAR(page->bgButton()->diy_height(), ui::d(500), 0.01);
+  EXPECT_GE(page->bgButton()->diy_height(), ui::d(500) - 0.01);
   EXPECT_TRUE(page->dialogMessage()->text().contains("确认后该QQ将与你的账号绑定，\n无法修改"));
   screen.snapshot("mall-topup-confirm-qq");
   confirm();
@@ -169,6 +170,79 @@ TEST_F(TopUp, UnboundQQAsksTwiceBeforeTheFirstTopUp) {
   EXPECT_EQ(post->jsonBody["par_value"].intValue(), 10);
   EXPECT_FALSE(post->jsonBody.contains("prodid"));
   EXPECT_EQ(post->queryItem("version"), ToolUtils::getNeiBuAppVersion());
+}
+
+// The first binding's warning ends with the red "无法修改" that says the
+// binding is for good: at every width, and with the longest number, the
+// whole text fits its label, the buttons lie under it inside the panel, and
+// the red words show on the window.
+class TopUpWidths : public TopUp {
+ protected:
+  QSize savedScreen = platform::Settings::current().screen;
+  void TearDown() override {
+    TopUp::TearDown();
+    platform::Settings::current().screen = savedScreen;
+  }
+  // Pure red pixels of the window within the rectangle.
+  int redPixels(const QRectF& rect) {
+    screen.runPending();
+    const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect r = rect.toAlignedRect().intersected(image.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 190 && c.green() < 90 && c.blue() < 90) ++n;
+      }
+    return n;
+  }
+};
+
+TEST_F(TopUpWidths, TheFirstBindingWarningShowsWholeWithItsRedLastLine) {
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    SCOPED_TRACE(size.width());
+    platform::Settings::current().screen = size;
+    screen.restart();
+    SetUp();
+    page = std::make_shared<QbiViewController>();
+    open(1, QString("9000"), Value{{"par_values", products()}});
+    ASSERT_EQ(ui::screenWidth(), size.width());
+    ASSERT_TRUE(screen.type(page->textField(), "1234567890"));
+    choose(0);
+    ASSERT_TRUE(screen.tap(page->chongzhiBt()));
+    auto panel = page->bgButton();
+    auto message = page->dialogMessage();
+    ASSERT_TRUE(panel && message);
+    ASSERT_TRUE(message->text().endsWith("\n无法修改"));
+
+    // The text's lines all fit the label.
+    const qreal needed = message->sizeThatFits(QSizeF(message->diy_width(), 9999)).height();
+    EXPECT_LE(needed, message->diy_height() + 0.01) << message->renderedLineCount() << " lines";
+    // The buttons under the message, inside the panel.
+    for (const char* caption : {"取消", "确认"}) {
+      auto button = screen.viewWithText(caption);
+      ASSERT_TRUE(button);
+      auto row = button->superview() == panel ? button : button->superview();
+      EXPECT_GE(row->top(), message->bottom()) << caption;
+      EXPECT_LE(row->bottom(), panel->diy_height()) << caption;
+    }
+    const QRectF shown = message->convertRectToView(message->bounds(), nullptr);
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), ui::screenHeight());
+
+    // On the window: with "无法修改" in the message's brown instead of red,
+    // fewer red pixels show; so the red last line is drawn.
+    const int withRed = redPixels(shown);
+    ui::AttributedString plain = *message->attributedText();
+    ui::TextAttributes brown;
+    brown.color = QColor(182, 127, 45);
+    plain.addAttributes(brown, int(plain.text.lastIndexOf("无法修改")), 4);
+    message->setAttributedText(plain);
+    const int withoutRed = redPixels(shown);
+    EXPECT_GT(withRed - withoutRed, 40) << withRed << " against " << withoutRed;
+    if (size.width() == 320) screen.snapshot("mall-topup-confirm-qq-320");
+    page->clearView();
+  }
 }
 
 TEST_F(TopUp, BoundQQIsLockedAndConfirmedOnce) {
