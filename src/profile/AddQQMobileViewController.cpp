@@ -14,6 +14,8 @@
 #include "shell/Alert.h"
 #include "shell/KMLabelb67f2d.h"
 
+#include <algorithm>
+
 using ui::d;
 
 namespace {
@@ -46,21 +48,29 @@ void AddQQMobileViewController::viewDidLoad() {
   AccountForm::showTitleWithBack(*this, QString::fromUtf8(kind.title));
   std::weak_ptr<AddQQMobileViewController> weakSelf = weakSelfAs<AddQQMobileViewController>();
 
+  // The field's height is a share of the screen's (the shared form field's).
+  const qreal fieldHeight = ui::screenHeight() * Alert::kFieldHeightFactor;
+  qreal fieldTop = d(230);
+  qreal confirmTop = d(400);
   if (type_ == kMobile) {
+    // Placed in points at 130, the field would lie over the explanation
+    // (at 230 units) and under the confirm button (at 400 units) at every
+    // width: the explanation keeps its place, the field comes under it and
+    // the button under the field, never above their own places.
     auto explanation = ui::Label::create(QRectF(30, d(230), ui::screenWidth() - 60, 30));
     explanation->setTextColor(ui::white());
     explanation->setFont(ui::Font::house(18));
     explanation->setText(QStringLiteral("请输入你的电话号码"));
     view()->addSubview(explanation);
-    field_ = Alert::DIYTextfieldWithY(*this, 130, QString::fromUtf8(kind.placeholder), 1);
-  } else {
-    field_ = Alert::DIYTextfieldWithY(*this, d(230), QString::fromUtf8(kind.placeholder), 1);
+    fieldTop = std::max<qreal>(130, explanation->bottom() + 10);
+    confirmTop = std::max(d(400), fieldTop + fieldHeight + d(40));
   }
+  field_ = Alert::DIYTextfieldWithY(*this, fieldTop, QString::fromUtf8(kind.placeholder), 1);
   AccountForm::connectClearButtons(field_, 0, [weakSelf](ui::Button&) {
     if (auto self = weakSelf.lock()) self->clearTf();
   });
 
-  confirm_ = AccountForm::kitButton(*view(), 660, d(400), QStringLiteral("确 定"), 36, [weakSelf] {
+  confirm_ = AccountForm::kitButton(*view(), 660, confirmTop, QStringLiteral("确 定"), 36, [weakSelf] {
     if (auto self = weakSelf.lock()) self->submit();
   });
 }

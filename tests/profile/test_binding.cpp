@@ -8,6 +8,9 @@
 #include "profile/MakerInfo.h"
 #include "profile/UserViewController.h"
 
+#include "platform/core/Settings.h"
+#include "platform/ui/Screen.h"
+
 using namespace profile_test;
 
 namespace {
@@ -126,6 +129,56 @@ TEST_F(BindingTest, APhoneNumberIsAnyTextAndItsPanelsSpeakOfThePhone) {
   EXPECT_TRUE(user().mobilenumber().isNothing());
   EXPECT_EQ(top(), page);
   EXPECT_EQ(screen.http().last().jsonBody, Value(Value::Map{{"mobilenumber", "110"}}));
+}
+
+// The explanation, the number field and the confirm button lie apart at
+// every width (their places mix points and design units), and each takes
+// its own taps, up to its edges.
+TEST_F(BindingTest, TheExplanationFieldAndButtonNeverOverlap) {
+  struct KeepScreen {
+    QSize saved = platform::Settings::current().screen;
+    ~KeepScreen() { platform::Settings::current().screen = saved; }
+  } keepScreen;
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    for (const int type : {AddQQMobileViewController::kMobile, AddQQMobileViewController::kQQ}) {
+      SCOPED_TRACE(QStringLiteral("%1 points, kind %2").arg(size.width()).arg(type).toStdString());
+      platform::Settings::current().screen = size;
+      screen.restart();
+      SetUp();
+      auto page = openBinding(type);
+      ASSERT_EQ(ui::screenWidth(), size.width());
+      auto onWindow = [](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+      std::vector<std::pair<const char*, QRectF>> parts = {
+          {"field", onWindow(*page->numberField()->superview())}, {"button", onWindow(*page->confirmButton())}};
+      if (type == AddQQMobileViewController::kMobile) {
+        auto explanation = screen.viewWithText("请输入你的电话号码");
+        ASSERT_TRUE(explanation);
+        parts.insert(parts.begin(), {"explanation", onWindow(*explanation)});
+      }
+      for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_GE(parts[i].second.top(), 64) << parts[i].first << " under the navigation bar";
+        for (size_t j = i + 1; j < parts.size(); ++j)
+          EXPECT_FALSE(parts[i].second.intersects(parts[j].second)) << parts[i].first << " and " << parts[j].first;
+      }
+
+      // The field's edges take the keyboard; the button's edges its action.
+      const QRectF field = onWindow(*page->numberField());
+      for (const QPointF& p : {QPointF(field.center().x(), field.top() + 1), QPointF(field.center().x(), field.bottom() - 1)}) {
+        page->numberField()->resignFirstResponder();
+        ASSERT_TRUE(screen.tapAt(p));
+        EXPECT_TRUE(page->numberField()->isFirstResponder()) << p.y();
+        EXPECT_TRUE(hintOn(*page).isNull()) << p.y();
+      }
+      const QRectF button = onWindow(*page->confirmButton());
+      for (const QPointF& p : {QPointF(button.center().x(), button.top() + 1), button.center()}) {
+        ASSERT_TRUE(screen.replaceText(page->numberField(), ""));
+        ASSERT_TRUE(screen.tapAt(p));
+        EXPECT_EQ(hintOn(*page), type == AddQQMobileViewController::kMobile ? "电话号码不能为空" : "QQ号码不能为空") << p.y();
+        screen.advance(3);
+      }
+      if (type == AddQQMobileViewController::kMobile && size.width() == 320) screen.snapshot("profile-binding-phone-320");
+    }
+  }
 }
 
 }  // namespace
