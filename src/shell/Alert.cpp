@@ -161,6 +161,10 @@ void Alert::showHintMessageView(ui::ViewController& screen, const QString& text)
   // The message reads in the main label's font, not the smaller detail font.
   hud->setDetailsLabelFont(ui::Font::boldSystem(16));
   hud->setRemoveFromSuperViewOnHide(true);
+  // To the end of its fade it lies above what the screen adds or brings
+  // forward meanwhile: the loading indicator of the request it announces,
+  // a reply's labels.
+  hud->setKeepsInFront(true);
   hud->show(true);
   hud->hide(true, kHintSeconds);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Color.h"
 #include "shell/Alert.h"
 #include "shell/BaseViewController.h"
@@ -92,6 +93,58 @@ TEST_F(HintTest, TapsPassThroughTheHint) {
   screen().advance(0.5);
   ASSERT_TRUE(screen().tapAt(QPointF(187, 333)));
   EXPECT_EQ(taps, 1);
+}
+
+// Light pixels that the label's text puts on the window (against the same
+// window with the label empty): what a student can read of it.
+int readableHintPixels(ScreenDriver& driver, ui::Label& label) {
+  auto grab = [&driver] {
+    driver.runPending();
+    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QRect r = label.convertRectToView(label.bounds(), nullptr).toAlignedRect();
+  const QImage with = grab();
+  const QString text = label.text();
+  label.setText(QString());
+  const QImage without = grab();
+  label.setText(text);
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!with.rect().contains(x, y)) continue;
+      const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+      if (a.lightness() > 200 && a.lightness() - b.lightness() > 100) ++n;
+    }
+  return n;
+}
+
+TEST_F(HintTest, AFadingHintStaysAboveWhatTheScreenAddsAfterIt) {
+  auto page = std::make_shared<HelperScreen>();
+  screen().show(page);
+  Alert::showHintMessageView(*page, "超时！未作答。");
+  auto hint = hudsTagged(*page->view(), Alert::kHintTag).front();
+  // The request it announces shows the loading indicator; a reply then
+  // lays a label over the middle of the page.
+  Alert::showLoadingView(*page, "提交答案中");
+  screen().advance(0.5);
+  EXPECT_GT(readableHintPixels(screen(), *hint->detailsLabel()), 30) << "above the loading indicator";
+  auto label = ui::Label::create(QRectF(0, 200, 375, 267));
+  label->setBackgroundColor(ui::white());
+  label->setText("第二题");
+  page->view()->addSubview(label);
+  Alert::showLoadingView(*page, "加载中...");  // shown again: brought forward, still below the hint
+  screen().advance(1.4);
+  EXPECT_GT(readableHintPixels(screen(), *hint->detailsLabel()), 30) << "above the page's label";
+  // To the end of its fade.
+  screen().advance(0.2);
+  EXPECT_LT(hint->presentedAlpha(), 1.0);
+  EXPECT_EQ(page->view()->subviews().back(), hint);
+  screen().advance(0.5);
+  EXPECT_FALSE(hint->superview());
+  // Without a hint, what comes later lies on top again.
+  auto later = ui::View::create(QRectF(0, 0, 10, 10));
+  page->view()->addSubview(later);
+  EXPECT_EQ(page->view()->subviews().back(), later);
 }
 
 // ---- Loading indicator ----

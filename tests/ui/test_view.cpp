@@ -109,6 +109,38 @@ TEST(View, SubviewOrderingOperations) {
   EXPECT_EQ(other->superview(), nullptr);
 }
 
+TEST(View, AViewThatKeepsInFrontStaysAboveLaterSiblings) {
+  auto root = View::create();
+  auto a = View::create(), hint = View::create(), b = View::create(), hint2 = View::create();
+  root->addSubview(a);
+  hint->setKeepsInFront(true);
+  root->addSubview(hint);
+  auto order = [&] {
+    std::vector<View*> out;
+    for (auto& v : root->subviews()) out.push_back(v.get());
+    return out;
+  };
+  root->addSubview(b);
+  EXPECT_EQ(order(), (std::vector<View*>{a.get(), b.get(), hint.get()}));
+  root->bringSubviewToFront(a);
+  EXPECT_EQ(order(), (std::vector<View*>{b.get(), a.get(), hint.get()}));
+  root->insertSubviewAbove(b, hint);
+  EXPECT_EQ(order(), (std::vector<View*>{a.get(), b.get(), hint.get()}));
+  root->sendSubviewToBack(b);
+  EXPECT_EQ(order(), (std::vector<View*>{b.get(), a.get(), hint.get()}));
+  // A later one that keeps in front lies above the earlier one.
+  hint2->setKeepsInFront(true);
+  root->addSubview(hint2);
+  EXPECT_EQ(order(), (std::vector<View*>{b.get(), a.get(), hint.get(), hint2.get()}));
+  root->addSubview(a);
+  EXPECT_EQ(order(), (std::vector<View*>{b.get(), a.get(), hint.get(), hint2.get()}));
+  // Gone, it holds nothing down.
+  hint->removeFromSuperview();
+  hint2->removeFromSuperview();
+  root->addSubview(b);
+  EXPECT_EQ(order(), (std::vector<View*>{a.get(), b.get()}));
+}
+
 TEST(View, EnumeratesSubviewsByClass) {
   auto root = View::create();
   auto b1 = ui::Button::create(), b2 = ui::Button::create();

@@ -267,6 +267,12 @@ std::size_t View::indexOfSubview(const View* view) const {
   return subviews_.size();
 }
 
+std::size_t View::frontLimit() const {
+  for (std::size_t i = 0; i < subviews_.size(); ++i)
+    if (subviews_[i]->keepsInFront_) return i;
+  return subviews_.size();
+}
+
 void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
   if (!view || view.get() == this || isDescendantOfView(view.get())) return;  // no cycles
   std::shared_ptr<View> keep = view;
@@ -276,6 +282,7 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
       const std::size_t at = indexOfSubview(view.get());
       subviews_.erase(subviews_.begin() + at);
       if (index > at) --index;
+      if (!view->keepsInFront_) index = std::min(index, frontLimit());
       subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
       if (Window* w = window()) w->invalidate(view->presentedSubtreeRectInRoot());
       return;
@@ -283,6 +290,7 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
     view->removeFromSuperview();
   }
   view->willMoveToSuperview(this);
+  if (!view->keepsInFront_) index = std::min(index, frontLimit());
   subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
   view->superview_ = weak_from_this();
   view->didMoveToSuperview();

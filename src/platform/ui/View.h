@@ -122,6 +122,12 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void removeFromSuperview();
   void bringSubviewToFront(const std::shared_ptr<View>& view);
   void sendSubviewToBack(const std::shared_ptr<View>& view);
+  // A view that keeps above its siblings: the ones added, inserted or
+  // brought to the front after it go below it (a fading hint stays readable
+  // over what its screen adds while it shows). Among such views the later
+  // one lies on top.
+  bool keepsInFront() const { return keepsInFront_; }
+  void setKeepsInFront(bool on) { keepsInFront_ = on; }
   bool isDescendantOfView(const View* view) const;  // true for the view itself
   // Direct subviews of a class (e.g. all buttons of a bar).
   template <class T>
@@ -275,6 +281,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void applyConstraintsToSubviews();
   void insertAt(const std::shared_ptr<View>& view, std::size_t index);
   std::size_t indexOfSubview(const View* view) const;
+  // The lowest place a view that does not keep in front may take.
+  std::size_t frontLimit() const;
   void renderNode(QPainter& painter);
   void renderPlaced(QPainter& painter, qreal alpha);
   void renderContent(QPainter& painter);
@@ -301,6 +309,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   int tag_ = 0;
   std::weak_ptr<View> superview_;
   std::vector<std::shared_ptr<View>> subviews_;
+  bool keepsInFront_ = false;
   std::vector<LayoutConstraint> constraints_;
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::weak_ptr<Responder> controller_;
