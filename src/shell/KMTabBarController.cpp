@@ -1,5 +1,7 @@
 #include "shell/KMTabBarController.h"
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
@@ -18,6 +20,8 @@
 #include "shell/Alert.h"
 #include "shell/ComButtom.h"
 #include "shell/KMlabel.h"
+
+#include <cmath>
 
 using ui::d;
 
@@ -247,7 +251,13 @@ void KMTabBarController::beginGuide(const QRectF& spot) {
 }
 
 void KMTabBarController::addDarkView(const QRectF& frame) {
-  auto dark = ui::View::create(frame);
+  // The dark views meet on whole points: two of them sharing an edge inside a
+  // pixel would each cover part of it and leave a lighter seam there (the
+  // spotlight's side is 67.525 points on a 375-point screen). The cut-out
+  // moves by less than half a point.
+  const QRectF snapped(QPointF(std::round(frame.left()), std::round(frame.top())),
+                       QPointF(std::round(frame.right()), std::round(frame.bottom())));
+  auto dark = ui::View::create(snapped);
   dark->setBackgroundColor(ui::black());
   dark->setAlpha(kDarkAlpha);
   blackBgView_->addSubview(dark);

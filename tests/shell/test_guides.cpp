@@ -7,6 +7,7 @@
 #include "rewards/FindViewController.h"
 #include "rewards/RankViewController.h"
 #include "rewards/RewardViewController.h"
+#include "platform/ui/Snapshot.h"
 
 #include <cmath>
 
@@ -83,14 +84,19 @@ TEST_F(GuideTest, SixGuidesSpotlightDarkViewsAndTips) {
     ASSERT_TRUE(tabs->timer() && tabs->timer()->isValid());
     EXPECT_EQ(tabs->timer()->interval(), 1.0);
 
-    // The dark views leave exactly the spotlight uncovered.
+    // The dark views leave the spotlight uncovered, to within the half point
+    // by which they meet on whole points.
     qreal area = 0;
     for (const auto& dark : darkViews()) {
       EXPECT_EQ(dark->alpha(), KMTabBarController::kDarkAlpha);
-      EXPECT_FALSE(dark->frame().intersects(c.spot.adjusted(1e-6, 1e-6, -1e-6, -1e-6))) << str(dark->frame());
+      EXPECT_FALSE(dark->frame().intersects(c.spot.adjusted(0.5 + 1e-6, 0.5 + 1e-6, -0.5 - 1e-6, -0.5 - 1e-6)))
+          << str(dark->frame());
       area += dark->frame().width() * dark->frame().height();
     }
-    EXPECT_NEAR(area, W * H - t * t, 1e-6);
+    // On whole points: the cut-out is the spotlight with its edges rounded.
+    const QRectF cut(QPointF(std::round(c.spot.left()), std::round(c.spot.top())),
+                     QPointF(std::round(c.spot.right()), std::round(c.spot.bottom())));
+    EXPECT_NEAR(area, W * H - cut.width() * cut.height(), 1e-6);
 
     if (c.tip.isNull()) {
       EXPECT_EQ(overlay->subviews().size(), 2 + darkViews().size());
@@ -108,6 +114,47 @@ TEST_F(GuideTest, SixGuidesSpotlightDarkViewsAndTips) {
   EXPECT_EQ(tabs->zhunquelvGuideImageView()->imageName(), "guide_tip_accuracy");
   EXPECT_EQ(tabs->huoyueduGuideImageView()->imageName(), "guide_tip_activity1");
   EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
+}
+
+// The dark views of each guide meet without a seam: every pixel of the
+// overlay outside the spotlight and the tip picture is darkened alike (two
+// views sharing an edge inside a pixel would each cover part of it and leave
+// a lighter line, as below the cut-out of the side 67.525).
+TEST_F(GuideTest, TheDarkAreaHasNoSeam) {
+  void (KMTabBarController::*guides[])() = {
+      &KMTabBarController::addFirstGuideView,     &KMTabBarController::addSecondBgView,
+      &KMTabBarController::addThirdView,          &KMTabBarController::addLingshangGuideView,
+      &KMTabBarController::addHuoyueduGaoToZhongGuideView, &KMTabBarController::addZhunquelvGaoToZhongGuideView};
+  int n = 0;
+  for (auto add : guides) {
+    SCOPED_TRACE(++n);
+    (tabs.get()->*add)();
+    auto overlay = tabs->blackBgView();
+    ASSERT_TRUE(overlay);
+    const QImage image = ui::snapshot(overlay);
+    // What is not dark: the spotlight and its ring, the tip picture (a pixel
+    // around each, where their own edges are drawn).
+    std::vector<QRect> skip;
+    for (const auto& v : overlay->subviews())
+      if (std::dynamic_pointer_cast<ui::ImageView>(v)) skip.push_back(v->frame().toAlignedRect().adjusted(-1, -1, 1, 1));
+    const int expected = qRound(KMTabBarController::kDarkAlpha * 255);
+    int seams = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        bool skipped = false;
+        for (const QRect& r : skip) skipped = skipped || r.contains(x, y);
+        if (skipped) continue;
+        if (std::abs(qAlpha(image.pixel(x, y)) - expected) > 3) {
+          if (!seams) first = QPoint(x, y);
+          ++seams;
+        }
+      }
+    }
+    EXPECT_EQ(seams, 0) << "first at " << first.x() << "," << first.y() << " alpha "
+                        << (seams ? qAlpha(image.pixel(first)) : 0);
+    tabs->clearBlackBgView();
+  }
 }
 
 TEST_F(GuideTest, TheRingBreathesOnceASecond) {
