@@ -83,7 +83,13 @@ qreal ShuoMingViewController::addSection(qreal top, const QString& icon, qreal i
   titleLabel->setFontFloat(2);
   bgButton_->addSubview(titleLabel);
 
-  auto text = ui::Label::create(QRectF(d(50), titleLabel->bottom(), panelWidth - d(100), d(textHeight)));
+  // On a page without an icon the title's line in the house face is taller
+  // than its 50-unit row and spills out of it, centred: its text starts
+  // under the spill and the outline, so that the two never touch.
+  const qreal titleLine = titleLabel->sizeThatFits(QSizeF(titleLabel->diy_width(), 9999)).height();
+  const qreal spill = std::max<qreal>(0, (titleLine - titleLabel->diy_height()) / 2);
+  const qreal textTop = titleLabel->bottom() + (spill > 0 ? std::ceil(spill + 2) : 0);
+  auto text = ui::Label::create(QRectF(d(50), textTop, panelWidth - d(100), d(textHeight)));
   text->setNumberOfLines(0);
   text->setFont(ui::Font::system(contentFont_));
   text->setTextColor(contentColor_);

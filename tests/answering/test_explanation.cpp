@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "shell/KMlabel.h"
 #include "study/ShuoMingViewController.h"
+#include "platform/ui/Window.h"
 
 using namespace answering_test;
 
@@ -98,6 +99,57 @@ TEST_F(Explanation, PagesWithoutAnIconPutTheTitleAtTheLeft) {
   EXPECT_TRUE(page->bgButton()->subviewsOfType<ui::ImageView>().empty());
   auto title = page->bgButton()->subviewsOfType<KMlabel>().front();
   EXPECT_TRUE(sameRect(title->frame(), QRectF(25, 50, 352 - 75, 25)));
+}
+
+// Rows of the window where the label draws: those that change when its
+// text is taken away.
+std::pair<int, int> drawnRows(ScreenDriver& driver, ui::Label& label) {
+  auto grab = [&driver] {
+    driver.runPending();
+    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage with = grab();
+  const QString text = label.text();
+  const auto attributed = label.attributedText();
+  label.setText(QString());
+  const QImage without = grab();
+  if (attributed) label.setAttributedText(*attributed);
+  else label.setText(text);
+  int first = -1, last = -1;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(Explanation, TheActivityAndAccuracyTitlesDoNotTouchTheirText) {
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    for (const char* figure : {"5", "6"}) {
+      const QString type = figure;
+      SCOPED_TRACE(QStringLiteral("%1 points, page %2").arg(size.width()).arg(type).toStdString());
+      platform::Settings::current().screen = size;
+      screen().restart();
+      auto page = open(type);
+      ASSERT_EQ(ui::screenWidth(), size.width());
+      auto labels = page->bgButton()->subviewsOfType<ui::Label>();
+      ASSERT_EQ(labels.size(), 2u);
+      const auto title = drawnRows(screen(), *labels[0]);
+      const auto text = drawnRows(screen(), *labels[1]);
+      ASSERT_GE(title.first, 0);
+      ASSERT_GE(text.first, 0);
+      // A clear gap (three rows or more) between the title's outline and
+      // the text.
+      EXPECT_GE(text.first - title.second - 1, 3) << "title rows " << title.first << "-" << title.second << ", text rows "
+                                              << text.first << "-" << text.second;
+      // The text shows whole.
+      EXPECT_LE(labels[1]->sizeThatFits(QSizeF(labels[1]->diy_width(), 99999)).height(), labels[1]->diy_height() + 0.01);
+      if (type == "5") screen().snapshot(QStringLiteral("explanation-5-%1").arg(size.width()));
+    }
+  }
 }
 
 TEST_F(Explanation, AnUnknownTypeShowsTheEmptyPanel) {
