@@ -155,13 +155,20 @@ void LookResultViewController::ensurePagesAround(int question) {
     firstShown_ = true;
     Alert::hideLoadingView(*this, true);
   }
-  for (int q = 0; q < questionCount(); ++q) {
-    const int distance = std::abs(q - question);
-    if (distance <= kBuildAhead) {
-      if (!pages_[std::size_t(q)].webView) initScrollViewWithTag(q, questionArray_.value(q));
-    } else if (distance > kKeepAround) {
-      releaseQuestion(q);
-    }
+  // Every question's pages cost the web engine memory (a formula page holds
+  // its own MathJax): the question left behind is given up at once, and
+  // only the one shown and those ahead of it are kept. Given up first, then
+  // made, so that the two never add up.
+  auto wanted = [&](int q) {
+    const int ahead = (q - question) * heading_;
+    return ahead >= 0 && ahead <= kBuildAhead;
+  };
+  for (int q = 0; q < questionCount(); ++q)
+    if (!wanted(q)) releaseQuestion(q);
+  // The one shown first, so that its pages load before the next one's.
+  for (int ahead = 0; ahead <= kBuildAhead; ++ahead) {
+    const int q = question + ahead * heading_;
+    if (q >= 0 && q < questionCount() && !pages_[std::size_t(q)].webView) initScrollViewWithTag(q, questionArray_.value(q));
   }
 }
 
@@ -372,6 +379,7 @@ void LookResultViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   // The page under the student's finger counts as soon as half of it shows.
   const int nearest = std::clamp(int(std::lround(scrollView.contentOffset().x() / width)), 0, questionCount() - 1);
   if (nearest != current_) {
+    heading_ = nearest > current_ ? 1 : -1;
     current_ = nearest;
     ensurePagesAround(current_);
   }

@@ -32,10 +32,9 @@ class LookResultViewController : public BaseViewController,
   static constexpr const char* kRight = "回答正确!";
   static constexpr const char* kWrong = "回答错误";
   static constexpr const char* kUnanswered = "未做答";
-  // Questions within this many pages of the one shown have their pages made;
-  // questions farther than kKeepAround pages away give theirs up.
+  // The question shown and this many beyond it, the way the student pages,
+  // have their pages made; every other question gives its pages up.
   static constexpr int kBuildAhead = 1;
-  static constexpr int kKeepAround = 1;
 
   // The views of one question's page.
   struct QuestionPage {
@@ -121,5 +120,6 @@ class LookResultViewController : public BaseViewController,
   qreal shuipingpianyiliang_ = 0;
   qreal chuizhipianyiliang_ = 0;
   int current_ = 0;
+  int heading_ = 1;  // the way the student last paged: +1 forwards, -1 back
   bool firstShown_ = false;
 };

@@ -151,14 +151,25 @@ TEST_F(Review, EveryQuestionGetsItsPageAndFarPagesAreGivenUp) {
     EXPECT_FALSE(page.webView->isHidden()) << q;
     EXPECT_EQ(page.webView->html(), ToolUtils::getHtmlString(QString("<p>第%1题</p>").arg(100 * (q + 1))));
     EXPECT_EQ(page.values[0]->text(), QString(QChar('A' + q % 4)));
-    EXPECT_LE(review->livePageCount(), 18) << q;
-    if (q >= 2) EXPECT_FALSE(review->page(q - 2).webView) << q;
+    // Two questions' pages at most: the one shown and the next; the one
+    // left behind is given up.
+    EXPECT_LE(review->livePageCount(), 12) << q;
+    EXPECT_FALSE(review->page(q - 1).webView) << q;
+    if (q + 1 < 18) EXPECT_TRUE(review->page(q + 1).webView) << q;
   }
+  // Paging back: the question before is made ahead, the one left given up.
+  review->scrollView()->setContentOffset(QPointF(w * 16, 0));
+  screen().runPending();
+  EXPECT_FALSE(review->page(16).webView->isHidden());
+  EXPECT_TRUE(review->page(15).explanation);
+  EXPECT_FALSE(review->page(17).webView);
+  EXPECT_LE(review->livePageCount(), 12);
   // Back to one given up: it is made again.
   review->scrollView()->setContentOffset(QPointF(0, 0));
   screen().runPending();
   EXPECT_TRUE(review->page(0).explanation);
   EXPECT_FALSE(review->page(0).webView->isHidden());
+  EXPECT_LE(review->livePageCount(), 12);
 }
 
 TEST_F(Review, TheAutomaticCorrectCardsMinusOneIsTheRightLetterMarkedRight) {
