@@ -10,7 +10,7 @@
 // the screens folder.
 #include "PointsArea.h"
 #include "SocialArea.h"
-#include "ScreenDriver.h"
+#include "RoadScreen.h"
 #include "StandinApi.h"
 #include "StandinServer.h"
 #include "platform/core/Scheduler.h"
@@ -61,9 +61,8 @@ struct Student {
   std::shared_ptr<HttpIMClient> im;
 };
 
-class SocialRoad : public ::testing::Test {
+class SocialRoad : public RoadScreen {
  protected:
-  ScreenDriver screen;
   Harness h;
   platform::Settings saved = platform::Settings::current();
 
@@ -173,11 +172,6 @@ class SocialRoad : public ::testing::Test {
     for (const auto& label : hud->descendantsOfType<ui::Label>())
       if (label->text() == text) return true;
     return false;
-  }
-  ::testing::AssertionResult tapCaption(const QString& text) {
-    for (auto v = screen.viewWithText(text); v; v = v->superview())
-      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return screen.tap(b);
-    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
   }
   std::shared_ptr<ui::NavigationController> nav() { return screen.topNavigationController(); }
   void back() {

@@ -6,12 +6,10 @@
 // application goes at the end of every test, before what the base puts back.
 #include "RoadScreen.h"
 
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AppDelegate.h"
 #include "shell/KMTabBarController.h"
 
-#include <QString>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,13 +44,5 @@ class AppShell : public Base {
   template <class T>
   std::shared_ptr<T> top(int tab) const {
     return std::dynamic_pointer_cast<T>(stack(tab)->topViewController());
-  }
-
-  // Taps the button under a caption (captions are drawn on their buttons);
-  // a failure when no button holds it.
-  ::testing::AssertionResult tapCaption(const QString& text) {
-    for (auto v = this->screen.viewWithText(text); v; v = v->superview())
-      if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) return this->screen.tap(b);
-    return ::testing::AssertionFailure() << "no button captioned " << text.toStdString();
   }
 };
