@@ -107,11 +107,17 @@ void TaskRewardViewController::getJsonData() {
 
 void TaskRewardViewController::takeList(const Value& reply) {
   platform::log(QStringLiteral("获取任务(jobs)列表:%1").arg(QString::fromUtf8(reply.toJson())));
-  // Only groups that hold tasks are shown; a group is a header row and its rows.
+  // A reply without groups says nothing new: the last list stays. Groups
+  // that are all empty are a list of their own, with nothing left to claim.
+  bool anyGroup = false;
   Value groups = Value::List{};
-  for (const Value& group : reply["jobgroups"].list())
-    if (group.isMap() && group["jobs"].isList() && group["jobs"].size() > 0) groups.append(group);
-  if (groups.size() == 0) return;  // nothing new: the last list stays
+  for (const Value& group : reply["jobgroups"].list()) {
+    if (!group.isMap()) continue;
+    anyGroup = true;
+    // Only groups that hold tasks are shown; a group is a header row and its rows.
+    if (group["jobs"].isList() && group["jobs"].size() > 0) groups.append(group);
+  }
+  if (!anyGroup) return;
   jobgroups_ = groups;
   storeRewardPoints();
   if (!table_) return;
@@ -177,7 +183,8 @@ void TaskRewardViewController::huoquJsonDataWithJobid(const QString& jobid, Clai
         ClaimResult result;
         result.reply = RewardRequest::parse(response);
         platform::log(QStringLiteral("获取排行奖励信息:%1").arg(QString::fromUtf8(result.reply.toJson())));
-        if (ServiceReply::succeeded(result.reply)) {
+        // The services answer some claims without "code": that is a success.
+        if (ServiceReply::succeeded(result.reply, ServiceReply::MissingCode::Succeeds)) {
           result.outcome = ClaimOutcome::Claimed;
           // The row shows its claimed look at once, whatever the reload brings.
           for (qsizetype g = 0; g < self->jobgroups_.size(); ++g) {
@@ -205,8 +212,6 @@ void TaskRewardViewController::huoquJsonDataWithJobid(const QString& jobid, Clai
         } else {
           result.outcome = result.reply.isMap() ? ClaimOutcome::Refused : ClaimOutcome::Failed;
           if (result.reply.isMap()) result.message = result.reply["msg"].textOr(QString());
-          // A reply that says nothing of the claim: the list tells how it went.
-          if (result.reply.isMap() && !result.reply.contains(QStringLiteral("code"))) self->getJsonData();
         }
         if (done) done(result);
       },

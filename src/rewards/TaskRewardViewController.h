@@ -31,8 +31,8 @@ class TaskRewardViewController : public ui::ViewController,
                                  public ui::TableViewDelegate {
  public:
   enum class ClaimOutcome {
-    Claimed,    // "code" 0
-    Refused,    // a reply with another code, or none; message holds its "msg"
+    Claimed,    // "code" 0, or no "code" at all
+    Refused,    // a reply with another code; message holds its "msg"
     SignedOut,  // the services refused the session; the re-login has run
     Failed      // no usable reply (network, server error page)
   };
@@ -54,9 +54,8 @@ class TaskRewardViewController : public ui::ViewController,
 
   // Claims the task with id "1". The handler, when given, learns how it went.
   void reloadTable(ClaimHandler done = {});
-  // GET "<api>/users/jobs/<jobid>/rewards". On "code" 0 posts
-  // "RefreashRedNumber" and reloads the task list; a reply without "code"
-  // reloads the list too (it tells the truth about the claim); a "forbidden"
+  // GET "<api>/users/jobs/<jobid>/rewards". On "code" 0 (or a reply without
+  // "code") posts "RefreashRedNumber" and reloads the task list; a "forbidden"
   // failure runs the re-login.
   void huoquJsonDataWithJobid(const QString& jobid, ClaimHandler done = {});
   // GET "<api>/users/jobs/v2": the task groups, kept in jobgroups().

@@ -100,9 +100,10 @@ TEST_F(RewardReplies, RewardTabTasksAndRankRewards) {
       .only("GET", "/kemoraapi/v1/users/ranks/bonus")
       .only("GET", "/kemoraapi/v1/users/ranks/rewards")
       .only("GET", "/kemoraapi/v1/users/remind", 3);
-  // A claim counts once the service said "code" 0: the dots are asked again.
+  // A claim counts once the service said "code" 0, or left "code" out: the
+  // dots are asked again.
   checks.success("GET", "/kemoraapi/v1/users/jobs/2/rewards", [afterTaskClaim](ScreenDriver&) { return *afterTaskClaim > 0; })
-      .code("code", false);
+      .code();
   checks.success("GET", "/kemoraapi/v1/users/ranks/rewards", [this](ScreenDriver&) {
     auto claim = root<RewardViewController>(1)->rrvc()->controlFor(7);
     return claim && claim->currentImageName() == "lingqu";

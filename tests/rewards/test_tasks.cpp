@@ -114,6 +114,27 @@ TEST_F(Tasks, GroupsWithoutTasksShowNothing) {
   EXPECT_FALSE(screen.isShowing("空的一组"));
   EXPECT_FALSE(screen.isShowing("也是空的"));
   EXPECT_TRUE(screen.isShowing("有任务"));
+
+  // A reply without groups says nothing new; groups that are all empty are
+  // the new list, and the old rows with their buttons go.
+  const Value nothingNew[] = {Value{{"code", 0}, {"jobgroups", Value::List{}}}, Value{{"code", 0}},
+                              Value{{"code", 0}, {"jobgroups", Value::List{Value("不是一组")}}}};
+  for (const Value& reply : nothingNew) {
+    screen.http().clearRules();
+    answerPolls();
+    screen.http().onPath("GET", jobsPath).always().json(reply);
+    page->getJsonData();
+    screen.settle();
+    EXPECT_EQ(page->table()->numberOfSections(), 2) << reply.toJson().toStdString();
+  }
+  screen.http().clearRules();
+  answerPolls();
+  screen.http().onPath("GET", jobsPath).always().json(jobList({group("空的一组", {}), group("也是空的", {})}));
+  page->getJsonData();
+  screen.settle();
+  EXPECT_EQ(page->table()->numberOfSections(), 0);
+  EXPECT_FALSE(screen.isShowing("有任务"));
+  EXPECT_FALSE(screen.isShowing("做题"));
 }
 
 TEST_F(Tasks, AnUnfinishedTaskLeadsWhereItIsDone) {
@@ -162,36 +183,50 @@ TEST_F(Tasks, AnUnfinishedTaskLeadsWhereItIsDone) {
 }
 
 TEST_F(Tasks, AGrantedClaimShowsTheClaimedMarkAtOnceRefreshesTheDotsAndReloads) {
-  show(jobList({group("新手任务", {task(2, "完成第一次练习", 1, 0, 8, 30)})}));
+  show(jobList({group("新手任务", {task(2, "完成第一次练习", 1, 0, 8, 30), task(3, "完成第二次练习", 1, 0, 8, 30)})}));
   // The reload after the claim answers with no groups: the claimed mark stays.
   screen.http().clearRules();
   answerPolls();
   screen.http().onPath("GET", jobsPath).always().json(Value{{"code", 0}, {"jobgroups", Value::List{}}});
-  const int lists = screen.http().count("GET", "/users/jobs/v2");
-  ASSERT_TRUE(screen.tap(action(1, 0)));
-  ASSERT_TRUE(screen.tap(action(1, 0))) << "a second tap while the claim runs";
-  EXPECT_EQ(screen.http().count("GET", "/users/jobs/2/rewards"), 1) << "one claim only";
-  ASSERT_TRUE(screen.http().respond("GET", "/users/jobs/2/rewards", FakeHttp::Reply::json(Value{{"code", 0}, {"msg", "ok"}})));
-  screen.runPending();
-  EXPECT_EQ(refreshes(), 1);
-  EXPECT_EQ(screen.http().count("GET", "/users/jobs/v2"), lists + 1);
-  screen.settle();
-  EXPECT_EQ(action(1, 0)->currentImageName(), "lingqu");
-  EXPECT_FALSE(action(1, 0)->isUserInteractionEnabled());
+  struct Case {
+    const char* what;
+    int row;
+    Value reply;
+  };
+  const Case cases[] = {
+      {"code 0", 0, Value{{"code", 0}, {"msg", "ok"}}},
+      {"no code at all", 1, Value{{"msg", "领取成功"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int lists = screen.http().count("GET", "/users/jobs/v2");
+    const int dots = refreshes();
+    const QString claim = QString("/users/jobs/%1/rewards").arg(c.row + 2);
+    ASSERT_TRUE(screen.tap(action(1, c.row)));
+    ASSERT_TRUE(screen.tap(action(1, c.row))) << "a second tap while the claim runs";
+    EXPECT_EQ(screen.http().count("GET", claim), 1) << "one claim only";
+    ASSERT_TRUE(screen.http().respond("GET", claim, FakeHttp::Reply::json(c.reply)));
+    screen.runPending();
+    EXPECT_EQ(refreshes(), dots + 1);
+    EXPECT_EQ(screen.http().count("GET", "/users/jobs/v2"), lists + 1);
+    screen.settle();
+    EXPECT_EQ(action(1, c.row)->currentImageName(), "lingqu");
+    EXPECT_FALSE(action(1, c.row)->isUserInteractionEnabled());
+  }
 }
 
-TEST_F(Tasks, ARefusedClaimOrOneWithoutCodeIsNoSuccess) {
+TEST_F(Tasks, ARefusedOrFailedClaimIsNoSuccess) {
   show(jobList({group("新手任务", {task(2, "完成第一次练习", 1, 0, 8, 30)})}));
   struct Case {
     const char* what;
     FakeHttp::Reply reply;
-    bool reloads;
   };
   const Case cases[] = {
-      {"another code", FakeHttp::Reply::json(Value{{"code", 1}, {"msg", "任务还没有完成"}}), false},
-      {"code as false", FakeHttp::Reply::json(Value{{"code", false}}), false},
-      {"no code: the list tells", FakeHttp::Reply::json(Value{{"msg", "ok"}}), true},
-      {"an error page", FakeHttp::Reply::text("<html>oops</html>", "text/html", 500), false},
+      {"another code", FakeHttp::Reply::json(Value{{"code", 1}, {"msg", "任务还没有完成"}})},
+      {"code as false", FakeHttp::Reply::json(Value{{"code", false}})},
+      {"code as null", FakeHttp::Reply::json(Value{{"code", Value::null()}})},
+      {"a list instead of an object", FakeHttp::Reply::json(Value::List{1, 2})},
+      {"an error page", FakeHttp::Reply::text("<html>oops</html>", "text/html", 500)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,7 +235,7 @@ TEST_F(Tasks, ARefusedClaimOrOneWithoutCodeIsNoSuccess) {
     ASSERT_TRUE(screen.http().respond("GET", "/users/jobs/2/rewards", c.reply));
     screen.runPending();
     EXPECT_EQ(refreshes(), 0);
-    EXPECT_EQ(screen.http().count("GET", "/users/jobs/v2"), lists + (c.reloads ? 1 : 0));
+    EXPECT_EQ(screen.http().count("GET", "/users/jobs/v2"), lists);
     screen.settle();
     EXPECT_EQ(action(1, 0)->currentImageName(), "lingqubt") << "the button keeps its look";
   }

@@ -76,11 +76,11 @@ TEST_F(ShellReplies, FirstTaskClaim) {
   });
   hook(checks);
   checks.only("GET", "/kemoraapi/v1/users/jobs/1/rewards");
-  // Whether the claim's "code" reads 0 is decided by the rewards page that
-  // makes the claim, and checked with it; here: every failure.
+  // The panel shows for "code" 0 or a reply without "code", never for
+  // another code or a failure.
   checks.success("GET", "/kemoraapi/v1/users/jobs/1/rewards", [](ScreenDriver& s) {
     return s.isShowing("可以换奖品哦");
-  });
+  }).code();
   // The panel's own buttons take the student on; the checks leave by the bar.
   checks.leaveBy([this](ScreenDriver& s, const std::shared_ptr<ui::ViewController>&) {
     if (s.isShowing("继续赚金币")) return s.tapTag(101);

@@ -81,12 +81,16 @@ TEST_F(RewardResultTest, AGrantedClaimPlaysTheEnvelopeThenShowsThePanel) {
   EXPECT_EQ(polls(), before + 2);  // the tab controller's and the exchange root's own
 }
 
-TEST_F(RewardResultTest, KeepEarningReturnsToTheStudyTab) {
+TEST_F(RewardResultTest, AClaimAnsweredWithoutCodeIsGrantedAndKeepEarningReturnsToTheStudyTab) {
   ASSERT_TRUE(tapTab(1));
   tabs->addHuluView();
-  screen.http().respond("GET", claimPath, FakeHttp::Reply::json({{"code", "0"}}));
+  screen.http().respond("GET", claimPath, FakeHttp::Reply::json({{"msg", "领取成功"}}));
   screen.runPending();
+  EXPECT_TRUE(tabs->hongbaoImageView());
+  EXPECT_FALSE(screen.isShowing("领取成功")) << "no hint: the panel says it";
+  EXPECT_EQ(refreshes, 1);
   screen.advance(1.0);
+  EXPECT_TRUE(screen.isShowing("获得30"));
   ASSERT_TRUE(screen.tap(screen.viewWithTag(101)));
   EXPECT_FALSE(tabs->blackBgView());
   EXPECT_EQ(tabs->selectedIndex(), 0);
@@ -111,7 +115,7 @@ TEST_F(RewardResultTest, ARefusedOrFailedClaimSaysWhyAndShowsNoPanel) {
   const Case cases[] = {
       {"refused with a message", FakeHttp::Reply::json({{"code", 2}, {"msg", "任务还没有完成哦"}}), "任务还没有完成哦"},
       {"refused without a message", FakeHttp::Reply::json({{"code", 2}}), "领取失败，请稍后再试"},
-      {"no code at all", FakeHttp::Reply::json(platform::Value::Map{}), "领取失败，请稍后再试"},
+      {"code as null", FakeHttp::Reply::json({{"code", platform::Value::null()}}), "领取失败，请稍后再试"},
       {"a list instead of an object", FakeHttp::Reply::json(platform::Value::List{1, 2}), "网络不给力，请稍后再试"},
       {"a server error page", FakeHttp::Reply::text("<html>oops</html>", "text/html", 500), "网络不给力，请稍后再试"},
       {"refused with an error status", FakeHttp::Reply::withStatus(400, {{"code", 9}, {"msg", "已经领取过了"}}),
