@@ -357,7 +357,7 @@ void StudyViewController::sessionEnded() {
   // screen: the gate runs here instead (during a first run the bar is
   // hidden, so nothing else would lead the student on).
   profilePagesDone_ = false;
-  profileReloading_ = false;
+  firstRunEnding_ = false;
   guideQueue_.clear();
   if (!isShownTab()) return;
   gateSignIn();
@@ -764,6 +764,7 @@ void StudyViewController::getIdData() {
   auto endFirstRun = [](StudyViewController& self) {
     self.removeBlackView();
     self.profilePagesDone_ = false;
+    self.firstRunEnding_ = false;
     store().setObject(QStringLiteral("0"), QStringLiteral("show"));
     store().synchronize();
   };
@@ -1661,25 +1662,35 @@ void StudyViewController::putProfileField(const QString& field, const QString& c
 
 void StudyViewController::putJsonDataAboutGrade(const QString& gradeId) {
   if (gradeId.isEmpty()) return;
-  if (!wenliId_.isEmpty()) putJsonDataOfWenliWithAstype(wenliId_);
   saving_ = true;
   if (nextBt_) nextBt_->setUserInteractionEnabled(false);
+  // The grade and the arts-or-science choice are sent side by side; the page
+  // is left only when the service has taken both, so that a refused choice
+  // is not lost behind the next page: "下一步" sends both again.
+  struct Saves {
+    int waiting = 0;
+    bool refused = false;
+  };
+  auto saves = std::make_shared<Saves>();
+  saves->waiting = wenliId_.isEmpty() ? 1 : 2;
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
+  auto settled = [weakSelf, saves, gradeId](bool taken) {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    if (!taken) saves->refused = true;
+    if (--saves->waiting > 0) return;
+    self->saving_ = false;
+    if (saves->refused) {
+      self->makeNextLive(true);  // the choice stands: "下一步" tries again
+      return;
+    }
+    UserInfo::shareUserInfo().setGrade(gradeId);
+    self->rebuildPage(&StudyViewController::selectDingweiView);
+  };
+  if (!wenliId_.isEmpty())
+    putProfileField(QStringLiteral("astype"), wenliId_, [settled] { settled(true); }, [settled] { settled(false); });
   putProfileField(
-      QStringLiteral("grade"), gradeId,
-      [weakSelf, gradeId] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->saving_ = false;
-        UserInfo::shareUserInfo().setGrade(gradeId);
-        self->rebuildPage(&StudyViewController::selectDingweiView);
-      },
-      [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->saving_ = false;
-        self->makeNextLive(true);  // the choice stands: "下一步" tries again
-      });
+      QStringLiteral("grade"), gradeId, [settled] { settled(true); }, [settled] { settled(false); });
 }
 
 void StudyViewController::putJsonDataOfWenliWithAstype(const QString& astype) {
@@ -1931,9 +1942,9 @@ void StudyViewController::huanQuFu() {
 }
 
 void StudyViewController::deleteBlackView() {
-  // The splash stays until the profile has come back; meanwhile the go
-  // button takes no second tap.
-  if (profileReloading_) return;
+  // The splash stays until the profile (and, after a registration, the task
+  // list) has come back; meanwhile the go button takes no second tap.
+  if (firstRunEnding_) return;
   getStudentInfoData();
   if (auto t = tabs()) t->setIsShowKMTabbar(false);
   refreshIdentityRow(1000);
@@ -1950,7 +1961,7 @@ void StudyViewController::deleteBlackView() {
 void StudyViewController::getStudentInfoData() {
   const QString path = RequestSession::userPath();
   if (!signedIn() || path.isNull()) return;
-  profileReloading_ = true;
+  firstRunEnding_ = true;
   const QString url = apiBase() + path;
   log(url);
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
@@ -1959,19 +1970,21 @@ void StudyViewController::getStudentInfoData() {
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->profileReloading_ = false;
         const Value reply = Alert::getDict(response.bodyText());
         // Only a profile ends the first run: anything else leaves the splash
         // and its go button for another try.
         if (!ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds)) {
+          self->firstRunEnding_ = false;
           Alert::showHintMessageView(*self, messageOf(reply, kNetworkFailure));
           return;
         }
         if (self->kongzhi_xinshou_donghua_show) {
+          // The splash goes, and the guard with it, when the task list is in.
           self->getIdData();
         } else {
           self->removeBlackView();
           self->profilePagesDone_ = false;
+          self->firstRunEnding_ = false;
           store().setObject(QStringLiteral("0"), QStringLiteral("show"));
           store().synchronize();
         }
@@ -2027,7 +2040,7 @@ void StudyViewController::getStudentInfoData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->profileReloading_ = false;
+        self->firstRunEnding_ = false;
         const Value body = Alert::getDict(response.bodyText());
         log(body["detail"].text());
         log(body["msg"].text());

@@ -316,7 +316,9 @@ class StudyViewController : public ui::ViewController,
   bool kongzhi_xinshou_donghua_show = false;
   // "完成" was tapped: coming back from the zone list shows the splash only.
   bool profilePagesDone_ = false;
-  bool profileReloading_ = false;
+  // The go button was tapped and the first run is ending (the profile, then
+  // for a registration the task list): the button takes no second tap.
+  bool firstRunEnding_ = false;
   std::shared_ptr<ui::View> blueView_;
   std::shared_ptr<ui::View> blackView_;
   std::shared_ptr<ui::ImageView> bgImage_;

@@ -64,7 +64,8 @@ TEST_F(Onboarding, ARegisteredStudentSavesEachPageThenMeetsTheSplashAndTheFirstT
   platform::UserDefaults::standard().setObject("一中", "school");
   screen.http().onPath("PUT", "/kemoraapi/v1/users/101").always().json(Value{{"code", 0}, {"msg", "保存成功"}});
   screen.http().onPath("GET", "/kemoraapi/v1/users/101").always().json(profile());
-  screen.http().onPath("GET", "/kemoraapi/v1/users/jobs/v2").always().json(
+  // The task list takes its time: the splash waits for it.
+  screen.http().onPath("GET", "/kemoraapi/v1/users/jobs/v2").always().after(1.0).json(
       Value{{"code", 0}, {"jobgroups", Value::List{Value{{"jobs", Value::List{Value{{"id", 1}}}}}}}});
   serveSplash();
   serveStudy();
@@ -128,9 +129,23 @@ TEST_F(Onboarding, ARegisteredStudentSavesEachPageThenMeetsTheSplashAndTheFirstT
   screen.snapshot("study-zone-splash");
 
   // The go button: the profile comes back and the first run ends in the
-  // guide on the rewards tab.
+  // guide on the rewards tab. A second tap while the task list loads starts
+  // nothing again.
+  auto sent = [this](const QString& path) {
+    int n = 0;
+    for (const auto* r : screen.http().findAll("GET", path)) n += r->path() == path;
+    return n;
+  };
+  ASSERT_TRUE(screen.tap(tab->goButton()));
+  screen.runPending();
+  ASSERT_EQ(sent("/kemoraapi/v1/users/101"), 1);
+  ASSERT_EQ(sent("/kemoraapi/v1/users/jobs/v2"), 1);
+  ASSERT_TRUE(tab->blackView()) << "the splash waits for the task list";
   ASSERT_TRUE(screen.tap(tab->goButton()));
   screen.settle();
+  EXPECT_EQ(sent("/kemoraapi/v1/users/101"), 1);
+  EXPECT_EQ(sent("/kemoraapi/v1/users/jobs/v2"), 1);
+  EXPECT_EQ(sent("/kemoraapi/v1/users/dmes/entries"), 1);
   EXPECT_FALSE(tab->blackView());
   EXPECT_EQ(platform::UserDefaults::standard().string("show"), "0");
   EXPECT_EQ(platform::UserDefaults::standard().string("YESorNo"), "YES");
@@ -147,6 +162,9 @@ TEST_F(Onboarding, ARegisteredStudentSavesEachPageThenMeetsTheSplashAndTheFirstT
   ASSERT_TRUE(tabs->blackBgView()) << "the first-task guide";
   EXPECT_EQ(tabs->imageView()->imageName(), "bbb");
   EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
+  tab->clearBlackBgView();
+  screen.advance(2);
+  EXPECT_FALSE(tabs->blackBgView()) << "one guide, not a second behind it";
 }
 
 TEST_F(Onboarding, ArtsOrScienceOverlayAndTheGradeConfirmation) {
@@ -233,6 +251,34 @@ TEST_F(Onboarding, ARefusedOrFailedSaveKeepsThePageAndTheChoice) {
   screen.runPending();
   EXPECT_TRUE(screen.isShowing("你眼中的自己"));
   EXPECT_EQ(saves().size(), 4);
+}
+
+TEST_F(Onboarding, ARefusedArtsOrScienceChoiceKeepsTheGradePageForAnotherTry) {
+  storeSession("2");
+  auto& http = screen.http();
+  http.onPath("PUT", "/kemoraapi/v1/users/101").json(Value{{"code", 1}, {"msg", "文理选择无效"}});  // astype
+  http.onPath("PUT", "/kemoraapi/v1/users/101").json(Value{{"code", 0}});                           // grade
+  http.onPath("PUT", "/kemoraapi/v1/users/101").always().json(Value{{"code", 0}});
+  serveStudy();
+  launch();
+  auto tab = study();
+  ASSERT_TRUE(tapChoice("高二"));
+  ASSERT_TRUE(tapCaption("理科"));
+  ASSERT_TRUE(tapCaption("确定"));
+  ASSERT_TRUE(tapNext());
+  screen.runPending();
+  EXPECT_EQ(saves(), (QStringList{"{\"astype\":2}", "{\"grade\":11}"}));
+  EXPECT_TRUE(screen.isShowing("文理选择无效"));
+  ASSERT_TRUE(screen.isShowing("你的年级")) << "the choice is not lost behind the next page";
+  EXPECT_FALSE(choice("高二")->isEnabled());
+  EXPECT_TRUE(nextLive());
+  EXPECT_EQ(UserInfo::shareUserInfo().grade().text(), "7");
+  screen.advance(3);
+  ASSERT_TRUE(tapNext());
+  screen.runPending();
+  EXPECT_EQ(saves().mid(2), (QStringList{"{\"astype\":2}", "{\"grade\":11}"}));
+  EXPECT_TRUE(screen.isShowing("你眼中的自己"));
+  EXPECT_EQ(UserInfo::shareUserInfo().grade().text(), "11");
 }
 
 TEST_F(Onboarding, AFriendPreferenceNotSavedLeavesNoFinishBehind) {
@@ -380,8 +426,17 @@ TEST_F(Onboarding, ZonesMayNotChangeAndTheListComesBackToTheSplashAfterThePages)
   serveStudy();
   launch();
   auto tab = study();
-  tab->nextAction(*ui::Button::create());  // nothing: no tag
+  // A button without a page's tag leads nowhere: the grade page stays whole
+  // and nothing is saved.
   ASSERT_TRUE(tapChoice("初一"));
+  const int sentBefore = screen.http().count();
+  const auto pageViews = tab->blueView()->subviews().size();
+  tab->nextAction(*ui::Button::create());
+  screen.runPending();
+  EXPECT_EQ(screen.http().count(), sentBefore);
+  EXPECT_EQ(tab->blueView()->subviews().size(), pageViews);
+  EXPECT_TRUE(screen.isShowing("你的年级"));
+  EXPECT_TRUE(nextLive());
   ASSERT_TRUE(tapNext());
   screen.runPending();
   ASSERT_TRUE(tapChoice("棒棒の学星"));

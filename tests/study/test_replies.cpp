@@ -170,7 +170,10 @@ TEST_F(StudyReplies, TheFirstRunFromTheProfilePagesToTheFirstTaskGuide) {
       auto b = page ? page->viewWithTag(tag) : nullptr;
       return b ? s.tap(b) : ::testing::AssertionFailure();
     };
-    tapNamed("初一");
+    // A grade with the arts-or-science choice: its save goes beside the grade's.
+    tapNamed("高二");
+    tapNamed("理科");
+    tapNamed("确定");
     if (tab->nextBt()) s.tap(tab->nextBt());
     s.runPending();
     tapNamed("乖乖の学民");
