@@ -323,6 +323,28 @@ void ExerciseViewController::loadUrlToWebView() {
   // are measured (placePage), hidden until then, so the question still
   // shows whole and never jumps.
   for (int i = 0; i < 4; ++i) initxuanxiangViewWithY(webView_->frame().bottom(), i);
+  watchPages();
+}
+
+void ExerciseViewController::watchPages() {
+  // A page engine that never reports a load, or never answers the measuring
+  // script, must not hold the question back: after a bounded wait the pages
+  // not yet measured keep their first size, and the question and its
+  // countdown come.
+  std::weak_ptr<ExerciseViewController> weak = weakSelfAs<ExerciseViewController>();
+  const int generation = questionGeneration_;
+  platform::Scheduler::main().after(
+      kQuestionWait,
+      [weak, generation] {
+        auto self = weak.lock();
+        if (!self || generation != self->questionGeneration_ || self->state_ != State::Loading) return;
+        platform::log(QStringLiteral("题目页面没有按时加载完，按原来的大小放下"));
+        std::vector<std::shared_ptr<ui::WebView>> pages{self->webView_};
+        for (const auto& option : self->optionWebViews_) pages.push_back(option);
+        for (const auto& page : pages)
+          if (page) self->placePage(page, QSizeF());
+      },
+      lifetime());
 }
 
 QString ExerciseViewController::withoutLetterPrefix(const QString& content, int index) {
@@ -753,6 +775,9 @@ void ExerciseViewController::earthquake(const std::shared_ptr<ui::View>& view) {
 void ExerciseViewController::getJsonData(const QString& unitid, const std::optional<QString>& selectAnswerId) {
   Q_UNUSED(unitid);
   state_ = State::Submitting;
+  // Only a send after "重新提交" may find its answer recorded already.
+  const bool resend = resendNext_;
+  resendNext_ = false;
   sentAnswer_ = selectAnswerId;
   stopTimer();
   timerLab_->setText(QString());
@@ -769,7 +794,7 @@ void ExerciseViewController::getJsonData(const QString& unitid, const std::optio
   std::weak_ptr<ExerciseViewController> weak = weakSelfAs<ExerciseViewController>();
   ServerClient::manager()->put(
       url, body,
-      [weak](const net::HttpResponse& response) {
+      [weak, resend](const net::HttpResponse& response) {
         auto self = weak.lock();
         if (!self || self->state_ != State::Submitting) return;
         const Value reply = Alert::getDict(response.bodyText());
@@ -777,17 +802,17 @@ void ExerciseViewController::getJsonData(const QString& unitid, const std::optio
           net::HttpError error;
           error.text = QStringLiteral("unsuccessful reply");
           error.status = response.status;
-          self->answerFailed(error, reply);
+          self->answerFailed(error, reply, resend);
           return;
         }
         self->answerReply(reply);
       },
-      [weak](const net::HttpError& error, const net::HttpResponse& response) {
+      [weak, resend](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weak.lock();
         if (!self || self->state_ != State::Submitting) return;
         const Value body = Alert::getDict(response.bodyText());
         logFailure(error, body);
-        self->answerFailed(error, body);
+        self->answerFailed(error, body, resend);
       },
       lifetime());
 }
@@ -812,14 +837,17 @@ void ExerciseViewController::answerReply(const Value& reply) {
   startSegment(next);
 }
 
-void ExerciseViewController::answerFailed(const net::HttpError& error, const Value& body) {
+void ExerciseViewController::answerFailed(const net::HttpError& error, const Value& body, bool resend) {
   Alert::hideLoadingView(*this, true);
   if (error.text.contains(QLatin1String("forbidden"))) {
     state_ = State::Ended;
     Alert::reLogin(*this);
     return;
   }
-  if (error.status == 409) {
+  // A conflict after "重新提交" means an earlier try reached the service. On a
+  // first send nothing was sent before: it is a refusal like any other, and
+  // the student chooses between sending again and leaving.
+  if (error.status == 409 && resend) {
     answerRecordedAlready(body);
     return;
   }
@@ -847,9 +875,10 @@ void ExerciseViewController::offerResend(const QString& message) {
       QStringList{QStringLiteral("重新提交")}, [weak](int index) {
         auto self = weak.lock();
         if (!self || self->state_ != State::Failed) return;
-        if (index == 1)
+        if (index == 1) {
+          self->resendNext_ = true;
           self->getJsonData(self->unitid_, self->sentAnswer_);
-        else
+        } else
           self->backToStudyTab();
       });
   alert->showInView(view());

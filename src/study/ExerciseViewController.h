@@ -52,6 +52,10 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   static constexpr int kExtendCardId = 3;
   // Tags of the card buttons: 1000 + position.
   static constexpr int kCardTagBase = 1000;
+  // How long the pages of one question may take to load and be measured
+  // before those not yet measured keep their first size and the question
+  // shows.
+  static constexpr double kQuestionWait = 10.0;
 
   QString className() const override { return QStringLiteral("ExerciseViewController"); }
 
@@ -161,6 +165,9 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   void pageDidLoad(const std::shared_ptr<ui::WebView>& page);
   void placePage(const std::shared_ptr<ui::WebView>& page, QSizeF size);
   std::shared_ptr<ui::WebView> makePage(const QRectF& frame, const QString& html);
+  // Places the question kQuestionWait seconds after its pages started
+  // loading, whatever pages have not been measured by then.
+  void watchPages();
   void addTapArea(int index);
   void startCountdown(platform::RunLoopMode mode);
   void stopTimer();
@@ -178,7 +185,7 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   void applyDelay(qint64 seconds);
   void applyAutoAnswer(const platform::Value& correctAnswer);
   void answerReply(const platform::Value& reply);
-  void answerFailed(const net::HttpError& error, const platform::Value& body);
+  void answerFailed(const net::HttpError& error, const platform::Value& body, bool resend);
   void answerRecordedAlready(const platform::Value& body);
   void offerResend(const QString& message);
   void pushResult();
@@ -225,6 +232,8 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   bool cardBusy_ = false;       // a card request or its count-up is under way
   // The answer last sent (to send it again after a failure).
   std::optional<QString> sentAnswer_;
+  // The next getJsonData() sends the last answer again ("重新提交").
+  bool resendNext_ = false;
   std::weak_ptr<ui::AlertController> alert_;
   // The last question's page, out of the view tree, kept only until the next
   // question's first page has loaded: the page engine's process stays up

@@ -564,12 +564,21 @@ TEST_F(Exercise, AnAnswerTheServiceHasAlreadyGoesOnFromThere) {
   reveal();
   ASSERT_TRUE(screen().tap(ex->letterButton(0)));
   ASSERT_TRUE(screen().tap(ex->querenBt()));
-  // Refused without a next question: the session is over.
-  ASSERT_TRUE(screen().http().respond(
-      "PUT", "/segments/", FakeHttp::Reply::withStatus(409, Value::Map{{"code", 409}, {"msg", "这道题已经回答过了"}})));
+  // A conflict on a first send is no "already recorded": nothing went
+  // before it. It says why and leaves the choice to the student.
+  const Value conflict = Value::Map{{"code", 409}, {"msg", "这道题已经回答过了"}};
+  ASSERT_TRUE(screen().http().respond("PUT", "/segments/", FakeHttp::Reply::withStatus(409, conflict)));
+  screen().settle();
+  EXPECT_FALSE(screen().topAs<ResultViewController>()) << "the session goes on";
+  ASSERT_TRUE(screen().alert());
+  EXPECT_EQ(screen().alert()->message(), "这道题已经回答过了");
+  EXPECT_EQ(screen().alert()->buttonTitles(), QStringList({"退出练习", "重新提交"}));
+  // Sent again and refused as answered without a next question: the session is over.
+  ASSERT_TRUE(screen().chooseInAlert("重新提交"));
+  ASSERT_TRUE(screen().http().respond("PUT", "/segments/", FakeHttp::Reply::withStatus(409, conflict)));
   screen().settle();
   EXPECT_TRUE(screen().topAs<ResultViewController>());
-  EXPECT_EQ(screen().http().count("PUT", "/segments/"), 3);
+  EXPECT_EQ(screen().http().count("PUT", "/segments/"), 4);
 }
 
 TEST_F(Exercise, ARefusedSessionSignsTheStudentOutAndReturnsToTheStudyTab) {
@@ -654,6 +663,37 @@ TEST_F(Exercise, APageThatFailsToLoadDoesNotStopTheQuestion) {
   EXPECT_EQ(ex->state(), State::Running);
   EXPECT_NEAR(ex->optionWebView(0)->frame().y(), 5 + d(66), 0.01);
   EXPECT_EQ(ex->scrollView()->subviews().size(), 13u);
+}
+
+TEST_F(Exercise, PagesTheEngineNeverReportsAreStillPlacedAfterABoundedWait) {
+  nav = screen().showInNavigation(std::make_shared<StudyRoot>());
+  auto ex = std::make_shared<ExerciseViewController>();
+  ex->setDict(record());
+  nav->pushViewController(ex, false);
+  // The engine never tells the screen that the question page and option C have loaded.
+  ASSERT_TRUE(ex->webView() && ex->optionWebView(2));
+  ex->webView()->setDelegate({});
+  ex->optionWebView(2)->setDelegate({});
+  screen().runPending();
+  screen().advance(ExerciseViewController::kQuestionWait - 0.1);
+  EXPECT_EQ(ex->state(), State::Loading);
+  EXPECT_FALSE(ex->tapArea(0));
+  screen().advance(0.2);
+  EXPECT_EQ(ex->state(), State::Running) << "placed, the silent pages at their first size";
+  EXPECT_NEAR(ex->webView()->frame().height(), d(66), 0.01);
+  EXPECT_NEAR(ex->optionWebView(2)->frame().height(), d(66), 0.01);
+  const qreal measuredA = ui::WebEngineTest::measureHeight(ex->optionWebView(0)->html(), ex->optionWebView(0)->frame().width());
+  EXPECT_NEAR(ex->optionWebView(0)->frame().height(), measuredA, 0.01) << "the others as measured";
+  EXPECT_NEAR(ex->optionWebView(0)->frame().y(), 5 + d(66), 0.01);
+  EXPECT_NEAR(ex->optionWebView(3)->frame().y(), ex->optionWebView(2)->frame().bottom(), 0.01);
+  // A measure that comes late moves nothing.
+  ex->webViewDidFinishLoad(*ex->webView());
+  screen().runPending();
+  EXPECT_NEAR(ex->webView()->frame().height(), d(66), 0.01);
+  reveal();
+  EXPECT_FALSE(ex->letterButton(3)->isHidden());
+  screen().advance(0.4);
+  EXPECT_EQ(ex->timerLab()->text(), "0:59") << "the countdown runs";
 }
 
 TEST_F(Exercise, NoBackButtonAndNoSwipeBack) {
