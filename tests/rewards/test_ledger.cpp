@@ -116,9 +116,11 @@ TEST_F(Ledger, TheTopInsetWhileTheListScrolls) {
   auto table = ledger->table();
   table->setContentOffset(QPointF(0, 60));
   EXPECT_EQ(table->contentInset().top, -40);
-  table->setContentOffset(QPointF(0, 20));
-  EXPECT_EQ(table->contentInset().top, 0);
+  // Pulled down past the top while the inset is -40: it stays -40.
   table->setContentOffset(QPointF(0, -10));
+  EXPECT_EQ(table->contentOffset().y(), -10);
+  EXPECT_EQ(table->contentInset().top, -40);
+  table->setContentOffset(QPointF(0, 20));
   EXPECT_EQ(table->contentInset().top, 0);
 }
 
