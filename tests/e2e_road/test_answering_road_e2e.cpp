@@ -3,10 +3,12 @@
 // engine (Chromium, with Debian's MathJax): the demo student signs in, taps a
 // unit whose first question holds a formula, lets the first question time
 // out, spends the extend-time card on the second and answers it, spends the
-// automatic-correct card on the third, sees the result, reviews the answers,
-// studies the unit again and opens the exercise history. Snapshots of the
-// answering screen (the formula typeset), the result and the review go to
-// the screens folder.
+// automatic-correct card on the third, answers whatever questions the session
+// still holds, opens the reward chest and meets the level-up on the result
+// screen, reviews the answers, studies the unit again and opens the exercise
+// history from the me tab. Snapshots of the answering screen (the formula
+// typeset), the chest, the level-up, the result and the review go to the
+// screens folder.
 #include "ShellRoad.h"
 #include "account/LoginViewController.h"
 #include "account/ZheZhaoViewController.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
+#include "profile/MyViewController.h"
 #include "session/UserInfo.h"
 #include "shell/AppDelegate.h"
 #include "shell/KMTabBarController.h"
@@ -69,6 +72,13 @@ class AnsweringRoad : public ShellRoad {
     }
     return true;
   }
+  // Real time and the test clock together, for animations and pages.
+  void pump(double seconds) {
+    for (int k = 0; k < int(seconds / 0.05); ++k) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      screen.advance(0.05);
+    }
+  }
   // Real time for the pages, the test clock standing still.
   void settlePages(int ms) {
     QElapsedTimer t;
@@ -102,10 +112,7 @@ class AnsweringRoad : public ShellRoad {
     for (int i = 0; i < 12; ++i) {
       if (button->alpha() > 0.99 && (last = screen.tap(button))) return last;
       screen.tapAt(QPointF(340, 420));
-      for (int k = 0; k < 40; ++k) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        screen.advance(0.05);
-      }
+      pump(2.0);
     }
     return last;
   }
@@ -151,8 +158,12 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   ASSERT_TRUE(waitFor([&] { return screen.topAs<ExerciseViewController>() != nullptr; }, "the answering screen"));
   auto ex = screen.topAs<ExerciseViewController>();
   const QString firstSession = ex->dmeid();
+  // However many questions the unit's session holds: the road needs three.
+  const int count = ex->ecount().toInt();
+  ASSERT_GE(count, 3) << ex->ecount().toStdString();
+  auto progress = [count](int n) { return QString("%1/%2").arg(n).arg(count); };
   ASSERT_TRUE(waitFor([&] { return questionShows(ex); }, "the first question"));
-  EXPECT_EQ(ex->titleLab()->text(), "1/3");
+  EXPECT_EQ(ex->titleLab()->text(), progress(1));
   // Every formula is typeset by MathJax, and each page was measured after it.
   ASSERT_TRUE(ex->webView()->html().contains("MathJax.js"));
   for (int i = -1; i < 4; ++i) {
@@ -181,7 +192,7 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   EXPECT_LT(ex->limitSecs(), 60);
   screen.advance(double(ex->limitSecs()));
   ASSERT_TRUE(waitFor([&] { return ex->questionNumber() == 2 && questionShows(ex); }, "the second question"));
-  EXPECT_EQ(ex->titleLab()->text(), "2/3");
+  EXPECT_EQ(ex->titleLab()->text(), progress(2));
 
   // ---- Question 2: the extend-time card, then an answer ----
   const int extendBefore = ex->numLabel(1)->text().toInt();
@@ -196,29 +207,59 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   ASSERT_TRUE(screen.tap(ex->querenBt()));
   ASSERT_TRUE(waitFor([&] { return ex->questionNumber() == 3 && questionShows(ex); }, "the third question"));
 
-  // ---- Question 3: the automatic-correct card answers it ----
+  // ---- Question 3: the automatic-correct card answers it; then the rest ----
   const int autoBefore = ex->numLabel(0)->text().toInt();
   ASSERT_GT(autoBefore, 0);
   ASSERT_TRUE(screen.tap(ex->daojuButton(0)));
+  for (int n = 4; n <= count; ++n) {
+    ASSERT_TRUE(waitFor([&] { return ex->questionNumber() == n && questionShows(ex); }, "a later question"));
+    if (n == 4) EXPECT_EQ(ex->numLabel(0)->text().toInt(), autoBefore - 1);
+    ASSERT_TRUE(screen.tap(ex->tapArea(0)));
+    ASSERT_TRUE(screen.tap(ex->querenBt()));
+  }
   ASSERT_TRUE(waitFor([&] { return screen.topAs<ResultViewController>() != nullptr; }, "the result screen"));
   EXPECT_EQ(ex->numLabel(0)->text().toInt(), autoBefore - 1);
   auto result = screen.topAs<ResultViewController>();
   EXPECT_EQ(result->dmeid(), firstSession);
   EXPECT_EQ(result->unitid(), "102");
 
-  // ---- The result: stars, rows, and whatever overlays the reply brings ----
-  ASSERT_TRUE(waitFor([&] { return result->rowButtons().size() == 3; }, "the finished session"));
-  for (int k = 0; k < 40; ++k) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    screen.advance(0.05);
-  }
+  // ---- The result: a chest for the right answer, then the level-up ----
+  ASSERT_TRUE(waitFor([&] { return int(result->rowButtons().size()) == count; }, "the finished session"));
+  const Value& finish = result->dict();
+  // The card's right answer earns a chest, and its points take the demo
+  // student, a few short of the next level, over it.
+  ASSERT_TRUE(finish["chests"].isMap()) << finish.toJson().toStdString();
+  ASSERT_GT(finish["bonus"]["level"].integerValue(), finish["bonus"]["lastLevel"].integerValue())
+      << finish.toJson().toStdString();
+  ASSERT_TRUE(waitFor([&] { return result->chestImage() && result->blackView() && screen.isSeen(*result->chestImage()); },
+                      "the chest"));
+  pump(1.0);  // dropped, and shaking
+  EXPECT_FALSE(screen.snapshot("e2e-answering-chest").isEmpty());
+  ASSERT_TRUE(screen.tap(result->chestImage()));
+  ASSERT_TRUE(waitFor([&] { return result->prizeImage() && result->amountLabel() && !result->amountLabel()->text().isEmpty(); },
+                      "what the chest held"));
+  pump(1.5);  // the caption slides in, then the overlay answers a tap
+  EXPECT_TRUE(screen.isSeen(*result->prizeImage()));
+  ASSERT_TRUE(screen.tap(result->blackView()));
+  ASSERT_TRUE(waitFor([&] { return result->shengjiImage() && screen.isSeen(*result->shengjiImage()); }, "the level-up"));
+  ASSERT_TRUE(waitFor([&] { return result->newRank() != nullptr; }, "the new level on the panel"));
+  pump(0.5);
+  EXPECT_EQ(result->newRank()->text().toLongLong(), finish["bonus"]["level"].integerValue());
+  EXPECT_FALSE(screen.snapshot("e2e-answering-level-up").isEmpty());
+  ASSERT_TRUE(screen.tap(result->blackView()));
+  pump(0.5);
+  EXPECT_FALSE(result->shengjiImage());
+  // A level that opens a feature leaves its guide; its band beside the hint closes it.
+  if (result->whiteView()) ASSERT_TRUE(screen.tapAt(QPointF(340, 420)));
+  pump(0.5);
+  EXPECT_FALSE(result->whiteView());
   EXPECT_FALSE(screen.snapshot("e2e-answering-result").isEmpty());
 
   // ---- Review: the three answers as given ----
   ASSERT_TRUE(tapPastOverlays(result->lookResultBt()));
   ASSERT_TRUE(waitFor([&] { return screen.topAs<LookResultViewController>() != nullptr; }, "the review"));
   auto review = screen.topAs<LookResultViewController>();
-  ASSERT_EQ(review->questionCount(), 3);
+  ASSERT_EQ(review->questionCount(), count);
   EXPECT_EQ(review->myAnswerArray()[0], "未做答");
   EXPECT_EQ(review->resultArray()[0], "回答错误");
   EXPECT_EQ(review->myAnswerArray()[2], review->rightAnswerArray()[2]);
@@ -234,33 +275,39 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   ASSERT_TRUE(waitFor([&] { return screen.topViewController() == result; }, "back to the result"));
   screen.settle();
 
-  // ---- Study again: the answering screen comes back at 1/3 with a new session ----
+  // ---- Study again: the answering screen comes back at 1/N with a new session ----
   ASSERT_TRUE(tapPastOverlays(result->studyAgainBt()));
   ASSERT_TRUE(waitFor([&] { return screen.topViewController() == ex && ex->dmeid() != firstSession; }, "study again"));
   ASSERT_TRUE(waitFor([&] { return questionShows(ex); }, "the first question again"));
-  EXPECT_EQ(ex->titleLab()->text(), "1/3");
+  EXPECT_EQ(ex->titleLab()->text(), progress(1));
   // A fresh card row, from the new session's own list.
   for (const Value& card : ex->dict()["items"].list()) {
     if (card["id"].integerValue() == 1) EXPECT_EQ(ex->numLabel(0)->text(), card["icount"].text());
     if (card["id"].integerValue() == 3) EXPECT_EQ(ex->numLabel(1)->text(), card["icount"].text());
   }
 
-  // Three answers later the second result; back goes to the study tab.
-  for (int n = 1; n <= 3; ++n) {
+  // An answer to each question later the second result; back goes to the study tab.
+  for (int n = 1; n <= count; ++n) {
     ASSERT_TRUE(waitFor([&] { return questionShows(ex) && ex->questionNumber() == n; }, "a question"));
     ASSERT_TRUE(screen.tap(ex->tapArea(0)));
     ASSERT_TRUE(screen.tap(ex->querenBt()));
   }
   ASSERT_TRUE(waitFor([&] { return screen.topAs<ResultViewController>() != nullptr; }, "the second result"));
   auto second = screen.topAs<ResultViewController>();
-  ASSERT_TRUE(waitFor([&] { return second->rowButtons().size() == 3; }, "the second finish"));
+  ASSERT_TRUE(waitFor([&] { return int(second->rowButtons().size()) == count; }, "the second finish"));
   ASSERT_TRUE(tapPastOverlays(second->leftButton()));
   ASSERT_TRUE(waitFor([&] { return screen.topViewController() == tab; }, "the study tab"));
   EXPECT_EQ(stack(0)->viewControllers().size(), 1u);
 
-  // ---- The exercise history lists both sessions first ----
-  auto history = std::make_shared<HistoryViewController>();
-  stack(0)->pushViewController(history, true);
+  // ---- The exercise history, from the me tab's "做题历史", lists both sessions first ----
+  ASSERT_TRUE(screen.tap(tabs->barButton(4)));
+  screen.settle();
+  ASSERT_TRUE(root<MyViewController>(4));
+  auto historyRow = screen.viewWithText("做题历史");
+  ASSERT_TRUE(historyRow) << screen.visibleTexts().join(" | ").toStdString();
+  ASSERT_TRUE(screen.tapAt(historyRow->superview()->convertPointToView(historyRow->frame().center(), nullptr)));
+  ASSERT_TRUE(waitFor([&] { return top<HistoryViewController>(4) != nullptr; }, "the history screen"));
+  auto history = top<HistoryViewController>(4);
   ASSERT_TRUE(waitFor([&] { return history->table() && history->table()->numberOfSections() > 0 && history->table()->numberOfRows(0) >= 2; },
                       "the history"));
   screen.settle();
