@@ -114,7 +114,7 @@ void ChangeZoneViewController::clicktoBack(int tag) {
   const Value zone = resultArray_.at(tag);
   const QString id = zone["id"].isNumber() || zone["id"].isText() ? zone["id"].text() : QString();
   if (sending_ || id.isEmpty()) return;
-  const QString url = ProfileRequest::apiBase() + QStringLiteral("/users/servers/") + ToolUtils::encodingUTF8(id);
+  const QString url = ProfileRequest::api(QStringLiteral("/users/servers/")) + ToolUtils::encodingUTF8(id);
   platform::log(url);
   sending_ = true;
   std::weak_ptr<ChangeZoneViewController> weakSelf = weakSelfAs<ChangeZoneViewController>();
@@ -125,7 +125,7 @@ void ChangeZoneViewController::clicktoBack(int tag) {
         auto self = weakSelf.lock();
         if (!self) return;
         self->sending_ = false;
-        const Value reply = Alert::getDict(response.bodyText());
+        const Value reply = ProfileRequest::parse(response);
         platform::log(QString::fromUtf8(reply.toJson()));
         // An answer that says "code" other than 0 did not move the student.
         if (reply.isMap() && !ServiceReply::succeeded(reply, ServiceReply::MissingCode::Succeeds)) {
@@ -144,7 +144,7 @@ void ChangeZoneViewController::clicktoBack(int tag) {
         if (!self) return;
         self->sending_ = false;
         platform::log(QStringLiteral("获取到的数据为Error：%1").arg(error.text));
-        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
+        if (ProfileRequest::isForbidden(error)) Alert::reLogin(*self);
       },
       lifetime());
 }

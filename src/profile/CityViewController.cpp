@@ -10,7 +10,7 @@ using platform::Value;
 void CityViewController::viewDidLoad() {
   RegionListViewController::viewDidLoad();
   std::weak_ptr<CityViewController> weakSelf = weakSelfAs<CityViewController>();
-  fetchList(ProfileRequest::apiBase() + QStringLiteral("/provinces/") + ToolUtils::encodingUTF8(pId_) +
+  fetchList(ProfileRequest::api(QStringLiteral("/provinces/")) + ToolUtils::encodingUTF8(pId_) +
                 QStringLiteral("/citys"),
             [weakSelf](const Value& list) {
               if (auto self = weakSelf.lock()) self->setResultArray(list);

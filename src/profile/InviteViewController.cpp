@@ -19,7 +19,7 @@ void InviteViewController::viewDidLoad() {
   webView_ = ui::WebView::create(QRectF(0, top, ui::screenWidth(), ui::screenHeight() - top));
   webView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(sharedSelfAs<InviteViewController>()));
   view()->addSubview(webView_);
-  webView_->loadRequest(QUrl(ProfileRequest::webBase() + QStringLiteral("/active/appsrecomm")));
+  webView_->loadRequest(QUrl(ProfileRequest::web(QStringLiteral("/active/appsrecomm"))));
 }
 
 void InviteViewController::back() {

@@ -190,18 +190,18 @@ void MyViewController::click(ui::Button& sender) {
 void MyViewController::getLevelAndXuefenData() {
   const QString path = RequestSession::userPath(QStringLiteral("/learning"));
   if (path.isNull()) return;  // signed out: there is no record to read
-  const QString url = ProfileRequest::apiBase() + path;
+  const QString url = ProfileRequest::api(path);
   std::weak_ptr<MyViewController> weakSelf = weakSelfAs<MyViewController>();
   ServerClient::manager()->get(
       url,
       [weakSelf](const net::HttpResponse& response) {
-        if (auto self = weakSelf.lock()) self->showLevel(Alert::getDict(response.bodyText()));
+        if (auto self = weakSelf.lock()) self->showLevel(ProfileRequest::parse(response));
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        platform::log(QStringLiteral("报错数据:%1").arg(QString::fromUtf8(Alert::getDict(response.bodyText()).toJson())));
-        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
+        platform::log(QStringLiteral("报错数据:%1").arg(QString::fromUtf8(ProfileRequest::parse(response).toJson())));
+        if (ProfileRequest::isForbidden(error)) Alert::reLogin(*self);
       },
       lifetime());
 }
@@ -226,7 +226,7 @@ void MyViewController::showLevel(const Value& reply) {
 void MyViewController::getMyGoldenInfo() {
   if (openingLedger_) return;  // a second tap while the ledger loads
   openingLedger_ = true;
-  const QString url = ProfileRequest::webBase() + QStringLiteral("/points/notes");
+  const QString url = ProfileRequest::web(QStringLiteral("/points/notes"));
   std::weak_ptr<MyViewController> weakSelf = weakSelfAs<MyViewController>();
   ServerClient::manager()->get(
       url,
@@ -234,7 +234,7 @@ void MyViewController::getMyGoldenInfo() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->openingLedger_ = false;
-        const Value notes = Alert::getDict(response.bodyText());
+        const Value notes = ProfileRequest::parse(response);
         // Only a list is a ledger; anything else says nothing about the coins.
         if (!notes.isList()) {
           platform::log(QStringLiteral("报错数据:%1").arg(response.bodyText().left(200)));
@@ -255,8 +255,8 @@ void MyViewController::getMyGoldenInfo() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->openingLedger_ = false;
-        platform::log(QStringLiteral("报错数据:%1").arg(QString::fromUtf8(Alert::getDict(response.bodyText()).toJson())));
-        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
+        platform::log(QStringLiteral("报错数据:%1").arg(QString::fromUtf8(ProfileRequest::parse(response).toJson())));
+        if (ProfileRequest::isForbidden(error)) Alert::reLogin(*self);
       },
       lifetime());
 }

@@ -1,7 +1,6 @@
 #include "profile/ProfileRequest.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "session/RequestSession.h"
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
@@ -82,28 +81,19 @@ bool isProfile(const Value& reply) {
 
 }  // namespace
 
-QString ProfileRequest::apiBase() { return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1"); }
-
-QString ProfileRequest::webBase() { return platform::Settings::current().webHost + QStringLiteral("/promos"); }
-
 QString ProfileRequest::userUrl() {
   const QString path = RequestSession::userPath();
-  return path.isNull() ? QString() : apiBase() + path;
+  return path.isNull() ? QString() : api(path);
 }
 
 bool ProfileRequest::isAccepted(const Value& reply) { return ServiceReply::succeeded(reply); }
 
-Value ProfileRequest::objectOf(const net::HttpResponse& response) {
-  const Value reply = Alert::getDict(response.bodyText());
-  return reply.isMap() ? reply : Value(Value::Map{});
-}
-
 void ProfileRequest::handleFailure(ui::ViewController& screen, const net::HttpError& error,
                                    const net::HttpResponse& response) {
-  const Value body = Alert::getDict(response.bodyText());
+  const Value body = parse(response);
   platform::log(QStringLiteral("报错数据:%1 %2 (%3)")
                     .arg(body["detail"].textOr(QString()), body["msg"].textOr(QString()), error.text));
-  if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(screen);
+  if (isForbidden(error)) Alert::reLogin(screen);
 }
 
 void ProfileRequest::putField(ui::ViewController& screen, const QString& key, const Value& value, Reply accepted,
@@ -124,7 +114,7 @@ void ProfileRequest::putField(ui::ViewController& screen, const QString& key, co
         auto self = weakScreen.lock();
         if (!self) return;
         if (finished) finished();
-        const Value reply = objectOf(response);
+        const Value reply = object(response);
         if (isAccepted(reply)) {
           if (accepted) accepted(reply);
           return;
@@ -160,7 +150,7 @@ void ProfileRequest::reloadProfile(ui::ViewController& screen, const QString& ke
       [weakScreen, done, keep, key](const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
+        const Value reply = parse(response);
         if (!isProfile(reply)) {
           platform::log(QStringLiteral("报错数据:%1").arg(response.bodyText().left(200)));
           keep();
@@ -178,7 +168,7 @@ void ProfileRequest::reloadProfile(ui::ViewController& screen, const QString& ke
       [weakScreen, done, keep](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;
-        if (!error.text.contains(QLatin1String("forbidden"))) {
+        if (!isForbidden(error)) {
           keep();
           UserInfo::shareUserInfo().saveData();
         }

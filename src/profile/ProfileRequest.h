@@ -12,27 +12,25 @@
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ViewController.h"
+#include "session/ServiceRequest.h"
 
 #include <QString>
 #include <functional>
 
-class ProfileRequest {
+// The service addresses (api(), web()), parsing (parse(), object()) and the
+// "forbidden" test come from ServiceRequest.
+class ProfileRequest : public ServiceRequest {
  public:
   using Reply = std::function<void(const platform::Value& reply)>;
   using Done = std::function<void()>;
 
-  // API host + "/kemoraapi/v1", web host + "/promos".
-  static QString apiBase();
-  static QString webBase();
-  // The student's record: apiBase() + "/users/" + the percent-encoded user id;
+  // The student's record: api() + "/users/" + the percent-encoded user id;
   // a null text when no user id is stored (nothing may be sent then).
   static QString userUrl();
 
   // The reply is a JSON object whose "code" is the number 0 or the text "0"
   // (ServiceReply::succeeded).
   static bool isAccepted(const platform::Value& reply);
-  // The parsed body when it is a JSON object, else an empty map.
-  static platform::Value objectOf(const net::HttpResponse& response);
 
   // PUT userUrl() with {key: value}. On an accepted reply `accepted` runs; a
   // refusal shows its "msg"; a failure runs the re-login on "forbidden" and is

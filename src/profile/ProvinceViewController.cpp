@@ -37,7 +37,7 @@ void ProvinceViewController::viewDidLoad() {
   RegionListViewController::viewDidLoad();
   std::weak_ptr<ProvinceViewController> weakSelf = weakSelfAs<ProvinceViewController>();
   if (!isDeliveryMode()) {
-    fetchList(ProfileRequest::apiBase() + QStringLiteral("/provinces"), [weakSelf](const Value& list) {
+    fetchList(ProfileRequest::api(QStringLiteral("/provinces")), [weakSelf](const Value& list) {
       if (auto self = weakSelf.lock()) self->setResultArray(list);
     });
     return;
@@ -57,7 +57,7 @@ void ProvinceViewController::viewDidLoad() {
 
 void ProvinceViewController::requestRegions(const QString& parent, std::function<void(const Value&)> done,
                                             std::function<void()> failed) {
-  fetchList(ProfileRequest::webBase() + QStringLiteral("/points/mall/address?parent=") + ToolUtils::encodingUTF8(parent),
+  fetchList(ProfileRequest::web(QStringLiteral("/points/mall/address?parent=")) + ToolUtils::encodingUTF8(parent),
             std::move(done), std::move(failed));
 }
 

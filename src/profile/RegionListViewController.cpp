@@ -118,7 +118,7 @@ void RegionListViewController::fetchList(const QString& url, std::function<void(
         auto self = weakSelf.lock();
         if (!self) return;
         self->loading_ = false;
-        const Value list = Alert::getDict(response.bodyText());
+        const Value list = ProfileRequest::parse(response);
         if (!list.isList()) {
           platform::log(QStringLiteral("报错数据:%1").arg(response.bodyText().left(200)));
           if (failed) failed();

@@ -11,7 +11,7 @@ using platform::Value;
 void SchoolViewController::viewDidLoad() {
   RegionListViewController::viewDidLoad();
   std::weak_ptr<SchoolViewController> weakSelf = weakSelfAs<SchoolViewController>();
-  fetchList(ProfileRequest::apiBase() + QStringLiteral("/provinces/") + ToolUtils::encodingUTF8(pId_) +
+  fetchList(ProfileRequest::api(QStringLiteral("/provinces/")) + ToolUtils::encodingUTF8(pId_) +
                 QStringLiteral("/citys/") + ToolUtils::encodingUTF8(cId_) + QStringLiteral("/schools"),
             [weakSelf](const Value& list) {
               if (auto self = weakSelf.lock()) self->setResultArray(list);

@@ -183,7 +183,7 @@ void SetViewController::logout() {
   // which would stay usable after the student left.
   net::HttpRequest request;
   request.method = QStringLiteral("DELETE");
-  request.url = ProfileRequest::apiBase() + QStringLiteral("/auth");
+  request.url = ProfileRequest::api(QStringLiteral("/auth"));
   const QString token = UserInfo::shareUserInfo().token().textOr(QString());
   if (!token.isEmpty()) request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Token ") + token);
   request.acceptedContentTypes = {QStringLiteral("application/json"), QStringLiteral("text/json"),
@@ -195,7 +195,7 @@ void SetViewController::logout() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->loggingOut_ = false;
-        const platform::Value reply = Alert::getDict(response.bodyText());
+        const platform::Value reply = ProfileRequest::parse(response);
         platform::log(QStringLiteral("退出操作数据:%1").arg(QString::fromUtf8(reply.toJson())));
         if (ProfileRequest::isAccepted(reply)) {
           self->signOutHere();
@@ -212,7 +212,7 @@ void SetViewController::logout() {
         // The service has already forgotten the session: the student asked
         // to leave, so this is the same logout, without the notice of a
         // sign-in elsewhere.
-        if (error.text.contains(QLatin1String("forbidden"))) {
+        if (ProfileRequest::isForbidden(error)) {
           self->signOutHere();
           return;
         }

@@ -354,7 +354,7 @@ void UserViewController::fuzhiAction() {
 }
 
 void UserViewController::getQQ() {
-  const QString url = ProfileRequest::webBase() + QStringLiteral("/points/mall/direct/qq?version=") +
+  const QString url = ProfileRequest::web(QStringLiteral("/points/mall/direct/qq?version=")) +
                       ToolUtils::getNeiBuAppVersion();
   std::weak_ptr<UserViewController> weakSelf = weakSelfAs<UserViewController>();
   ServerClient::manager()->get(
@@ -362,7 +362,7 @@ void UserViewController::getQQ() {
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
+        const Value reply = ProfileRequest::parse(response);
         // Only an object says whether a number is bound; anything else
         // leaves the row as it was.
         if (!reply.isMap()) return;
@@ -455,7 +455,7 @@ void UserViewController::uploadImage(const QByteArray& jpeg) {
   part.data = jpeg;
   std::weak_ptr<UserViewController> weakSelf = weakSelfAs<UserViewController>();
   manager->postMultipart(
-      ProfileRequest::apiBase() + QStringLiteral("/files/upload"), {part},
+      ProfileRequest::api(QStringLiteral("/files/upload")), {part},
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
@@ -473,7 +473,7 @@ void UserViewController::uploadImage(const QByteArray& jpeg) {
         if (!self) return;
         platform::log(QStringLiteral("Error: %1").arg(error.text));
         self->finishUpload();
-        if (error.text.contains(QLatin1String("forbidden"))) {
+        if (ProfileRequest::isForbidden(error)) {
           Alert::reLogin(*self);
           return;
         }
