@@ -195,7 +195,7 @@ void HistoryViewController::pageFailed(const net::HttpError& error, const net::H
   endLoadingFooter();
   ReviewRequest::logFailure(error, response);
   setFooter(kLoadMore, true);
-  if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*this);
+  if (ReviewRequest::isForbidden(error)) Alert::reLogin(*this);
 }
 
 // ---------------------------------------------------------------- review
