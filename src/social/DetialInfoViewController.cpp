@@ -12,6 +12,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
+#include "session/ServiceRequest.h"
 #include "shell/Alert.h"
 #include "shell/KMLabel894000_2.h"
 #include "social/ChatViewController.h"
@@ -103,9 +104,9 @@ void DetialInfoViewController::getInfoData() {
   Value params{{"faccid", iddd_}, {"friend", "0"}};
   const QString signature = ServerClient::signWith(params, QStringLiteral("im"));
   const QString url = QStringLiteral("%1/users/im/friends/%2?m=%3&friend=0&signature=%4")
-                          .arg(SocialViews::api(QString()), ToolUtils::encodingUTF8(iddd_),
+                          .arg(ServiceRequest::api(QString()), ToolUtils::encodingUTF8(iddd_),
                                QString::number(Value(masterid_).integerValue()), signature);
-  platform::log(QStringLiteral("URL:%1").arg(SocialViews::api(QStringLiteral("/users/im/friends/")) + iddd_));
+  platform::log(QStringLiteral("URL:%1").arg(ServiceRequest::api(QStringLiteral("/users/im/friends/")) + iddd_));
   loading_ = true;
   const quint64 generation = ++generation_;
   std::weak_ptr<DetialInfoViewController> weakSelf = weakSelfAs<DetialInfoViewController>();
@@ -135,8 +136,8 @@ void DetialInfoViewController::getInfoData() {
 }
 
 void DetialInfoViewController::cardFailed(const net::HttpError& error, const net::HttpResponse& response) {
-  SocialViews::logFailure(QStringLiteral("card"), error, response);
-  if (SocialViews::isForbidden(error)) {
+  ServiceRequest::logFailure(QStringLiteral("card"), error, response);
+  if (ServiceRequest::isForbidden(error)) {
     Alert::reLogin(*this);
     return;
   }

@@ -10,6 +10,7 @@
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
+#include "session/ServiceRequest.h"
 #include "shell/Alert.h"
 #include "shell/ExplainViewController.h"
 #include "shell/KMTableView.h"
@@ -261,14 +262,14 @@ void FriendViewController::clickAction(int tag) {
 
 void FriendViewController::requestFailed(const QString& what, const net::HttpError& error,
                                          const net::HttpResponse& response) {
-  if (SocialViews::isForbidden(error)) Alert::reLogin(*this);
+  if (ServiceRequest::isForbidden(error)) Alert::reLogin(*this);
   const Value body = Alert::getDict(response.bodyText());
   platform::log(QStringLiteral("报错数据:%1").arg(body.isNothing() ? error.text : QString::fromUtf8(body.toJson())));
-  SocialViews::logFailure(what, error, response);
+  ServiceRequest::logFailure(what, error, response);
 }
 
 void FriendViewController::getInviteJsonData() {
-  const QString url = SocialViews::web(QStringLiteral("/invit/info"));
+  const QString url = ServiceRequest::web(QStringLiteral("/invit/info"));
   platform::log(url);
   std::weak_ptr<FriendViewController> weakSelf = weakSelfAs<FriendViewController>();
   ServerClient::manager()->get(
@@ -304,7 +305,7 @@ void FriendViewController::getLingquJsonData() {
   claiming_ = true;
   // No second claim while this one runs.
   lingquBt_->setUserInteractionEnabled(false);
-  const QString url = SocialViews::web(
+  const QString url = ServiceRequest::web(
       QStringLiteral("/invit/rewards?points=%1").arg(ToolUtils::encodingUTF8(figure(dict_["currentBalance"]))));
   platform::log(url);
   std::weak_ptr<FriendViewController> weakSelf = weakSelfAs<FriendViewController>();
@@ -318,7 +319,7 @@ void FriendViewController::getLingquJsonData() {
         if (!self) return;
         self->claiming_ = false;
         self->requestFailed(QStringLiteral("/invit/rewards"), error, response);
-        if (SocialViews::isForbidden(error)) return;
+        if (ServiceRequest::isForbidden(error)) return;
         // The claim did not happen: the button takes another try.
         self->lingquBt_->setUserInteractionEnabled(true);
         const QString msg = SocialViews::textOf(Alert::getDict(response.bodyText())["msg"]);

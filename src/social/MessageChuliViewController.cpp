@@ -11,6 +11,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
+#include "session/ServiceRequest.h"
 #include "shell/Alert.h"
 #include "social/SocialViews.h"
 
@@ -184,8 +185,8 @@ void MessageChuliViewController::claimAnswered(const net::HttpResponse& response
 void MessageChuliViewController::claimFailed(const net::HttpError& error, const net::HttpResponse& response) {
   claiming_ = false;
   setActive(active_);
-  SocialViews::logFailure(QStringLiteral("claim"), error, response);
-  if (SocialViews::isForbidden(error)) {
+  ServiceRequest::logFailure(QStringLiteral("claim"), error, response);
+  if (ServiceRequest::isForbidden(error)) {
     Alert::reLogin(*this);
     return;
   }

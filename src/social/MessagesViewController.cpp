@@ -10,6 +10,7 @@
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
+#include "session/ServiceRequest.h"
 #include "shell/Alert.h"
 #include "social/MessageCellView.h"
 #include "social/MessageChuliViewController.h"
@@ -66,7 +67,7 @@ bool MessagesViewController::isTop() const {
 // ---- First page ----
 
 void MessagesViewController::getJsonData() {
-  const QString url = SocialViews::api(QStringLiteral("/users/messages"));
+  const QString url = ServiceRequest::api(QStringLiteral("/users/messages"));
   platform::log(url);
   std::weak_ptr<MessagesViewController> weakSelf = weakSelfAs<MessagesViewController>();
   ServerClient::manager()->get(
@@ -77,8 +78,8 @@ void MessagesViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        SocialViews::logFailure(QStringLiteral("/users/messages"), error, response);
-        if (SocialViews::isForbidden(error)) Alert::reLogin(*self);
+        ServiceRequest::logFailure(QStringLiteral("/users/messages"), error, response);
+        if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
         // Otherwise the mailbox keeps what it showed.
       },
       lifetime());
@@ -152,7 +153,7 @@ void MessagesViewController::loadMore() {
   if (loadingMore_ || ended_) return;
   loadingMore_ = true;
   const QString url =
-      SocialViews::api(QStringLiteral("/users/messages/more?lastid=%1&n=30").arg(ToolUtils::encodingUTF8(lastId_)));
+      ServiceRequest::api(QStringLiteral("/users/messages/more?lastid=%1&n=30").arg(ToolUtils::encodingUTF8(lastId_)));
   platform::log(url);
   std::weak_ptr<MessagesViewController> weakSelf = weakSelfAs<MessagesViewController>();
   ServerClient::manager()->get(
@@ -164,8 +165,8 @@ void MessagesViewController::loadMore() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->loadingMore_ = false;
-        SocialViews::logFailure(QStringLiteral("/users/messages/more"), error, response);
-        if (SocialViews::isForbidden(error)) Alert::reLogin(*self);
+        ServiceRequest::logFailure(QStringLiteral("/users/messages/more"), error, response);
+        if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
       },
       lifetime());
 }
@@ -262,7 +263,7 @@ void MessagesViewController::clickAction(int row) {
 
 void MessagesViewController::getJsonDataWithMarkread(const QString& messageId) {
   marking_ = true;
-  const QString url = SocialViews::api(
+  const QString url = ServiceRequest::api(
       QStringLiteral("/users/messages/%1/markread?stype=0").arg(ToolUtils::encodingUTF8(messageId)));
   platform::log(url);
   std::weak_ptr<MessagesViewController> weakSelf = weakSelfAs<MessagesViewController>();
@@ -295,8 +296,8 @@ void MessagesViewController::getJsonDataWithMarkread(const QString& messageId) {
         auto self = weakSelf.lock();
         if (!self) return;
         self->marking_ = false;
-        SocialViews::logFailure(QStringLiteral("markread"), error, response);
-        if (SocialViews::isForbidden(error)) {
+        ServiceRequest::logFailure(QStringLiteral("markread"), error, response);
+        if (ServiceRequest::isForbidden(error)) {
           Alert::reLogin(*self);
           return;
         }

@@ -12,6 +12,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
+#include "session/ServiceRequest.h"
 #include "shell/Alert.h"
 #include "shell/ComButtom.h"
 #include "shell/KMTableView.h"
@@ -122,7 +123,7 @@ void NoticeViewController::addTableHeadview() {
 
 void NoticeViewController::getRedPointJsonData() {
   if (!meilNoBt_) return;  // no mail, no badge, no request
-  const QString url = SocialViews::api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
+  const QString url = ServiceRequest::api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
                                            .arg(ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo()));
   platform::log(QStringLiteral("URL:%1").arg(url));
   std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();

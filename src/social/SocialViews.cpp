@@ -111,26 +111,8 @@ QString SocialViews::chatTime(double seconds) {
   return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().toString(QStringLiteral("MM/dd HH:mm"));
 }
 
-QString SocialViews::api(const QString& path) {
-  return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1") + path;
-}
-
-QString SocialViews::web(const QString& path) {
-  return platform::Settings::current().webHost + QStringLiteral("/promos") + path;
-}
-
 QString SocialViews::textOf(const platform::Value& value) {
   return value.isText() || value.isNumber() ? value.text() : QString();
-}
-
-bool SocialViews::isForbidden(const net::HttpError& error) {
-  return error.text.contains(QLatin1String("forbidden"));
-}
-
-void SocialViews::logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response) {
-  const platform::Value body = Alert::getDict(response.bodyText());
-  platform::log(QStringLiteral("%1 Error: %2").arg(what, error.text));
-  if (body.isMap()) platform::log(QStringLiteral("%1 %2").arg(textOf(body["detail"]), textOf(body["msg"])));
 }
 
 bool SocialViews::isImAccount(const QString& account) {

@@ -55,14 +55,9 @@ class SocialViews {
   // Seconds since 1970 as "MM/dd HH:mm" in the device's time zone.
   static QString chatTime(double seconds);
 
-  // ---- Requests ----
-  static QString api(const QString& path);  // API host + "/kemoraapi/v1" + path
-  static QString web(const QString& path);  // web host + "/promos" + path
+  // ---- Replies (the requests themselves go through ServiceRequest) ----
   // The text of a reply value (a text or a number), or a null text.
   static QString textOf(const platform::Value& value);
-  static bool isForbidden(const net::HttpError& error);
-  // Logs a failure as "Error: ..." with the body's "detail" and "msg".
-  static void logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response);
   // "kmim" followed by decimal digits: an account of the messaging service.
   static bool isImAccount(const QString& account);
 };
