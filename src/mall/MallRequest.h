@@ -1,11 +1,12 @@
 #pragma once
-// What the mall's screens share about their requests: the web service's
-// addresses, the requests built by hand with the session token alone, and
-// how a reply is read (a parsed body, a refused session, the message of a
-// refusal).
+// What the mall's screens share about their requests beyond ServiceRequest
+// (the addresses, the GETs built by hand with the session token alone,
+// sending, parsing, the "forbidden" test, the failure log and message
+// fields): the red envelopes' share details and the mall's own messages.
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ViewController.h"
+#include "session/ServiceRequest.h"
 
 #include <QString>
 #include <functional>
@@ -13,30 +14,8 @@
 
 class ShareRecord;
 
-class MallRequest {
+class MallRequest : public ServiceRequest {
  public:
-  // The web service's address of a resource: web host + "/promos" + path.
-  static QString web(const QString& path);
-
-  // A GET built by hand: only "Authorization" ("Token <token>"), JSON
-  // answers as "application/json", "text/json" or "text/javascript".
-  static net::HttpRequest handBuiltGet(const QString& url);
-  // Sends a hand-built GET for `owner`; the handlers never run once the owner is gone.
-  static void send(const net::HttpRequest& request, net::SuccessHandler ok, net::FailureHandler fail,
-                   std::weak_ptr<const void> owner);
-
-  // The parsed body of a reply (a map or list), or absent.
-  static platform::Value parse(const net::HttpResponse& response);
-  // The session was refused ("forbidden" in the error's text).
-  static bool isForbidden(const net::HttpError& error);
-  // The failure logged as the services' other requests log it: the error
-  // and the body's "detail" and "msg" (no personal numbers are in them).
-  static void logFailure(const QString& what, const net::HttpError& error, const net::HttpResponse& response);
-
-  // The text of a message field ("msg", "prompt") when it is a non-empty
-  // text or number; otherwise `fallback`.
-  static QString messageOr(const platform::Value& value, const QString& fallback);
-
   // Asks the web service for the red envelopes' share details of exchange
   // `exid` (empty record first: the share entries wait for the answer) and
   // fills `record` with the answer. `answered` runs once the answer or a
