@@ -5,7 +5,6 @@
 #include "mall/MallRequest.h"
 #include "mall/MallViews.h"
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/ComButtom.h"
 #include "shell/ExplainViewController.h"
@@ -279,15 +277,11 @@ void ExchangeListViewController::loadMore() {
   refreash_->setImageNamed(QStringLiteral("refreash"));
   alertLab_->addSubview(refreash_);
 
-  const QString url = QStringLiteral("%1%2/points/exchanges/more?lastid=%3&n=20")
-                          .arg(platform::Settings::current().webHost, QStringLiteral("/promos"),
-                               ToolUtils::encodingUTF8(lastId_));
+  const QString url = QStringLiteral("%1/points/exchanges/more?lastid=%2&n=20")
+                          .arg(MallRequest::web(), ToolUtils::encodingUTF8(lastId_));
   platform::log(QStringLiteral("url : %1").arg(url));
-  auto manager = ServerClient::manager();
-  manager->setHeader(QStringLiteral("Authorization"),
-                     QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QStringLiteral("(null)"))));
   std::weak_ptr<ExchangeListViewController> weakSelf = weakSelfAs<ExchangeListViewController>();
-  manager->get(
+  ServerClient::manager()->get(
       url,
       [weakSelf](const net::HttpResponse& response) {
         if (auto self = weakSelf.lock()) self->moreAnswered(response);
