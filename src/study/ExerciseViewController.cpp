@@ -1,7 +1,6 @@
 #include "study/ExerciseViewController.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "session/ServerClient.h"
+#include "session/ServiceRequest.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
@@ -27,9 +27,7 @@ namespace {
 
 const QString kLetters[4] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
 
-QString apiUrl(const QString& resource) {
-  return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1") + resource;
-}
+QString apiUrl(const QString& resource) { return ServiceRequest::api(resource); }
 
 // An id from a reply as one segment of an address: whatever it holds cannot
 // reach another resource.
@@ -633,7 +631,7 @@ void ExerciseViewController::useDaojuJsonData(const QString& cardId) {
         if (!self) return;
         const Value body = Alert::getDict(response.bodyText());
         logFailure(error, body);
-        if (error.text.contains(QLatin1String("forbidden"))) {
+        if (ServiceRequest::isForbidden(error)) {
           self->cardBusy_ = false;
           Alert::reLogin(*self);
           return;

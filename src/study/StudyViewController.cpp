@@ -3,7 +3,6 @@
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/IMClient.h"
@@ -16,6 +15,7 @@
 #include "profile/UserViewController.h"
 #include "session/RequestSession.h"
 #include "session/ServerClient.h"
+#include "session/ServiceRequest.h"
 #include "session/ServiceReply.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
@@ -34,12 +34,13 @@ using ui::d;
 
 namespace {
 
-QString apiBase() { return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1"); }
-QString webBase() { return platform::Settings::current().webHost + QStringLiteral("/promos"); }
+// The service addresses and the "forbidden" test are ServiceRequest's.
+QString apiBase() { return ServiceRequest::api(); }
+QString webBase() { return ServiceRequest::web(); }
 platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
 void log(const QString& text) { platform::log(text); }
 
-bool isForbidden(const net::HttpError& error) { return error.text.contains(QLatin1String("forbidden")); }
+bool isForbidden(const net::HttpError& error) { return ServiceRequest::isForbidden(error); }
 
 const QString kNetworkFailure = QStringLiteral("网络不给力，请稍后再试");
 const QString kZoneSuffix = QStringLiteral("                 点击换区");  // 17 spaces, then the words
