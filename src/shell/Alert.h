@@ -9,7 +9,7 @@
 // them with the screen itself:
 //
 //   Alert::showHintMessageView(*self, reply["msg"]);
-//   if (error.text.contains("forbidden")) Alert::reLogin(*self);
+//   if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
 //   auto phone = Alert::DIYTextfieldWithY(*this, d(300), "请输入手机号", 1);
 #include "platform/core/Value.h"
 #include "platform/ui/Button.h"

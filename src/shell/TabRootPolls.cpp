@@ -1,9 +1,9 @@
 #include "shell/TabRootPolls.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "session/ServerClient.h"
+#include "session/ServiceRequest.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -14,11 +14,6 @@ namespace {
 // The tab numbers setNoForRed takes: the tab's index plus one.
 constexpr long long kRewardsDot = KMTabBarController::Rewards + 1;
 constexpr long long kDiscoveryDot = KMTabBarController::Discovery + 1;
-
-platform::Value objectOf(const net::HttpResponse& response) {
-  const platform::Value reply = Alert::getDict(response.bodyText());
-  return reply.isMap() ? reply : platform::Value(platform::Value::Map{});
-}
 
 void setDot(long long n) {
   if (auto tabs = KMTabBarController::current()) tabs->setNoForRed(n);
@@ -45,14 +40,14 @@ bool TabRootPolls::discoveryDotShows(const platform::Value& promotions, long lon
 }
 
 void TabRootPolls::getTaskRedPointJsonData(ui::ViewController& screen) {
-  const QString url = QStringLiteral("%1/kemoraapi/v1/users/remind?ver=%2&ts=%3&g=g1")
-                          .arg(platform::Settings::current().apiHost, ToolUtils::getNeiBuAppVersion(),
+  const QString url = QStringLiteral("%1/users/remind?ver=%2&ts=%3&g=g1")
+                          .arg(ServiceRequest::api(), ToolUtils::getNeiBuAppVersion(),
                                ToolUtils::getTimeChuo());
   platform::log(QStringLiteral("URL:%1").arg(url));
   ServerClient::manager()->get(
       url,
       [](const net::HttpResponse& response) {
-        const platform::Value reply = objectOf(response);
+        const platform::Value reply = ServiceRequest::object(response);
         platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
         // The count is kept as its decimal text; a reply without one clears it.
         const QString itip = reply["itip"].text();
@@ -66,14 +61,14 @@ void TabRootPolls::getTaskRedPointJsonData(ui::ViewController& screen) {
 }
 
 void TabRootPolls::getActiveInfo(ui::ViewController& screen, ActiveHook hook) {
-  const QString url = QStringLiteral("%1/promos/active/?version=%2")
-                          .arg(platform::Settings::current().webHost, ToolUtils::getNeiBuAppVersion());
+  const QString url = QStringLiteral("%1/active/?version=%2")
+                          .arg(ServiceRequest::web(), ToolUtils::getNeiBuAppVersion());
   platform::log(QStringLiteral("url : %1").arg(url));
   std::weak_ptr<ui::ViewController> weakScreen = screen.weak_from_this();
   ServerClient::manager()->get(
       url,
       [hook](const net::HttpResponse& response) {
-        const platform::Value reply = objectOf(response);
+        const platform::Value reply = ServiceRequest::object(response);
         platform::log(QStringLiteral("活动数据:%1").arg(QString::fromUtf8(reply.toJson())));
         if (hook) hook(reply);
         setDot(discoveryDotShows(reply, storedItipCount()) ? kDiscoveryDot : -kDiscoveryDot);
@@ -81,7 +76,7 @@ void TabRootPolls::getActiveInfo(ui::ViewController& screen, ActiveHook hook) {
       [weakScreen](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakScreen.lock();
         if (!self) return;
-        if (error.text.contains(QLatin1String("forbidden"))) Alert::reLogin(*self);
+        if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
         const platform::Value body = Alert::getDict(response.bodyText());
         if (!body.isNothing())
           platform::log(QStringLiteral("获取到的数据为Error：%1 %2 %3")
