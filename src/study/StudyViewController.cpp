@@ -72,8 +72,7 @@ void showZoneCaption(ui::Label& label, const QString& caption) {
 
 // The message of a refusal or failure body ("msg"), or `fallback`.
 QString messageOf(const Value& body, const QString& fallback) {
-  const QString msg = body["msg"].isText() || body["msg"].isNumber() ? body["msg"].text() : QString();
-  return msg.trimmed().isEmpty() ? fallback : msg;
+  return ServiceRequest::messageOr(body["msg"], fallback);
 }
 
 QString bodyForLog(const net::HttpError& error, const net::HttpResponse& response) {
