@@ -4,13 +4,11 @@
 #include "mall/MallRequest.h"
 #include "mall/MallViews.h"
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 
 #include <cmath>
@@ -207,15 +205,11 @@ void QbiViewController::fetchBalance() {
 // ---- Products ----
 
 void QbiViewController::getJsonData() {
-  const QString url = QStringLiteral("%1%2%3?%4version=%5")
-                          .arg(platform::Settings::current().webHost, QStringLiteral("/promos"), url_, QString(),
-                               ToolUtils::getNeiBuAppVersion());
+  const QString url =
+      QStringLiteral("%1%2?version=%3").arg(MallRequest::web(), url_, ToolUtils::getNeiBuAppVersion());
   platform::log(QStringLiteral("url :  %1").arg(url));
-  auto manager = ServerClient::manager();
-  manager->setHeader(QStringLiteral("Authorization"),
-                     QStringLiteral("Token %1").arg(UserInfo::shareUserInfo().token().textOr(QStringLiteral("(null)"))));
   std::weak_ptr<QbiViewController> weakSelf = weakSelfAs<QbiViewController>();
-  manager->get(
+  ServerClient::manager()->get(
       url,
       [weakSelf](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
@@ -562,9 +556,8 @@ void QbiViewController::postJsonData() {
 
   auto manager = ServerClient::manager();
   if (!codeString_.isEmpty()) manager->setHeader(QStringLiteral("code"), codeString_);
-  const QString url = QStringLiteral("%1%2%3?version=%4")
-                          .arg(platform::Settings::current().webHost, QStringLiteral("/promos"), url_,
-                               ToolUtils::getNeiBuAppVersion());
+  const QString url =
+      QStringLiteral("%1%2?version=%3").arg(MallRequest::web(), url_, ToolUtils::getNeiBuAppVersion());
   // The body carries the student's number: only its keys are logged.
   platform::log(QStringLiteral("url : %1").arg(url));
   platform::log(QStringLiteral("parameters: %1").arg(body.keys().join(u',')));
