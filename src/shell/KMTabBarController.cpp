@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Animation.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "rewards/TaskRewardViewController.h"
 #include "session/ServerClient.h"
+#include "session/ServiceRequest.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -27,7 +27,7 @@ using ui::d;
 
 namespace {
 
-QString apiBase() { return platform::Settings::current().apiHost + QStringLiteral("/kemoraapi/v1"); }
+QString apiBase() { return ServiceRequest::api(); }
 
 struct TabSpec {
   const char* normal;
@@ -204,7 +204,7 @@ void KMTabBarController::getGrades() {
         auto self = weakSelf.lock();
         // Signed out already (the re-login polls again, and a refused poll
         // could ask for the grades again): there is no session left to end.
-        if (self && error.text.contains(QLatin1String("forbidden")) &&
+        if (self && ServiceRequest::isForbidden(error) &&
             !UserInfo::shareUserInfo().token().textOr(QString()).isEmpty())
           Alert::reLogin(*self);
         const platform::Value body = Alert::getDict(response.bodyText());
