@@ -36,11 +36,7 @@ QColor figureColor() { return ui::rgb(251, 203, 38); }
 constexpr qreal kRowsGap = 10;
 
 // The text of a reply's "msg" when it is a non-empty text or number.
-QString resultMessageOf(const Value& reply) {
-  const Value& msg = reply["msg"];
-  if (!(msg.isText() || msg.isNumber())) return QString();
-  return msg.text().trimmed().isEmpty() ? QString() : msg.text();
-}
+QString resultMessageOf(const Value& reply) { return ReviewRequest::messageOr(reply["msg"], QString()); }
 
 // A reply that says the request went through: an object whose "code", when
 // there is one, is 0 (the service may send none with a success).
