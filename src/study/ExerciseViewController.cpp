@@ -837,7 +837,7 @@ void ExerciseViewController::answerReply(const Value& reply) {
 
 void ExerciseViewController::answerFailed(const net::HttpError& error, const Value& body, bool resend) {
   Alert::hideLoadingView(*this, true);
-  if (error.text.contains(QLatin1String("forbidden"))) {
+  if (ServiceRequest::isForbidden(error)) {
     state_ = State::Ended;
     Alert::reLogin(*this);
     return;
