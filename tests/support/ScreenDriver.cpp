@@ -1,5 +1,7 @@
 #include "ScreenDriver.h"
 
+#include "ContrastCheck.h"
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -509,7 +511,13 @@ QString ScreenDriver::snapshot(const QString& name) {
   }
   QDir().mkpath(dir);
   const QString path = dir + "/" + name + ".png";
-  return ui::saveSnapshot(*r, path) ? path : QString();
+  const QImage shown = ui::snapshot(*r, 2.0, true);
+  // Every text on a snapshotted screen must read against what is behind it.
+  for (const QString& problem : contrast::check(*r, shown, name, [this](const ui::View& v) { return isSeen(v); }))
+    ADD_FAILURE() << problem.toStdString()
+                  << "\n  (mend the picture or colour behind it; a text that may stay so goes in the exceptions of "
+                     "tests/support/ContrastCheck.cpp with its reason)";
+  return shown.save(path, "PNG") ? path : QString();
 }
 
 QString ScreenDriver::describe(const ui::View& view) {

@@ -168,7 +168,9 @@ class ScreenDriver {
 
   // ---- Reading what shows ----
   // Writes the window to <KEMORA_SCREENS_DIR or build/screens>/<name>.png;
-  // returns the path (empty when it could not be written).
+  // returns the path (empty when it could not be written). Every text on it
+  // is checked to read against what is drawn behind it (ContrastCheck.h): a
+  // text that does not fails the test, saying which and why.
   QString snapshot(const QString& name);
   // The view tree as indented lines (class, frame, text), for failure messages.
   QString dump() const;

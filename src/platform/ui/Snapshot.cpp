@@ -13,16 +13,26 @@ namespace {
 // A depth, not a bool: a view drawing itself during a snapshot may take a
 // snapshot of another one.
 thread_local int snapshotDepth = 0;
+// Only the outermost snapshot's choice counts while it renders (a view
+// drawing itself may take a snapshot of another one).
+thread_local bool hidingText = false;
 
 struct SnapshotScope {
-  SnapshotScope() { ++snapshotDepth; }
-  ~SnapshotScope() { --snapshotDepth; }
+  explicit SnapshotScope(SnapshotText text) : savedHiding(hidingText) {
+    if (snapshotDepth++ == 0) hidingText = text == SnapshotText::Hidden;
+  }
+  ~SnapshotScope() {
+    --snapshotDepth;
+    hidingText = savedHiding;
+  }
+  bool savedHiding;
 };
 }  // namespace
 
 bool isRenderingSnapshot() { return snapshotDepth > 0; }
+bool isHidingTextInSnapshot() { return hidingText; }
 
-QImage snapshot(View& view, qreal scale, bool opaqueWhite) {
+QImage snapshot(View& view, qreal scale, bool opaqueWhite, SnapshotText text) {
   if (scale <= 0) scale = 1;
   view.layoutIfNeeded();
   const QRectF b = view.presentedBounds();
@@ -31,7 +41,7 @@ QImage snapshot(View& view, qreal scale, bool opaqueWhite) {
   img.fill(opaqueWhite ? Qt::white : Qt::transparent);
   img.setDevicePixelRatio(scale);
   {
-    SnapshotScope scope;
+    SnapshotScope scope(text);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.translate(-b.x(), -b.y());

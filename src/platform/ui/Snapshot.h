@@ -10,9 +10,14 @@ namespace ui {
 
 class View;
 
-QImage snapshot(View& view, qreal scale = 1.0, bool opaqueWhite = false);
-inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, bool opaqueWhite = false) {
-  return snapshot(*view, scale, opaqueWhite);
+// Text::Hidden leaves out every text the view layer lays out (labels, button
+// titles, placeholders) and keeps everything else: the pixels a text is drawn
+// over, for tests that measure how well it reads.
+enum class SnapshotText { Shown, Hidden };
+QImage snapshot(View& view, qreal scale = 1.0, bool opaqueWhite = false, SnapshotText text = SnapshotText::Shown);
+inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, bool opaqueWhite = false,
+                       SnapshotText text = SnapshotText::Shown) {
+  return snapshot(*view, scale, opaqueWhite, text);
 }
 // Writes a PNG; creates the folder. False when it cannot be written.
 bool saveSnapshot(View& view, const QString& path, qreal scale = 2.0);
@@ -22,5 +27,7 @@ bool saveSnapshot(View& view, const QString& path, qreal scale = 2.0);
 // part of the view tree's painting; in the window's own paint they must not,
 // or the text would show twice.
 bool isRenderingSnapshot();
+// True while a snapshot without text renders.
+bool isHidingTextInSnapshot();
 
 }  // namespace ui

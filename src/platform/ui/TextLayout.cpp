@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/ui/Snapshot.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainterPath>
@@ -234,7 +236,7 @@ void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) {
 
 // Draws a laid-out text in the rectangle, vertically centred as a label centres it.
 void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& rect, const TextDrawStyle& style) {
-  if (l.lines.empty()) return;
+  if (l.lines.empty() || isHidingTextInSnapshot()) return;
   // The block is centred vertically, each line placed by the alignment.
   const qreal top = rect.top() + (rect.height() - l.size.height()) / 2;
   p.save();

@@ -1,0 +1,393 @@
+#include "ContrastCheck.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
+#include "shell/KMLabel894000_2.h"
+#include "shell/KMLabelb67f2d.h"
+#include "shell/KMlabel.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace contrast {
+
+namespace {
+
+constexpr double kNeeded = 3.0;
+
+// Texts the check lets pass, each with its reason. `screen` and `text` are
+// regular expressions matched against the snapshot's name and the whole text,
+// `fill` (#RRGGBB) the text's fill colour; an empty one matches anything.
+struct Exception {
+  const char* screen;
+  const char* text;
+  const char* fill;
+  const char* reason;
+};
+const Exception kExceptions[] = {
+    {"", "\\d+金币", "#FBCB26",
+     "A product's price: yellow (251, 203, 38) outlined in gold (182, 127, 45) on the framed panel \"kuang\", beside "
+     "the product's name in brown (137, 64, 0) on the same panel. The brown needs a light panel, the yellow a dark "
+     "one, and yellow on its gold outline is 2.3:1 whatever is behind; the panel is light for the name."},
+    {"", "每周一5:00重新计算", "#F8E8AF",
+     "The sign-in page's weekly reset line: pale yellow (248, 232, 175) outlined in gold on the framed panel "
+     "\"kuang\", which is light for the brown texts that other screens put on it; the pale yellow on its gold "
+     "outline is 2.8:1 whatever is behind."},
+    {"", "欢迎来到知岛课堂", "#868686",
+     "The empty mailbox's welcome: grey (134, 134, 134) straight on the window's own background colour (41, 92, 93) "
+     "once the panel is hidden; both are colours the screens set, no picture is behind it."},
+    {"", "移动|联通|电信", "#894000",
+     "The top-up page's carrier: brown at half opacity (137, 64, 0, 128), a hint of the number's carrier. Half "
+     "opacity follows whatever is behind it and stays under 2.6:1 on any background."},
+    {".*rank.*", "lv\\.\\d+", "#FFFFFF",
+     "The rank board's level badge: its plate \"lv_bg\" is as small as the board gives it (50 x 25 units), so the "
+     "white, brown-outlined level runs off it onto the student's avatar (a photo or gender icon) and the dark row; "
+     "on the plate itself, light for the brown outline, it reads."},
+    {"", "QQ好友|QQ空间|微信好友|朋友圈|新浪微博", "#000000",
+     "The share sheet's captions are faded with their entries until the share details arrive (a waiting look); "
+     "once live they are black on the light sheet."},
+};
+
+bool excepted(const QString& screen, const QString& text, const QColor& fill) {
+  auto whole = [](const char* pattern, const QString& s) {
+    if (!pattern || !*pattern) return true;
+    return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern))).match(s).hasMatch();
+  };
+  for (const auto& e : kExceptions) {
+    if (e.fill && *e.fill && QColor(QString::fromLatin1(e.fill)) != QColor(fill.rgb())) continue;
+    if (whole(e.screen, screen) && whole(e.text, text)) return true;
+  }
+  return false;
+}
+
+// ---- Colour arithmetic ----
+
+const std::array<double, 256>& linearTable() {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return table;
+}
+
+double luminance(int r, int g, int b) {
+  const auto& t = linearTable();
+  return 0.2126 * t[size_t(r)] + 0.7152 * t[size_t(g)] + 0.0722 * t[size_t(b)];
+}
+double luminance(QRgb c) { return luminance(qRed(c), qGreen(c), qBlue(c)); }
+double luminance(const QColor& c) { return luminance(c.red(), c.green(), c.blue()); }
+
+double ratioOf(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+
+// `top` laid over `under` at its own alpha times `alpha`.
+QRgb over(const QColor& top, QRgb under, double alpha) {
+  const double a = std::clamp(top.alphaF() * alpha, 0.0, 1.0);
+  auto mix = [a](int t, int u) { return int(std::lround(t * a + u * (1 - a))); };
+  return qRgb(mix(top.red(), qRed(under)), mix(top.green(), qGreen(under)), mix(top.blue(), qBlue(under)));
+}
+
+QString hex(QRgb c) { return QColor(c).name().toUpper(); }
+
+// ---- What each text is painted with ----
+
+struct Paint {
+  QColor fill;                  // what fills the glyphs (invalid: not filled)
+  std::optional<QColor> outline;  // what strokes them, when they are outlined
+  bool operator==(const Paint& o) const { return fill == o.fill && outline == o.outline; }
+};
+
+struct TextItem {
+  const ui::View* view = nullptr;
+  QString text;
+  QRectF region;  // where its glyphs may lie, in root coordinates
+  QRectF ink;     // the same without the margin for outlines
+  std::vector<Paint> paints;
+};
+
+// The paints of an attributed text, one per distinct look of its visible
+// characters. `classOutline` is the outlined labels' stroke, which replaces
+// the attributes' strokes (they stroke the whole text, then fill it).
+std::vector<Paint> paintsOf(const ui::AttributedString& text, const QColor& defaultColor,
+                            const std::optional<QColor>& classOutline) {
+  std::vector<Paint> out;
+  const int n = std::min<int>(int(text.text.size()), 400);
+  for (int i = 0; i < n; ++i) {
+    if (text.text.at(i).isSpace()) continue;
+    const auto a = text.attributesAt(i);
+    Paint p;
+    p.fill = a.color ? *a.color : defaultColor;
+    if (classOutline) {
+      p.outline = *classOutline;
+    } else if (a.strokeWidth && *a.strokeWidth != 0) {
+      const QColor stroke = a.strokeColor ? *a.strokeColor : p.fill;
+      // A positive width strokes without filling: the stroke is the text.
+      if (*a.strokeWidth > 0) p.fill = stroke;
+      else p.outline = stroke;
+    }
+    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  }
+  return out;
+}
+
+std::optional<QColor> outlineOfClass(const ui::Label& label) {
+  if (auto* km = dynamic_cast<const KMlabel*>(&label)) return km->strokeColor();
+  if (dynamic_cast<const KMLabelb67f2d*>(&label)) return KMLabelb67f2d::outlineColor();
+  if (dynamic_cast<const KMLabel894000_2*>(&label)) return KMLabel894000_2::outlineColor();
+  return std::nullopt;
+}
+
+// The region clipped by every ancestor that clips its content (scroll views,
+// table cells); empty when nothing of it can show.
+QRectF clipped(const ui::View& view, QRectF region) {
+  for (auto v = view.superview(); v && !region.isEmpty(); v = v->superview())
+    if (v->clipsToBounds()) region &= v->presentedRectInRoot();
+  return region;
+}
+
+double alphaInTree(const ui::View& view) {
+  double a = view.presentedAlpha();
+  for (auto v = view.superview(); v; v = v->superview()) a *= v->presentedAlpha();
+  return a;
+}
+
+// A text under an overlay is not judged: a layer painted after it, over its
+// region, that holds a translucent dimming view (the dark veil of a dialog,
+// the guide overlay round its spotlight). The veil darkens the text together
+// with what is behind it, so the text's own colours say nothing there, and
+// the student is asked to read the overlay, not it.
+bool dims(const ui::View& v) {
+  if (v.isHidden() || v.presentedAlpha() < 0.01) return false;
+  const double a = v.presentedBackgroundColor().alphaF() * v.presentedAlpha();
+  if (a >= 0.3 && a < 0.99) return true;
+  for (const auto& s : v.subviews())
+    if (dims(*s)) return true;
+  return false;
+}
+bool underOverlay(const ui::View& view, const QRectF& region) {
+  const ui::View* child = &view;
+  for (auto parent = view.superview(); parent; child = parent.get(), parent = parent->superview()) {
+    bool above = false;
+    for (const auto& s : parent->subviews()) {
+      if (s.get() == child) {
+        above = true;
+        continue;
+      }
+      if (above && !s->isHidden() && s->presentedAlpha() >= 0.01 && s->presentedRectInRoot().intersects(region) &&
+          dims(*s))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Where a label's glyphs lie: the text's measured size placed in the bounds
+// as the label places it (centred vertically, across by its alignment), with
+// a few points for outlines and overhanging glyphs. Not the whole frame: a
+// wide label must not take in another view's text beside its own.
+QRectF textRect(const ui::Label& label) {
+  const QRectF b = label.presentedBounds();
+  const QSizeF size = ui::TextLayout::measure(label.effectiveText(), label.textDefaults(), b.size());
+  const qreal w = std::min(size.width(), b.width()), h = std::min(size.height(), b.height());
+  qreal x = b.left();
+  if (label.textAlignment() == ui::TextAlignment::Center) x += (b.width() - w) / 2;
+  else if (label.textAlignment() == ui::TextAlignment::Right) x += b.width() - w;
+  return QRectF(x, b.top() + (b.height() - h) / 2, w, h).adjusted(-3, -3, 3, 3);
+}
+
+// The name of the last picture painted before the text under its middle (an
+// image view's image or a button's background or image), for the message.
+void pictureUnder(const ui::View& v, const ui::View& text, const QPointF& at, QString& name, bool& done) {
+  if (done) return;
+  if (&v == &text) {
+    if (auto* b = dynamic_cast<const ui::Button*>(&v))
+      if (!b->currentBackgroundImageName().isEmpty()) name = b->currentBackgroundImageName();
+    done = true;
+    return;
+  }
+  if (v.isHidden() || v.presentedAlpha() < 0.01) return;
+  if (v.presentedRectInRoot().contains(at)) {
+    QString here;
+    if (auto* iv = dynamic_cast<const ui::ImageView*>(&v)) here = iv->image().name();
+    else if (auto* b = dynamic_cast<const ui::Button*>(&v)) {
+      here = b->currentBackgroundImageName();
+      if (here.isEmpty()) here = b->currentImage().name();
+    }
+    if (!here.isEmpty()) name = here;
+  }
+  for (const auto& s : v.subviews()) pictureUnder(*s, text, at, name, done);
+}
+
+void collect(const ui::View& view, const std::function<bool(const ui::View&)>& seen, std::vector<TextItem>& out) {
+  if (view.isHidden() || view.presentedAlpha() < 0.01) return;
+  if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+    if (!label->text().trimmed().isEmpty() && seen(view)) {
+      TextItem item;
+      item.view = &view;
+      item.text = label->text();
+      item.region = clipped(view, view.convertRectToView(textRect(*label), nullptr));
+      item.ink = item.region.adjusted(3, 3, -3, -3);
+      item.paints = paintsOf(label->effectiveText(), label->textColor(), outlineOfClass(*label));
+      out.push_back(std::move(item));
+    }
+  } else if (dynamic_cast<const ui::WebView*>(&view)) {
+    // A page painted over texts (the bullet comments' marquee rows drift
+    // across the study header): not judged, but it crosses what lies under it.
+    if (seen(view)) {
+      TextItem item;
+      item.view = &view;
+      item.ink = clipped(view, view.presentedRectInRoot());
+      out.push_back(std::move(item));
+    }
+  } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+    const auto attributed = button->currentAttributedTitle();
+    const QString title = attributed ? attributed->text : button->currentTitle();
+    if (!title.trimmed().isEmpty() && seen(view)) {
+      TextItem item;
+      item.view = &view;
+      item.text = title;
+      // A few points round the title's room for glyphs that overhang it.
+      const QRectF room = button->titleRect().adjusted(-3, -3, 3, 3);
+      item.region = clipped(view, view.convertRectToView(room, nullptr) & view.presentedRectInRoot().adjusted(-3, -3, 3, 3));
+      item.ink = item.region.adjusted(3, 3, -3, -3);
+      item.paints = paintsOf(attributed ? *attributed : ui::AttributedString(title), button->currentTitleColor(),
+                             std::nullopt);
+      out.push_back(std::move(item));
+    }
+  }
+  for (const auto& s : view.subviews()) collect(*s, seen, out);
+}
+
+// The contrast a text reaches against the pixels behind its glyphs, with the
+// background colour that gives it. The statistic: for each glyph pixel, the
+// contrast of the (alpha-blended) colour against the background pixel under
+// it; the value is the 5th percentile of those, so that the worst background
+// the text really lies on counts while a few stray pixels (a picture's
+// antialiased edge crossing a glyph) do not.
+struct Reading {
+  double ratio = 21;
+  QRgb background = 0;
+};
+Reading readingOf(const QColor& colour, double alpha, const std::vector<QRgb>& behind) {
+  std::vector<std::pair<double, QRgb>> values;
+  values.reserve(behind.size());
+  for (QRgb b : behind) values.emplace_back(ratioOf(luminance(over(colour, b, alpha)), luminance(b)), b);
+  const size_t k = values.size() / 20;
+  std::nth_element(values.begin(), values.begin() + long(k), values.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  return {values[k].first, values[k].second};
+}
+
+QString ratioText(double r) { return QString::number(r, 'f', 2) + ":1"; }
+
+}  // namespace
+
+double ratio(const QColor& a, const QColor& b) { return ratioOf(luminance(a), luminance(b)); }
+
+QStringList check(ui::View& root, const QImage& shownImage, const QString& screen,
+                  const std::function<bool(const ui::View&)>& seen) {
+  QStringList problems;
+  std::vector<TextItem> items;
+  collect(root, seen, items);
+  if (items.empty()) return problems;
+
+  const qreal scale = shownImage.devicePixelRatio();
+  const QImage shown = shownImage.convertToFormat(QImage::Format_RGB32);
+  const QImage bare = ui::snapshot(root, scale, true, ui::SnapshotText::Hidden).convertToFormat(QImage::Format_RGB32);
+  if (bare.size() != shown.size()) return {QStringLiteral("\"%1\": the screen rendered without its texts has another size").arg(screen)};
+  const QPointF origin = root.presentedBounds().topLeft();
+  const QRect imageRect = shown.rect();
+
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& item = items[i];
+    if (item.paints.empty() || item.region.isEmpty()) continue;
+    // A text with another text or a page painted across it (a bullet comment
+    // drifting over the header's figures) is not judged in this snapshot: the
+    // other glyphs lie among its own and what is behind it is not one thing.
+    bool crossed = false;
+    for (size_t j = i + 1; j < items.size() && !crossed; ++j)
+      crossed = !items[j].ink.isEmpty() && items[j].ink.intersects(item.ink) &&
+                !items[j].view->isDescendantOfView(item.view) && !item.view->isDescendantOfView(items[j].view);
+    if (crossed) continue;
+    const QRectF r = item.region.translated(-origin);
+    const QRect px = QRect(QPoint(int(std::floor(r.left() * scale)), int(std::floor(r.top() * scale))),
+                           QPoint(int(std::ceil(r.right() * scale)) - 1, int(std::ceil(r.bottom() * scale)) - 1)) &
+                     imageRect;
+    if (px.isEmpty() || underOverlay(*item.view, item.region)) continue;
+
+    // The glyph pixels: where the screen with its texts differs from the
+    // screen without them. A text that differs nowhere from what is behind it
+    // (its colour is the background's) is judged on its whole region.
+    std::vector<QRgb> behind, everywhere;
+    behind.reserve(size_t(px.width() * px.height()));
+    for (int y = px.top(); y <= px.bottom(); ++y) {
+      const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+      for (int x = px.left(); x <= px.right(); ++x) {
+        const QRgb sp = s[x], bp = b[x];
+        const int d = std::max({std::abs(qRed(sp) - qRed(bp)), std::abs(qGreen(sp) - qGreen(bp)),
+                                std::abs(qBlue(sp) - qBlue(bp))});
+        if (d >= 16) behind.push_back(bp);
+      }
+    }
+    if (behind.size() < 8) {
+      for (int y = px.top(); y <= px.bottom(); ++y) {
+        const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+        for (int x = px.left(); x <= px.right(); ++x) behind.push_back(b[x]);
+      }
+    }
+
+    const double alpha = alphaInTree(*item.view);
+    if (alpha < 0.01) continue;
+    const QRectF where = item.view->presentedRectInRoot();
+    auto who = [&] {
+      QString picture;
+      bool done = false;
+      pictureUnder(root, *item.view, item.region.center(), picture, done);
+      return QStringLiteral("\"%1\": %2 \"%3\" at (%4, %5, %6 x %7)%8")
+          .arg(screen, item.view->className(), QString(item.text.left(60)).replace('\n', ' '))
+          .arg(where.x())
+          .arg(where.y())
+          .arg(where.width())
+          .arg(where.height())
+          .arg(picture.isEmpty() ? QString() : QStringLiteral(" over the picture \"%1\"").arg(picture));
+    };
+    // A text reads when its fill stands out from what is behind it, or, when
+    // it is outlined, when the outline does and the fill stands out from the
+    // outline.
+    for (const auto& paint : item.paints) {
+      const bool filled = paint.fill.isValid() && paint.fill.alpha() > 0;
+      if (!filled && !paint.outline) continue;
+      if (excepted(screen, item.text, paint.fill)) continue;
+      const Reading fill = filled ? readingOf(paint.fill, alpha, behind) : Reading{0, 0};
+      if (fill.ratio >= kNeeded) continue;
+      if (!paint.outline) {
+        problems << who() + QStringLiteral(": text %1 on %2 reads %3")
+                              .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio));
+        continue;
+      }
+      const Reading edge = readingOf(*paint.outline, alpha, behind);
+      const double inside = filled ? ratio(paint.fill, *paint.outline) : 21;
+      if (edge.ratio >= kNeeded && inside >= kNeeded) continue;
+      problems << who() + QStringLiteral(": text %1 on %2 reads %3; its outline %4 on %5 reads %6, the text on the outline %7")
+                            .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio),
+                                 paint.outline->name().toUpper(), hex(edge.background), ratioText(edge.ratio),
+                                 ratioText(inside));
+    }
+  }
+  return problems;
+}
+
+}  // namespace contrast
