@@ -8,10 +8,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -344,6 +346,87 @@ TEST_F(WindowPixels, AClickOnAButtonLeavesTheFieldBeingEdited) {
   shot();
   EXPECT_EQ(taps, 1);
   EXPECT_TRUE(field->isEditing());
+}
+
+// Clicks the platform delivers (as a student's tap arrives: through the
+// top-level window, which hands them to the child widget under the point) on
+// a field that a dialog partly covers: Qt gives the keyboard focus to the
+// widget under the press before anyone sees the press, so the covered field
+// must not take it.
+TEST_F(WindowPixels, AClickOnADialogOverAFieldRunsTheDialogAndLeavesTheField) {
+  // A one-line field and a text box (whose press lands on its viewport).
+  auto box = ui::TextView::create(QRectF(20, 200, 300, 80));
+  root->addSubview(box);
+  struct Case {
+    const char* name;
+    std::shared_ptr<ui::View> input;
+    QWidget* (*widget)(ui::View&);
+    bool (*editing)(ui::View&);
+  };
+  const Case cases[] = {
+      {"field", field, [](ui::View& v) { return v.nativeWidget(); },
+       [](ui::View& v) { return static_cast<ui::TextField&>(v).isEditing(); }},
+      {"text box", box, [](ui::View& v) { return v.nativeWidget(); },
+       [](ui::View& v) { return static_cast<ui::TextView&>(v).isFirstResponder(); }},
+  };
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRectF f = c.input->frame();
+    auto dim = ui::View::create(root->bounds());
+    dim->setBackgroundColor(QColor(0, 0, 0, 100));
+    auto panel = ui::View::create(QRectF(40, f.top() - 40, 240, 120));
+    panel->setBackgroundColor(Qt::white);
+    auto confirm = ui::Button::create(QRectF(100, 50, 120, 40));  // over the input's middle
+    confirm->setBackgroundColor(Qt::gray);
+    int taps = 0;
+    confirm->onTouchUpInside([&] {
+      ++taps;
+      dim->removeFromSuperview();
+    });
+    panel->addSubview(confirm);
+    dim->addSubview(panel);
+    window.addOverlay(dim);
+    shot();
+    ASSERT_TRUE(c.widget(*c.input)->isVisible());
+    ASSERT_FALSE(c.editing(*c.input));
+    const QPoint at(200, int(f.top()) + 30);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    shot();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(c.editing(*c.input));
+    EXPECT_FALSE(c.widget(*c.input)->hasFocus());
+    // With nothing over it, a click on the input still edits it.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    shot();
+    EXPECT_TRUE(c.editing(*c.input));
+    EXPECT_TRUE(c.widget(*c.input)->hasFocus());
+    ui::TextField::endEditing(*root);
+    shot();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // the next click is no double click
+  }
+}
+
+// A press on a field being edited, under a clear button that paints nothing
+// (no cover there): the button takes it and the cursor stays.
+TEST_F(WindowPixels, AClickOnAViewOverAFieldBeingEditedDoesNotMoveItsCursor) {
+  auto catcher = ui::Button::create(QRectF(20, 100, 150, 44));
+  int taps = 0;
+  catcher->onTouchUpInside([&] { ++taps; });
+  root->addSubview(catcher);
+  window.activateWindow();
+  shot();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  shot();
+  auto* edit = qobject_cast<QLineEdit*>(field->nativeWidget());
+  ASSERT_NE(edit, nullptr);
+  edit->setCursorPosition(edit->text().size());
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 120));
+  shot();
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(field->isEditing());
+  EXPECT_EQ(edit->cursorPosition(), edit->text().size());
 }
 
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {

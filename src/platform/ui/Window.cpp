@@ -37,12 +37,49 @@ Window::Window(QWidget* parent) : QWidget(parent) {
 }
 
 namespace {
+// Where a native widget (or a child of it) takes the focus on a click, the
+// window gives it instead, once a press has been found to be the widget's
+// own: Qt gives the focus to the widget under a press before any filter sees
+// the press, and a field under a dialog's button would begin editing (and
+// its screen slide up under the finger) on a tap meant for the button.
+const char* const kTapFocusPolicy = "kemoraTapFocusPolicy";
+
+void takeClickFocus(QWidget* w) {
+  if (!(w->focusPolicy() & Qt::ClickFocus) || w->property(kTapFocusPolicy).isValid()) return;
+  w->setProperty(kTapFocusPolicy, int(w->focusPolicy()));
+  w->setFocusPolicy(Qt::NoFocus);
+}
+
+void giveClickFocusBack(QWidget* w) {
+  const QVariant policy = w->property(kTapFocusPolicy);
+  if (!policy.isValid()) return;
+  w->setProperty(kTapFocusPolicy, QVariant());
+  w->setFocusPolicy(Qt::FocusPolicy(policy.toInt()));
+}
+
 // Gives a native widget back to its view: the window stops watching its
 // presses and no longer parents it.
 void handNativeWidgetBack(QWidget* widget, QObject* window) {
   widget->removeEventFilter(window);
-  for (QWidget* c : widget->findChildren<QWidget*>()) c->removeEventFilter(window);
+  giveClickFocusBack(widget);
+  for (QWidget* c : widget->findChildren<QWidget*>()) {
+    c->removeEventFilter(window);
+    giveClickFocusBack(c);
+  }
   widget->setParent(nullptr);
+}
+
+// A press that is the native widget's own focuses it as a click would have:
+// the nearest of the pressed widget and its ancestors (up to the native
+// widget) that takes the focus on a click, unless one on the way has it.
+void focusOnOwnPress(QWidget* pressed, QWidget* native) {
+  for (QWidget* w = pressed; w; w = w->parentWidget()) {
+    if (w->property(kTapFocusPolicy).isValid()) {
+      if (w->isEnabled() && !w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (w->hasFocus() || w == native) return;
+  }
 }
 }  // namespace
 
@@ -229,7 +266,11 @@ void Window::syncNativeWidgets() {
       // the window. Web pages route their own (WebEngineQt).
       if (!w->inherits("QWebEngineView")) {
         w->installEventFilter(this);
-        for (QWidget* c : w->findChildren<QWidget*>()) c->installEventFilter(this);
+        takeClickFocus(w);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+          c->installEventFilter(this);
+          takeClickFocus(c);
+        }
       }
     }
     const QRect g = p.view->presentedRectInRoot().toAlignedRect();
@@ -325,10 +366,15 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     if (e->button() != Qt::LeftButton) return false;
     std::shared_ptr<View> node;
+    QWidget* native = nullptr;
     for (const Native& n : natives_)
-      if (n.widget && (n.widget == widget || n.widget->isAncestorOf(widget))) node = n.node.lock();
+      if (n.widget && (n.widget == widget || n.widget->isAncestorOf(widget))) {
+        node = n.node.lock();
+        native = n.widget;
+      }
     auto hit = dispatcher_.hitTest(at);
     forwardingFrom_ = (node && hit && hit->isDescendantOfView(node.get())) ? nullptr : widget;
+    if (!forwardingFrom_) focusOnOwnPress(widget, native);
   }
   if (!forwardingFrom_ || forwardingFrom_ != widget) return false;
   const QEvent::Type sent = type == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : type;

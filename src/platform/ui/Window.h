@@ -20,7 +20,8 @@
 // field's text without hiding the rest of it, a translucent hint darkens the
 // page under it once. A native widget under an opaque view that hides all of
 // it is hidden. Mouse presses on a native widget where a view above it takes
-// the touch go to the window.
+// the touch go to the window, and do not focus the widget: the window gives
+// a native widget the focus on a click only for a press that is its own.
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
 #include <QPointer>
