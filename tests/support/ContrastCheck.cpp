@@ -157,6 +157,15 @@ QRectF clipped(const ui::View& view, QRectF region) {
   return region;
 }
 
+// A view fading in or out (a hint on its way out, a panel on its way in) is
+// judged at rest, not mid-fade: its text and its own panel fade together, so
+// a frame taken during the fade says nothing about how it reads.
+bool fading(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview().get())
+    if (std::abs(v->presentedAlpha() - v->alpha()) > 0.001) return true;
+  return false;
+}
+
 double alphaInTree(const ui::View& view) {
   double a = view.presentedAlpha();
   for (auto v = view.superview(); v; v = v->superview()) a *= v->presentedAlpha();
@@ -350,7 +359,7 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
     }
 
     const double alpha = alphaInTree(*item.view);
-    if (alpha < 0.01) continue;
+    if (alpha < 0.01 || fading(*item.view)) continue;
     const QRectF where = item.view->presentedRectInRoot();
     auto who = [&] {
       QString picture;
