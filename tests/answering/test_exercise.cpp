@@ -17,29 +17,6 @@ using State = ExerciseViewController::State;
 
 namespace {
 
-// Light pixels that the label's text puts on the window (against the same
-// window with the label empty): what a student can read of it.
-int readablePixels(ScreenDriver& driver, ui::Label& label) {
-  auto grab = [&driver] {
-    driver.runPending();
-    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
-  const QRect r = label.convertRectToView(label.bounds(), nullptr).toAlignedRect();
-  const QImage with = grab();
-  const QString text = label.text();
-  label.setText(QString());
-  const QImage without = grab();
-  label.setText(text);
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      if (!with.rect().contains(x, y)) continue;
-      const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
-      if (a.lightness() > 200 && a.lightness() - b.lightness() > 100) ++n;
-    }
-  return n;
-}
-
 class Exercise : public AnsweringTest {
  protected:
   std::shared_ptr<ui::NavigationController> nav;
@@ -161,7 +138,7 @@ TEST_F(Exercise, SixtySecondsShowNoughtFiftyNineAndTimeOutWithoutAnAnswer) {
   screen().advance(0.5);
   auto hint = std::dynamic_pointer_cast<ui::HUD>(ex->view()->viewWithTag(Alert::kHintTag));
   ASSERT_TRUE(hint);
-  EXPECT_GT(readablePixels(screen(), *hint->detailsLabel()), 30);
+  EXPECT_GT(readableLightPixels(screen(), *hint->detailsLabel()), 30);
   screen().snapshot("answering-time-out");
   screen().advance(4.5);
   EXPECT_EQ(screen().http().count("PUT", "/segments/"), 1);

@@ -2,6 +2,8 @@
 // texts from the session record, form fields and the re-login.
 #include "test_helpers_fixture.h"
 
+#include "ScreenReads.h"
+
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/FailingRequest.h"
@@ -95,29 +97,6 @@ TEST_F(HintTest, TapsPassThroughTheHint) {
   EXPECT_EQ(taps, 1);
 }
 
-// Light pixels that the label's text puts on the window (against the same
-// window with the label empty): what a student can read of it.
-int readableHintPixels(ScreenDriver& driver, ui::Label& label) {
-  auto grab = [&driver] {
-    driver.runPending();
-    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
-  const QRect r = label.convertRectToView(label.bounds(), nullptr).toAlignedRect();
-  const QImage with = grab();
-  const QString text = label.text();
-  label.setText(QString());
-  const QImage without = grab();
-  label.setText(text);
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      if (!with.rect().contains(x, y)) continue;
-      const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
-      if (a.lightness() > 200 && a.lightness() - b.lightness() > 100) ++n;
-    }
-  return n;
-}
-
 TEST_F(HintTest, AFadingHintStaysAboveWhatTheScreenAddsAfterIt) {
   auto page = std::make_shared<HelperScreen>();
   screen().show(page);
@@ -127,14 +106,14 @@ TEST_F(HintTest, AFadingHintStaysAboveWhatTheScreenAddsAfterIt) {
   // lays a label over the middle of the page.
   Alert::showLoadingView(*page, "提交答案中");
   screen().advance(0.5);
-  EXPECT_GT(readableHintPixels(screen(), *hint->detailsLabel()), 30) << "above the loading indicator";
+  EXPECT_GT(screen_reads::readableLightPixels(screen(), *hint->detailsLabel()), 30) << "above the loading indicator";
   auto label = ui::Label::create(QRectF(0, 200, 375, 267));
   label->setBackgroundColor(ui::white());
   label->setText("第二题");
   page->view()->addSubview(label);
   Alert::showLoadingView(*page, "加载中...");  // shown again: brought forward, still below the hint
   screen().advance(1.4);
-  EXPECT_GT(readableHintPixels(screen(), *hint->detailsLabel()), 30) << "above the page's label";
+  EXPECT_GT(screen_reads::readableLightPixels(screen(), *hint->detailsLabel()), 30) << "above the page's label";
   // To the end of its fade.
   screen().advance(0.2);
   EXPECT_LT(hint->presentedAlpha(), 1.0);

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "shell/Alert.h"
 
 #include <QFile>
@@ -19,6 +20,29 @@ namespace screen_reads {
 
 inline QString api(const QString& path) { return platform::Settings::current().apiHost + "/kemoraapi/v1" + path; }
 inline QString web(const QString& path) { return platform::Settings::current().webHost + "/promos" + path; }
+
+// Light pixels that the label's text puts on the window (against the same
+// window with the label empty): what a student can read of it.
+inline int readableLightPixels(ScreenDriver& driver, ui::Label& label) {
+  auto grab = [&driver] {
+    driver.runPending();
+    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QRect r = label.convertRectToView(label.bounds(), nullptr).toAlignedRect();
+  const QImage with = grab();
+  const QString text = label.text();
+  label.setText(QString());
+  const QImage without = grab();
+  label.setText(text);
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!with.rect().contains(x, y)) continue;
+      const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+      if (a.lightness() > 200 && a.lightness() - b.lightness() > 100) ++n;
+    }
+  return n;
+}
 
 // The text of the 2-second hint on a screen, or a null text when none shows.
 inline QString hintOn(ui::ViewController& screen) {
