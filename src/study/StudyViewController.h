@@ -237,6 +237,12 @@ class StudyViewController : public ui::ViewController,
   std::shared_ptr<ui::ImageView> headerImage(const QRectF& frame, const QString& name,
                                              void (StudyViewController::*tap)());
   void addTap(const std::shared_ptr<ui::View>& view, void (StudyViewController::*tap)());
+  // A GET whose failure shows nothing: the URL is logged, `answered` runs
+  // with the screen (while it lives) and the reply's top-level object; a
+  // failure signs in again when the session was refused, and logs the body.
+  using QuietAnswer =
+      std::function<void(const std::shared_ptr<StudyViewController>& self, const platform::Value& reply)>;
+  void quietGet(const QString& url, QuietAnswer answered);
   void layoutGradeCaption();
   void pushExplanation(const QString& type);
   void showRateBar(float rate, bool activity);

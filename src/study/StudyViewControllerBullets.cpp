@@ -48,69 +48,56 @@ void StudyViewController::getDanmu() {
   if (!signedIn()) return;
   const int generation = danmuGeneration_;
   const QString url = apiBase() + QStringLiteral("/users/bulletscreens");
-  log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf, generation](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        // Rows cleared since this load began (the tab left, another load
-        // started) stay cleared.
-        if (!self || generation != self->danmuGeneration_) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        log(QString::fromUtf8(reply.toJson()));
-        if (store().string(QStringLiteral("YESorNo")) == QLatin1String("NO")) return;
-        store().synchronize();
-        const qreal W = ui::screenWidth(), H = ui::screenHeight();
-        const auto& bullets = reply.list();
-        for (size_t i = 0; i < bullets.size(); ++i) {
-          const qreal top = d(110) + qreal(i) * d(160);
-          // Rows below the screen could never be seen; none is made for them.
-          if (top >= H) break;
-          auto row = ui::WebView::create(QRectF(0, top, W, d(160)));
-          row->setBackgroundColor(ui::clearColor());
-          row->setOpaque(false);
-          row->setBounces(false);
-          row->setShowsScrollIndicators(false);
-          // The comments fly over the header and the list; taps go to them.
-          row->setUserInteractionEnabled(false);
-          row->setDelegate(danmuPolicy());
-          self->view()->addSubview(row);
-          self->view()->bringSubviewToFront(row);
-          row->loadHTMLString(danmuPage(bullets[i]["bmsg"].textOr(QString())));
-          self->danmuRows_.push_back(row);
-        }
-        if (self->danmuRows_.empty()) return;
+  quietGet(url, [generation](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    // Rows cleared since this load began (the tab left, another load
+    // started) stay cleared.
+    if (generation != self->danmuGeneration_) return;
+    log(QString::fromUtf8(reply.toJson()));
+    if (store().string(QStringLiteral("YESorNo")) == QLatin1String("NO")) return;
+    store().synchronize();
+    const qreal W = ui::screenWidth(), H = ui::screenHeight();
+    const auto& bullets = reply.list();
+    for (size_t i = 0; i < bullets.size(); ++i) {
+      const qreal top = d(110) + qreal(i) * d(160);
+      // Rows below the screen could never be seen; none is made for them.
+      if (top >= H) break;
+      auto row = ui::WebView::create(QRectF(0, top, W, d(160)));
+      row->setBackgroundColor(ui::clearColor());
+      row->setOpaque(false);
+      row->setBounces(false);
+      row->setShowsScrollIndicators(false);
+      // The comments fly over the header and the list; taps go to them.
+      row->setUserInteractionEnabled(false);
+      row->setDelegate(danmuPolicy());
+      self->view()->addSubview(row);
+      self->view()->bringSubviewToFront(row);
+      row->loadHTMLString(danmuPage(bullets[i]["bmsg"].textOr(QString())));
+      self->danmuRows_.push_back(row);
+    }
+    if (self->danmuRows_.empty()) return;
 
-        // The header's tap areas, over the rows (the header lies 20 points
-        // below the top of the view).
-        auto area = [&self](const QRectF& frame, void (StudyViewController::*tap)()) {
-          auto v = ui::View::create(frame.translated(0, 20));
-          v->setBackgroundColor(ui::clearColor());
-          self->addTap(v, tap);
-          self->view()->addSubview(v);
-          self->view()->bringSubviewToFront(v);
-          self->tapAreas_.push_back(v);
-        };
-        const QRectF coin = self->jinbiImage_->frame(), charm = self->meiliImage_->frame();
-        const QRectF stamina = self->tiliImage_->frame();
-        area(QRectF(coin.left(), coin.top(), self->jinbiLabel_->right() - coin.left(), coin.height()),
-             &StudyViewController::clickJinBiLogo);
-        area(QRectF(charm.left(), charm.top(), self->meiliLabel_->right() - charm.left(), charm.height()),
-             &StudyViewController::clickMeiliLogo);
-        area(QRectF(stamina.left(), stamina.top(), d(100), stamina.height()), &StudyViewController::clickTiliLogo);
-        area(self->huoyueduImage_->frame(), &StudyViewController::clickHuoyueduLogo);
-        area(self->rightLvImage_->frame(), &StudyViewController::clickZhunquelvLogo);
-        area(self->headView_->frame(), &StudyViewController::toUser);
-        area(self->xinButton_->frame(), &StudyViewController::openMail);
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+    // The header's tap areas, over the rows (the header lies 20 points
+    // below the top of the view).
+    auto area = [&self](const QRectF& frame, void (StudyViewController::*tap)()) {
+      auto v = ui::View::create(frame.translated(0, 20));
+      v->setBackgroundColor(ui::clearColor());
+      self->addTap(v, tap);
+      self->view()->addSubview(v);
+      self->view()->bringSubviewToFront(v);
+      self->tapAreas_.push_back(v);
+    };
+    const QRectF coin = self->jinbiImage_->frame(), charm = self->meiliImage_->frame();
+    const QRectF stamina = self->tiliImage_->frame();
+    area(QRectF(coin.left(), coin.top(), self->jinbiLabel_->right() - coin.left(), coin.height()),
+         &StudyViewController::clickJinBiLogo);
+    area(QRectF(charm.left(), charm.top(), self->meiliLabel_->right() - charm.left(), charm.height()),
+         &StudyViewController::clickMeiliLogo);
+    area(QRectF(stamina.left(), stamina.top(), d(100), stamina.height()), &StudyViewController::clickTiliLogo);
+    area(self->huoyueduImage_->frame(), &StudyViewController::clickHuoyueduLogo);
+    area(self->rightLvImage_->frame(), &StudyViewController::clickZhunquelvLogo);
+    area(self->headView_->frame(), &StudyViewController::toUser);
+    area(self->xinButton_->frame(), &StudyViewController::openMail);
+  });
 }
 
 void StudyViewController::delectView() {

@@ -16,6 +16,7 @@
 #include "shell/Alert.h"
 #include "shell/ColorButton.h"
 #include "shell/KMTabBarController.h"
+#include "shell/RequestFailure.h"
 #include "social/NoticeViewController.h"
 #include "study/ShuoMingViewController.h"
 #include "study/StudyViewControllerShared.h"
@@ -71,6 +72,22 @@ QString StudyViewController::accuracyDropTip(Band before, Band after) {
 }
 
 // ---------------------------------------------------------------- polls
+
+void StudyViewController::quietGet(const QString& url, QuietAnswer answered) {
+  log(url);
+  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
+  ServerClient::manager()->get(
+      url,
+      [weakSelf, answered = std::move(answered)](const net::HttpResponse& response) {
+        if (auto self = weakSelf.lock()) answered(self, Alert::getDict(response.bodyText()));
+      },
+      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
+        // At once, inside the handler: the re-login reads the failing request.
+        if (auto self = weakSelf.lock())
+          RequestFailure::reLoginOrLog(*self, error, QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
+      },
+      lifetime());
+}
 
 void StudyViewController::getRedPointJsonData() {
   if (!signedIn()) return;
@@ -133,37 +150,23 @@ void StudyViewController::getTaskRedPointJsonData() {
 void StudyViewController::getActiveInfo() {
   if (!signedIn()) return;
   const QString url = QStringLiteral("%1/active/?version=%2").arg(webBase(), ToolUtils::getNeiBuAppVersion());
-  log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        log(QString::fromUtf8(reply.toJson()));
-        // A reply without coins keeps the figure shown.
-        const QString points = reply["points"].isNumber() || reply["points"].isText() ? reply["points"].text() : QString();
-        if (!points.isNull()) {
-          self->jinbiLabel_->setText(points);
-          fitLabel(*self->jinbiLabel_, 100);
-        }
-        self->meiliImage_->setDiy_x(self->jinbiLabel_->right() + d(9));
-        if (auto t = self->tabs()) {
-          if (reply["sign_enabled"].integerValue() == 0 && UserInfo::shareUserInfo().itip().integerValue() == 0)
-            t->setNoForRed(-4);
-          else
-            t->setNoForRed(4);
-        }
-        self->getUserLearnInfo();
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+  quietGet(url, [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    log(QString::fromUtf8(reply.toJson()));
+    // A reply without coins keeps the figure shown.
+    const QString points = reply["points"].isNumber() || reply["points"].isText() ? reply["points"].text() : QString();
+    if (!points.isNull()) {
+      self->jinbiLabel_->setText(points);
+      fitLabel(*self->jinbiLabel_, 100);
+    }
+    self->meiliImage_->setDiy_x(self->jinbiLabel_->right() + d(9));
+    if (auto t = self->tabs()) {
+      if (reply["sign_enabled"].integerValue() == 0 && UserInfo::shareUserInfo().itip().integerValue() == 0)
+        t->setNoForRed(-4);
+      else
+        t->setNoForRed(4);
+    }
+    self->getUserLearnInfo();
+  });
 }
 
 // ---------------------------------------------------------------- mailbox
@@ -353,109 +356,79 @@ void StudyViewController::refreshIdentityRow(qreal nicknameFitWidth) {
 void StudyViewController::getLevelAndXuefenData() {
   const QString path = RequestSession::userPath(QStringLiteral("/learning"));
   if (!signedIn() || path.isNull()) return;
-  const QString url = apiBase() + path;
-  log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        const Value& level = reply["level"];
-        if (!level.isNumber() && !level.isText()) return;  // nothing to show: the header keeps its level
-        auto label = self->levelXBLabel_;
-        label->setText(QStringLiteral("lv.%1").arg(level.text()));
-        label->setLineBreakMode(ui::LineBreakMode::TruncateTail);
-        const QSizeF s = label->sizeThatFits(QSizeF(100, 9999));
-        if (self->levelImage_) Alert::releaseView(self->levelImage_);
-        self->levelImage_ = ui::ImageView::create(QRectF(self->nickNameLabel_->right(), label->diy_y() - 1,
-                                                         s.width() + 4, s.height() + 3));
-        self->levelImage_->setImageNamed(QStringLiteral("lv_bg"));
-        self->addTap(self->levelImage_, &StudyViewController::clickDengliButton);
-        self->navView_->addSubview(self->levelImage_);
-        label->setFrame(QRectF(self->levelImage_->diy_x() + 2, label->diy_y(), s.width(), s.height()));
-        self->navView_->bringSubviewToFront(label);
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+  quietGet(apiBase() + path, [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    const Value& level = reply["level"];
+    if (!level.isNumber() && !level.isText()) return;  // nothing to show: the header keeps its level
+    auto label = self->levelXBLabel_;
+    label->setText(QStringLiteral("lv.%1").arg(level.text()));
+    label->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    const QSizeF s = label->sizeThatFits(QSizeF(100, 9999));
+    if (self->levelImage_) Alert::releaseView(self->levelImage_);
+    self->levelImage_ = ui::ImageView::create(QRectF(self->nickNameLabel_->right(), label->diy_y() - 1,
+                                                     s.width() + 4, s.height() + 3));
+    self->levelImage_->setImageNamed(QStringLiteral("lv_bg"));
+    self->addTap(self->levelImage_, &StudyViewController::clickDengliButton);
+    self->navView_->addSubview(self->levelImage_);
+    label->setFrame(QRectF(self->levelImage_->diy_x() + 2, label->diy_y(), s.width(), s.height()));
+    self->navView_->bringSubviewToFront(label);
+  });
 }
 
 void StudyViewController::getUserLearnInfo() {
   const QString path = RequestSession::userPath(QStringLiteral("/learning"));
   if (!signedIn() || path.isNull()) return;
-  const QString url = apiBase() + path;
-  log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        log(QString::fromUtf8(reply.toJson()));
-        if (!reply.isMap()) return;  // no figures: the header keeps what it showed
+  quietGet(apiBase() + path, [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    log(QString::fromUtf8(reply.toJson()));
+    if (!reply.isMap()) return;  // no figures: the header keeps what it showed
 
-        // Charm, then the stamina icon after it.
-        const Value& usercp = reply["usercp"];
-        if (usercp.isNumber() || usercp.isText()) self->meiliLabel_->setText(usercp.text());
-        fitLabel(*self->meiliLabel_, 100);
-        self->meiliLabel_->setDiy_x(self->meiliImage_->right() + d(9));
-        self->tiliImage_->setDiy_x(self->meiliLabel_->right() + d(9));
+    // Charm, then the stamina icon after it.
+    const Value& usercp = reply["usercp"];
+    if (usercp.isNumber() || usercp.isText()) self->meiliLabel_->setText(usercp.text());
+    fitLabel(*self->meiliLabel_, 100);
+    self->meiliLabel_->setDiy_x(self->meiliImage_->right() + d(9));
+    self->tiliImage_->setDiy_x(self->meiliLabel_->right() + d(9));
 
-        // Stamina: rebuilt only when its texts change.
-        const QString hp = reply["hp"].textOr(QString()), max = QStringLiteral("/%1").arg(reply["hpMax"].textOr(QString()));
-        if (!self->tiliLabel_ || !self->tiliMaxLabel_ || self->tiliLabel_->text() != hp ||
-            self->tiliMaxLabel_->text() != max) {
-          if (self->tiliLabel_) Alert::releaseView(self->tiliLabel_);
-          if (self->tiliMaxLabel_) Alert::releaseView(self->tiliMaxLabel_);
-          const QRectF icon = self->tiliImage_->frame();
-          const bool over = reply["hp"].integerValue() > reply["hpMax"].integerValue();
-          auto make = [&self](const QPointF& origin, const QString& text, const QColor& color) {
-            auto label = KMlabel::initWithFrame(QRectF(origin, QSizeF(0, 0)), color, d(20), false, false, true, 1, text);
-            label->setColor(ui::rgb(14, 43, 46));
-            label->setFontFloat(2);
-            fitLabel(*label, 100);
-            self->addTap(label, &StudyViewController::clickTiliLabel);
-            self->navView_->addSubview(label);
-            return label;
-          };
-          self->tiliLabel_ = make(QPointF(icon.right() + d(9), icon.top() + d(10)), hp,
-                                  over ? ui::rgb(147, 252, 255) : ui::white());
-          self->tiliMaxLabel_ = make(QPointF(self->tiliLabel_->right(), self->tiliLabel_->diy_y()), max, ui::white());
-        }
+    // Stamina: rebuilt only when its texts change.
+    const QString hp = reply["hp"].textOr(QString()), max = QStringLiteral("/%1").arg(reply["hpMax"].textOr(QString()));
+    if (!self->tiliLabel_ || !self->tiliMaxLabel_ || self->tiliLabel_->text() != hp ||
+        self->tiliMaxLabel_->text() != max) {
+      if (self->tiliLabel_) Alert::releaseView(self->tiliLabel_);
+      if (self->tiliMaxLabel_) Alert::releaseView(self->tiliMaxLabel_);
+      const QRectF icon = self->tiliImage_->frame();
+      const bool over = reply["hp"].integerValue() > reply["hpMax"].integerValue();
+      auto make = [&self](const QPointF& origin, const QString& text, const QColor& color) {
+        auto label = KMlabel::initWithFrame(QRectF(origin, QSizeF(0, 0)), color, d(20), false, false, true, 1, text);
+        label->setColor(ui::rgb(14, 43, 46));
+        label->setFontFloat(2);
+        fitLabel(*label, 100);
+        self->addTap(label, &StudyViewController::clickTiliLabel);
+        self->navView_->addSubview(label);
+        return label;
+      };
+      self->tiliLabel_ = make(QPointF(icon.right() + d(9), icon.top() + d(10)), hp,
+                              over ? ui::rgb(147, 252, 255) : ui::white());
+      self->tiliMaxLabel_ = make(QPointF(self->tiliLabel_->right(), self->tiliLabel_->diy_y()), max, ui::white());
+    }
 
-        // Rates: read in single precision and kept within 0-1. A rate the
-        // reply does not carry is drawn empty and neither compared nor kept.
-        auto rate = [&reply](const char* key, bool* present) {
-          const Value& v = reply[key];
-          *present = v.isNumber() || v.isText();
-          const float r = v.floatValue();
-          return std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : 0.0f;
-        };
-        bool hasA = false, hasC = false;
-        const float a = rate("activityRate", &hasA), c = rate("accuracyRate", &hasC);
-        UserInfo& user = UserInfo::shareUserInfo();
-        const float pa = float(user.activityRate()), pc = float(user.accuracyRate());
-        log(QStringLiteral("activityRate:%1 accuracyRate:%2").arg(a).arg(c));
-        self->dropGuides(hasA ? pa : a, a, hasC ? pc : c, c);
-        if (hasA) user.setActivityRate(a);
-        if (hasC) user.setAccuracyRate(c);
-        self->showRateBar(a, true);
-        self->showRateBar(c, false);
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+    // Rates: read in single precision and kept within 0-1. A rate the
+    // reply does not carry is drawn empty and neither compared nor kept.
+    auto rate = [&reply](const char* key, bool* present) {
+      const Value& v = reply[key];
+      *present = v.isNumber() || v.isText();
+      const float r = v.floatValue();
+      return std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : 0.0f;
+    };
+    bool hasA = false, hasC = false;
+    const float a = rate("activityRate", &hasA), c = rate("accuracyRate", &hasC);
+    UserInfo& user = UserInfo::shareUserInfo();
+    const float pa = float(user.activityRate()), pc = float(user.accuracyRate());
+    log(QStringLiteral("activityRate:%1 accuracyRate:%2").arg(a).arg(c));
+    self->dropGuides(hasA ? pa : a, a, hasC ? pc : c, c);
+    if (hasA) user.setActivityRate(a);
+    if (hasC) user.setAccuracyRate(c);
+    self->showRateBar(a, true);
+    self->showRateBar(c, false);
+  });
 }
 
 void StudyViewController::showRateBar(float rate, bool activity) {

@@ -47,35 +47,21 @@ void StudyViewController::initHeadview(const std::shared_ptr<ui::View>& view) {
 void StudyViewController::getBestScoreWithNewUser(const QString& marker) {
   if (!signedIn()) return;
   const QString url = apiBase() + QStringLiteral("/users/dmes/entries");
-  log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf, marker](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        log(QStringLiteral("今日最佳答对:%1").arg(reply["bestScore"].text()));
-        log(reply["welcome"].text());
-        const QString best = reply["bestScore"].text();
-        if (best == QLatin1String("0") || best == QLatin1String("1") || best == QLatin1String("2") ||
-            best == QLatin1String("3"))
-          self->imageView2_->setImageNamed(QStringLiteral("home_%1star").arg(best));
-        // A reply without a list of books changes no book.
-        const Value& books = reply["books"];
-        if (!books.isList()) return;
-        if (self->resultArray_.size() == 0 || !marker.isNull()) {
-          self->resultArray_ = books;
-          self->table_->reloadData();
-        }
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+  quietGet(url, [marker](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    log(QStringLiteral("今日最佳答对:%1").arg(reply["bestScore"].text()));
+    log(reply["welcome"].text());
+    const QString best = reply["bestScore"].text();
+    if (best == QLatin1String("0") || best == QLatin1String("1") || best == QLatin1String("2") ||
+        best == QLatin1String("3"))
+      self->imageView2_->setImageNamed(QStringLiteral("home_%1star").arg(best));
+    // A reply without a list of books changes no book.
+    const Value& books = reply["books"];
+    if (!books.isList()) return;
+    if (self->resultArray_.size() == 0 || !marker.isNull()) {
+      self->resultArray_ = books;
+      self->table_->reloadData();
+    }
+  });
 }
 
 void StudyViewController::refreashTable() { getBestScoreWithNewUser(QStringLiteral("axasxasxasxdc")); }

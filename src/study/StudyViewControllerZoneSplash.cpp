@@ -73,32 +73,19 @@ void StudyViewController::zhezhaoView() {
 
   if (!signedIn()) return;
   const QString url = apiBase() + QStringLiteral("/users/servers");
-  log(url);
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        const QString suggest = reply["suggestServer"].text();
-        for (const Value& zone : reply["servers"].list()) {
-          if (!suggest.isNull() && zone["id"].text() == suggest) {
-            self->huanqu_default_name = zone["name"].textOr(QString()) + kZoneSuffix;
-            // A zone the student has chosen stays on the caption: the
-            // suggestion must not take its place again.
-            if (self->huanquLab_ && self->zoneName_.isEmpty()) showZoneCaption(*self->huanquLab_, self->huanqu_default_name);
-          }
-        }
-        self->choiceService_ = reply["choiceService"].text();
-        if (reply["servers"].isList()) self->serversArray_ = reply["servers"];
-      },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (isForbidden(error)) Alert::reLogin(*self);
-        log(QStringLiteral("报错数据:%1").arg(bodyForLog(error, response)));
-      },
-      lifetime());
+  quietGet(url, [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    const QString suggest = reply["suggestServer"].text();
+    for (const Value& zone : reply["servers"].list()) {
+      if (!suggest.isNull() && zone["id"].text() == suggest) {
+        self->huanqu_default_name = zone["name"].textOr(QString()) + kZoneSuffix;
+        // A zone the student has chosen stays on the caption: the
+        // suggestion must not take its place again.
+        if (self->huanquLab_ && self->zoneName_.isEmpty()) showZoneCaption(*self->huanquLab_, self->huanqu_default_name);
+      }
+    }
+    self->choiceService_ = reply["choiceService"].text();
+    if (reply["servers"].isList()) self->serversArray_ = reply["servers"];
+  });
 }
 
 void StudyViewController::huanQuFu() {
