@@ -5,7 +5,6 @@
 // notice, and so it does when the program starts again on the same data
 // folder.
 #include "ShellRoad.h"
-#include "account/LoginViewController.h"
 #include "account/ZheZhaoViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -135,14 +134,7 @@ TEST_F(LogoutRoad, AfterALogoutTheNextStartShowsThePagerWithoutTheNotice) {
 
   // ---- Sign in as the demo student from the study tab's gate ----
   ASSERT_TRUE(pagerWithoutNotice());
-  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
-  screen.settle();
-  auto login = screen.topAs<LoginViewController>();
-  ASSERT_TRUE(login);
-  ASSERT_TRUE(screen.replaceText(login->mobileTf(), server->demoMobile()));
-  ASSERT_TRUE(screen.replaceText(login->passwordTf(), server->demoPassword()));
-  ASSERT_TRUE(screen.tap(login->loginBt()));
-  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the sign-in"));
+  ASSERT_NO_FATAL_FAILURE(signInAsDemoFromPager());
   ASSERT_TRUE(everyReplyCame("the study tab's requests"));
   // Whatever splash or guide came with the sign-in stays over the study tab;
   // the me tab is reached from the bar as soon as it is clear.

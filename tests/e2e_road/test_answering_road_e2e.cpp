@@ -10,8 +10,6 @@
 // typeset), the chest, the level-up, the result and the review go to the
 // screens folder.
 #include "ShellRoad.h"
-#include "account/LoginViewController.h"
-#include "account/ZheZhaoViewController.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -122,15 +120,7 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   launch();
 
   // ---- Sign in as the demo student from the study tab's gate ----
-  ASSERT_FALSE(screen.presentedControllers().empty());
-  ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
-  screen.settle();
-  auto login = screen.topAs<LoginViewController>();
-  ASSERT_TRUE(login);
-  ASSERT_TRUE(screen.replaceText(login->mobileTf(), server->demoMobile()));
-  ASSERT_TRUE(screen.replaceText(login->passwordTf(), server->demoPassword()));
-  ASSERT_TRUE(screen.tap(login->loginBt()));
-  ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the sign-in"));
+  ASSERT_NO_FATAL_FAILURE(signInAsDemoFromPager());
   auto tab = study();
   // The zone splash of a student back on this device, then the books.
   auto splash = [&] { return tab->goButton() && screen.isSeen(*tab->goButton()); };

@@ -5,6 +5,7 @@
 #include "AppShell.h"
 #include "StandinRoad.h"
 
+#include "account/LoginViewController.h"
 #include "account/RegViewController.h"
 #include "account/ZheZhaoViewController.h"
 
@@ -29,5 +30,20 @@ class ShellRoad : public AppShell<StandinRoad<>> {
     ASSERT_TRUE(screen.replaceText(reg->passwordTf(), password));
     ASSERT_TRUE(screen.tap(reg->regBt()));
     ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the registration"));
+  }
+
+  // The demo student signs in from the welcome pager (the study tab's gate)
+  // with the stand-in's demo mobile and password; returns once the pager has
+  // gone. Call it as ASSERT_NO_FATAL_FAILURE(signInAsDemoFromPager()).
+  void signInAsDemoFromPager() {
+    ASSERT_FALSE(screen.presentedControllers().empty());
+    ASSERT_TRUE(screen.tapTag(ZheZhaoViewController::kLoginTag));
+    screen.settle();
+    auto login = screen.topAs<LoginViewController>();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(screen.replaceText(login->mobileTf(), server->demoMobile()));
+    ASSERT_TRUE(screen.replaceText(login->passwordTf(), server->demoPassword()));
+    ASSERT_TRUE(screen.tap(login->loginBt()));
+    ASSERT_TRUE(waitFor([&] { return screen.presentedControllers().empty(); }, "the sign-in"));
   }
 };
