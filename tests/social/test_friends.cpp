@@ -197,6 +197,13 @@ class Requests : public SocialScreens {
     auto cell = page.table()->cellForRow(ui::IndexPath::forRow(row, 0));
     return cell ? cell->contentView()->viewWithTag(tag) : nullptr;
   }
+  // Bob's request, accepted, shows as added when the page opens again, even
+  // once the friendship has ended.
+  void expectBobsRequestAddedOnReopening() {
+    im->peer(kBob).deleteFriend();
+    auto again = open();
+    EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
+  }
 };
 
 TEST_F(Requests, AcceptancesAreNotListedAndAFriendsRequestShowsAsAdded) {
@@ -244,9 +251,7 @@ TEST_F(Requests, AcceptingGreetsOnceMarksTheRequestAndAFailureLeavesTheButton) {
   // Handled, it shows as added on the next visit too.
   screen.topNavigationController()->popViewControllerAnimated(false);
   screen.settle();
-  im->peer(kBob).deleteFriend();
-  auto again = open();
-  EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
+  expectBobsRequestAddedOnReopening();
 }
 
 // A client whose acceptances wait until the test lets them through.
@@ -287,9 +292,7 @@ TEST_F(Requests, AnAcceptanceAnsweredAfterThePageIsLeftStillGreetsAndMarksTheReq
   EXPECT_EQ(bob.messages().front().text, AddFriendsViewController::greeting());
   EXPECT_EQ(im->systemNotifications(20).front().handledStatus, 1);
   // Opened again, the request shows as handled even once the friendship ends.
-  im->peer(kBob).deleteFriend();
-  auto again = open();
-  EXPECT_FALSE(part(*again, 0, AddFriendsViewController::kAdded)->isHidden());
+  expectBobsRequestAddedOnReopening();
 }
 
 TEST_F(Requests, AnotherKindOfNotificationCannotBeAccepted) {
@@ -321,15 +324,21 @@ class CardPages : public SocialScreens {
     detail->setMasterid(masterid);
     stack({detail});
   }
+  // Bob's card, then its "加好友": the request form on top. Call it as
+  // ASSERT_NO_FATAL_FAILURE(openForm()).
+  std::shared_ptr<FriendsInviteViewController> form;
+  void openForm() {
+    serveCard(card);
+    openDetail();
+    ASSERT_TRUE(tapCaption(screen, "加好友"));
+    screen.settle();
+    form = screen.topAs<FriendsInviteViewController>();
+    ASSERT_TRUE(form);
+  }
 };
 
 TEST_F(CardPages, TheFormPrefillsTheNicknameCutsAtSixteenAndRefusesBlanks) {
-  serveCard(card);
-  openDetail();
-  ASSERT_TRUE(tapCaption(screen, "加好友"));
-  screen.settle();
-  auto form = screen.topAs<FriendsInviteViewController>();
-  ASSERT_TRUE(form);
+  ASSERT_NO_FATAL_FAILURE(openForm());
   EXPECT_TRUE(screen.isShowing("正在添加"));
   EXPECT_TRUE(screen.isShowing("小明"));
   EXPECT_EQ(form->nameTf()->text(), "小红");
@@ -349,12 +358,7 @@ TEST_F(CardPages, TheFormPrefillsTheNicknameCutsAtSixteenAndRefusesBlanks) {
 }
 
 TEST_F(CardPages, TheFormShowsOneClearButtonAndItEmptiesTheName) {
-  serveCard(card);
-  openDetail();
-  ASSERT_TRUE(tapCaption(screen, "加好友"));
-  screen.settle();
-  auto form = screen.topAs<FriendsInviteViewController>();
-  ASSERT_TRUE(form);
+  ASSERT_NO_FATAL_FAILURE(openForm());
   std::vector<std::shared_ptr<ui::Button>> clears;
   for (const auto& button : form->view()->descendantsOfType<ui::Button>())
     if (button->isVisibleInTree() && button->currentImageName() == "clear") clears.push_back(button);
@@ -369,11 +373,7 @@ TEST_F(CardPages, TheFormShowsOneClearButtonAndItEmptiesTheName) {
 
 TEST_F(CardPages, ASentRequestReturnsToTheCardWithItsResult) {
   UserInfo::shareUserInfo().setRealname(Value("没有名字"));
-  serveCard(card);
-  openDetail();
-  ASSERT_TRUE(tapCaption(screen, "加好友"));
-  screen.settle();
-  auto form = screen.topAs<FriendsInviteViewController>();
+  ASSERT_NO_FATAL_FAILURE(openForm());
   EXPECT_TRUE(form->nameTf()->text().isEmpty());
   form->nameTf()->setText("红红");
   ASSERT_TRUE(tapCaption(screen, "发 送"));
