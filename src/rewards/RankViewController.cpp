@@ -1,7 +1,6 @@
 #include "rewards/RankViewController.h"
 
 #include "platform/core/Log.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -16,6 +15,7 @@
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
+#include "shell/GuidePulse.h"
 #include "shell/KMLabel894000_2.h"
 #include "shell/KMlabel.h"
 
@@ -605,20 +605,7 @@ void RankViewController::initOtherBlackView() {
   view()->bringSubviewToFront(guideLayer_);
 }
 
-void RankViewController::animationAction() {
-  std::weak_ptr<ui::ImageView> ring = pulseView_;
-  if (!pulseView_) return;
-  ui::animate(
-      0.5,
-      [ring] {
-        if (auto r = ring.lock()) r->setTransform(QTransform::fromScale(0.85, 0.85));
-      },
-      [ring](bool) {
-        ui::animate(0.5, [ring] {
-          if (auto r = ring.lock()) r->setTransform(QTransform::fromScale(0.97, 0.97));
-        });
-      });
-}
+void RankViewController::animationAction() { GuidePulse::beat(pulseView_); }
 
 void RankViewController::clearWhiteView() {
   if (guideLayer_) guideLayer_->removeFromSuperview();

@@ -8,8 +8,6 @@
 #include "rewards/RewardRequest.h"
 #include "rewards/TaskRewardViewController.h"
 #include "session/ServerClient.h"
-#include "session/ToolUtils.h"
-#include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMTabBarController.h"
 #include "shell/TabRootPolls.h"
@@ -140,8 +138,7 @@ void RewardViewController::removeAllChildViewControllers() {
 // ---------------------------------------------------------------- the dots
 
 void RewardViewController::getJsonData() {
-  const QString url = RewardRequest::api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
-                                             .arg(ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo()));
+  const QString url = RewardRequest::remindUrl();
   std::weak_ptr<RewardViewController> weakSelf = weakSelfAs<RewardViewController>();
   ServerClient::manager()->get(
       url,
@@ -150,8 +147,7 @@ void RewardViewController::getJsonData() {
         if (!self) return;
         const Value reply = RewardRequest::object(response);
         platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
-        const QString itip = reply["itip"].text();
-        UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
+        RewardRequest::keepItip(reply);
         self->initRedDianWithDict(reply);
       },
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {

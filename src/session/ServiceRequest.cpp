@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "session/ScreenHelpers.h"
+#include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 
 using platform::Value;
@@ -13,6 +14,16 @@ QString ServiceRequest::api(const QString& path) {
 
 QString ServiceRequest::web(const QString& path) {
   return platform::Settings::current().webHost + QStringLiteral("/promos") + path;
+}
+
+QString ServiceRequest::remindUrl() {
+  return api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
+                 .arg(ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo()));
+}
+
+void ServiceRequest::keepItip(const Value& reply) {
+  const QString itip = reply["itip"].text();
+  UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
 }
 
 net::HttpRequest ServiceRequest::handBuiltGet(const QString& url, const QString& signedOutToken) {

@@ -39,6 +39,13 @@ class ServiceRequest {
   static void send(const net::HttpRequest& request, net::SuccessHandler ok, net::FailureHandler fail,
                    std::weak_ptr<const void> owner);
 
+  // The reminder poll that several tabs send (unread mail, task rewards, the
+  // sign-in count): api("/users/remind?ver=<internal version>&ts=<time stamp>&g=g1").
+  static QString remindUrl();
+  // Keeps a reminder reply's "itip" in the session record as its text form
+  // (Value::text()); a reply without one clears the stored count.
+  static void keepItip(const platform::Value& reply);
+
   // The parsed body of a reply (a map or a list), or absent.
   static platform::Value parse(const net::HttpResponse& response);
   // The parsed body when it is a map; an empty map otherwise.

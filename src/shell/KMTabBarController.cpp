@@ -5,7 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -15,10 +14,10 @@
 #include "rewards/TaskRewardViewController.h"
 #include "session/ServerClient.h"
 #include "session/ServiceRequest.h"
-#include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/ComButtom.h"
+#include "shell/GuidePulse.h"
 #include "shell/KMlabel.h"
 
 #include <cmath>
@@ -164,8 +163,7 @@ void KMTabBarController::selectTab(int index) {
 // ---- Reminder poll ----
 
 void KMTabBarController::getJsonData() {
-  const QString url = QStringLiteral("%1/users/remind?ver=%2&ts=%3&g=g1")
-                          .arg(apiBase(), ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo());
+  const QString url = ServiceRequest::remindUrl();
   std::weak_ptr<KMTabBarController> weakSelf = weakSelfAs<KMTabBarController>();
   ServerClient::manager()->get(
       url,
@@ -175,8 +173,7 @@ void KMTabBarController::getJsonData() {
         const platform::Value reply = Alert::getDict(response.bodyText());
         platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
         // A missing "itip" clears the stored count.
-        const QString itip = reply["itip"].text();
-        UserInfo::shareUserInfo().setItip(itip.isNull() ? platform::Value() : platform::Value(itip));
+        ServiceRequest::keepItip(reply);
         if (reply["jobRewards"].integerValue() > 0 || reply["messageBonus"].integerValue() >= 1)
           self->setNoForRed(2);
         else
@@ -382,20 +379,7 @@ void KMTabBarController::lingquGolden() {
   if (auto target = delegateForTab(Rewards)) target->lingquJinbi();
 }
 
-void KMTabBarController::animationAction() {
-  std::weak_ptr<ui::ImageView> ring = imageView2_;
-  if (!imageView2_) return;
-  ui::animate(
-      0.5,
-      [ring] {
-        if (auto r = ring.lock()) r->setTransform(QTransform::fromScale(0.85, 0.85));
-      },
-      [ring](bool) {
-        ui::animate(0.5, [ring] {
-          if (auto r = ring.lock()) r->setTransform(QTransform::fromScale(0.97, 0.97));
-        });
-      });
-}
+void KMTabBarController::animationAction() { GuidePulse::beat(imageView2_); }
 
 // ---- Reward result of the first task ----
 

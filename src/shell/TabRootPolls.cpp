@@ -40,9 +40,7 @@ bool TabRootPolls::discoveryDotShows(const platform::Value& promotions, long lon
 }
 
 void TabRootPolls::getTaskRedPointJsonData(ui::ViewController& screen) {
-  const QString url = QStringLiteral("%1/users/remind?ver=%2&ts=%3&g=g1")
-                          .arg(ServiceRequest::api(), ToolUtils::getNeiBuAppVersion(),
-                               ToolUtils::getTimeChuo());
+  const QString url = ServiceRequest::remindUrl();
   platform::log(QStringLiteral("URL:%1").arg(url));
   ServerClient::manager()->get(
       url,
@@ -50,8 +48,7 @@ void TabRootPolls::getTaskRedPointJsonData(ui::ViewController& screen) {
         const platform::Value reply = ServiceRequest::object(response);
         platform::log(QStringLiteral("获取到的数据为：%1").arg(QString::fromUtf8(reply.toJson())));
         // The count is kept as its decimal text; a reply without one clears it.
-        const QString itip = reply["itip"].text();
-        UserInfo::shareUserInfo().setItip(itip.isNull() ? platform::Value() : platform::Value(itip));
+        ServiceRequest::keepItip(reply);
         setDot(rewardsDotShows(reply) ? kRewardsDot : -kRewardsDot);
       },
       [](const net::HttpError& error, const net::HttpResponse&) {

@@ -10,7 +10,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "session/ServerClient.h"
-#include "session/ToolUtils.h"
 #include "session/UserInfo.h"
 #include "session/ServiceRequest.h"
 #include "shell/Alert.h"
@@ -123,8 +122,7 @@ void NoticeViewController::addTableHeadview() {
 
 void NoticeViewController::getRedPointJsonData() {
   if (!meilNoBt_) return;  // no mail, no badge, no request
-  const QString url = ServiceRequest::api(QStringLiteral("/users/remind?ver=%1&ts=%2&g=g1")
-                                           .arg(ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo()));
+  const QString url = ServiceRequest::remindUrl();
   platform::log(QStringLiteral("URL:%1").arg(url));
   std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
   ServerClient::manager()->get(

@@ -298,17 +298,9 @@ void ExerciseViewController::backToStudyTab() {
 // ---- The pages of a question ----
 
 std::shared_ptr<ui::WebView> ExerciseViewController::makePage(const QRectF& frame, const QString& html) {
-  auto page = ui::WebView::create(frame);
-  page->setBackgroundColor(Qt::transparent);
-  page->setOpaque(false);
-  page->setBounces(false);
-  page->setShowsScrollIndicators(false);
-  page->setScalesPageToFit(false);
-  page->setHidden(true);
-  page->setDelegate(std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)));
-  scrollView_->addSubview(page);
-  page->loadHTMLString(html);
-  return page;
+  return QuestionPageMeasure::makePage(
+      frame, html, std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)),
+      *scrollView_);
 }
 
 void ExerciseViewController::loadUrlToWebView() {

@@ -196,17 +196,9 @@ int LookResultViewController::livePageCount() const {
 
 std::shared_ptr<ui::WebView> LookResultViewController::makePage(int question, const QRectF& frame,
                                                                const QString& html) {
-  auto page = ui::WebView::create(frame);
-  page->setBackgroundColor(Qt::transparent);
-  page->setOpaque(false);
-  page->setBounces(false);
-  page->setShowsScrollIndicators(false);
-  page->setScalesPageToFit(false);
-  page->setHidden(true);
-  page->setDelegate(std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)));
-  pages_[std::size_t(question)].scrollView->addSubview(page);
-  page->loadHTMLString(html);
-  return page;
+  return QuestionPageMeasure::makePage(
+      frame, html, std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)),
+      *pages_[std::size_t(question)].scrollView);
 }
 
 void LookResultViewController::initScrollViewWithTag(int tag, const QString& content) {

@@ -52,6 +52,22 @@ void waitForTypesetting(const std::weak_ptr<ui::WebView>& weakPage, double deadl
 
 }  // namespace
 
+std::shared_ptr<ui::WebView> QuestionPageMeasure::makePage(const QRectF& frame, const QString& html,
+                                                          std::shared_ptr<ui::WebViewDelegate> delegate,
+                                                          ui::View& parent) {
+  auto page = ui::WebView::create(frame);
+  page->setBackgroundColor(Qt::transparent);
+  page->setOpaque(false);
+  page->setBounces(false);
+  page->setShowsScrollIndicators(false);
+  page->setScalesPageToFit(false);
+  page->setHidden(true);
+  page->setDelegate(std::move(delegate));
+  parent.addSubview(page);
+  page->loadHTMLString(html);
+  return page;
+}
+
 QString QuestionPageMeasure::sizeWhenTypesetScript() {
   // MathJax posts "End" once the page's first typesetting is over; a hook
   // registered later still hears it.

@@ -24,6 +24,13 @@ class QuestionPageMeasure {
   static constexpr double kMaxWait = 3.0;
   static constexpr double kPollInterval = 0.01;
 
+  // A question, option or explanation page as the screens place them:
+  // hidden until it is measured and placed, transparent, without bounce,
+  // scroll indicators or page scaling, with `delegate` deciding its
+  // navigation; added to `parent`, it starts loading `html`.
+  static std::shared_ptr<ui::WebView> makePage(const QRectF& frame, const QString& html,
+                                               std::shared_ptr<ui::WebViewDelegate> delegate, ui::View& parent);
+
   // `done` gets the page's content size (a side the page could not tell is 0)
   // on a later turn of the loop; never when the page is gone by then.
   static void measure(const std::shared_ptr<ui::WebView>& page, std::function<void(QSizeF)> done);

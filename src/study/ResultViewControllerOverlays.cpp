@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "shell/Alert.h"
+#include "shell/GuidePulse.h"
 #include "shell/KMTabBarController.h"
 #include "study/ResultViewControllerShared.h"
 
@@ -468,13 +469,7 @@ void ResultViewController::stopPulse() {
   timer_.reset();
 }
 
-void ResultViewController::animationAction() {
-  auto ring = imageView2_;
-  if (!ring) return;
-  ui::animate(
-      0.5, [ring] { ring->setTransform(QTransform::fromScale(0.85, 0.85)); },
-      [ring](bool) { ui::animate(0.5, [ring] { ring->setTransform(QTransform::fromScale(0.97, 0.97)); }); });
-}
+void ResultViewController::animationAction() { GuidePulse::beat(imageView2_); }
 
 void ResultViewController::backAction() {
   // The screen goes with the pop below; keep it until this step is done.

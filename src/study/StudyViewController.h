@@ -243,6 +243,9 @@ class StudyViewController : public ui::ViewController,
   using QuietAnswer =
       std::function<void(const std::shared_ptr<StudyViewController>& self, const platform::Value& reply)>;
   void quietGet(const QString& url, QuietAnswer answered);
+  // The reminder poll at `url`: the reply is logged and its "itip" kept, then
+  // `answered` runs with the screen (while it lives); a failure is logged.
+  void getReminders(const QString& url, QuietAnswer answered);
   void layoutGradeCaption();
   void pushExplanation(const QString& type);
   void showRateBar(float rate, bool activity);

@@ -89,29 +89,17 @@ void StudyViewController::quietGet(const QString& url, QuietAnswer answered) {
       lifetime());
 }
 
-void StudyViewController::getRedPointJsonData() {
-  if (!signedIn()) return;
-  const QString url = QStringLiteral("%1/users/remind?ver=%2&ts=%3&g=g1")
-                          .arg(apiBase(), ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo());
+void StudyViewController::getReminders(const QString& url, QuietAnswer answered) {
   std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
   ServerClient::manager()->get(
       url,
-      [weakSelf](const net::HttpResponse& response) {
+      [weakSelf, answered = std::move(answered)](const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
         const Value reply = Alert::getDict(response.bodyText());
         log(QString::fromUtf8(reply.toJson()));
-        const QString itip = reply["itip"].text();
-        UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
-        const long long m = reply["messages"].integerValue();
-        const long long u = services::IMClient::shared().totalUnreadCount();
-        log(QStringLiteral("未读消息:%1").arg(u));
-        if (m > 0 || u > 0) {
-          self->xinNoBt_->setTitle(QString::number(m + u), ui::ControlState::Normal);
-          self->xinNoBt_->setHidden(false);
-        } else {
-          self->xinNoBt_->setHidden(true);
-        }
+        ServiceRequest::keepItip(reply);
+        answered(self, reply);
       },
       [](const net::HttpError& error, const net::HttpResponse&) {
         log(QStringLiteral("Error: %1").arg(error.text));
@@ -119,32 +107,33 @@ void StudyViewController::getRedPointJsonData() {
       lifetime());
 }
 
+void StudyViewController::getRedPointJsonData() {
+  if (!signedIn()) return;
+  getReminders(ServiceRequest::remindUrl(), [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    const long long m = reply["messages"].integerValue();
+    const long long u = services::IMClient::shared().totalUnreadCount();
+    log(QStringLiteral("未读消息:%1").arg(u));
+    if (m > 0 || u > 0) {
+      self->xinNoBt_->setTitle(QString::number(m + u), ui::ControlState::Normal);
+      self->xinNoBt_->setHidden(false);
+    } else {
+      self->xinNoBt_->setHidden(true);
+    }
+  });
+}
+
 void StudyViewController::getTaskRedPointJsonData() {
   if (!signedIn()) return;
-  const QString url = QStringLiteral("%1/users/remind?ver=%2&ts=%3&g=g1")
-                          .arg(apiBase(), ToolUtils::getNeiBuAppVersion(), ToolUtils::getTimeChuo());
+  const QString url = ServiceRequest::remindUrl();
   log(url);
-  std::weak_ptr<StudyViewController> weakSelf = weakSelfAs<StudyViewController>();
-  ServerClient::manager()->get(
-      url,
-      [weakSelf](const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const Value reply = Alert::getDict(response.bodyText());
-        log(QString::fromUtf8(reply.toJson()));
-        const QString itip = reply["itip"].text();
-        UserInfo::shareUserInfo().setItip(itip.isNull() ? Value() : Value(itip));
-        auto t = self->tabs();
-        if (!t) return;
-        if (reply["jobRewards"].integerValue() > 0 || reply["messageBonus"].integerValue() > 0)
-          t->setNoForRed(2);
-        else
-          t->setNoForRed(-2);
-      },
-      [](const net::HttpError& error, const net::HttpResponse&) {
-        log(QStringLiteral("Error: %1").arg(error.text));
-      },
-      lifetime());
+  getReminders(url, [](const std::shared_ptr<StudyViewController>& self, const Value& reply) {
+    auto t = self->tabs();
+    if (!t) return;
+    if (reply["jobRewards"].integerValue() > 0 || reply["messageBonus"].integerValue() > 0)
+      t->setNoForRed(2);
+    else
+      t->setNoForRed(-2);
+  });
 }
 
 void StudyViewController::getActiveInfo() {
@@ -203,13 +192,7 @@ void StudyViewController::getMailData() {
         self->mailLoading_ = false;
         const Value body = Alert::getDict(response.bodyText());
         log(QStringLiteral("获取到的数据为Error：%1").arg(bodyForLog(error, response)));
-        log(body["detail"].text());
-        log(body["msg"].text());
-        if (isForbidden(error)) {
-          Alert::reLogin(*self);
-          return;
-        }
-        Alert::showHintMessageView(*self, messageOf(body, kNetworkFailure));
+        reLoginOrHint(*self, error, body);
       },
       lifetime());
 }

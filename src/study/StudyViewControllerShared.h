@@ -56,6 +56,19 @@ inline QString messageOf(const Value& body, const QString& fallback) {
   return ServiceRequest::messageOr(body["msg"], fallback);
 }
 
+// A failure the student is told of: the body's "detail" and "msg" go to the
+// log; a refused session signs in again (at once: the re-login reads the
+// failing request), anything else shows the body's "msg" or the network hint.
+inline void reLoginOrHint(ui::ViewController& screen, const net::HttpError& error, const Value& body) {
+  log(body["detail"].text());
+  log(body["msg"].text());
+  if (isForbidden(error)) {
+    Alert::reLogin(screen);
+    return;
+  }
+  Alert::showHintMessageView(screen, messageOf(body, kNetworkFailure));
+}
+
 inline QString bodyForLog(const net::HttpError& error, const net::HttpResponse& response) {
   const Value body = Alert::getDict(response.bodyText());
   return body.isNothing() ? error.text : QString::fromUtf8(body.toJson());

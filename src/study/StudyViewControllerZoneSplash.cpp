@@ -199,13 +199,7 @@ void StudyViewController::getStudentInfoData() {
         if (!self) return;
         self->firstRunEnding_ = false;
         const Value body = Alert::getDict(response.bodyText());
-        log(body["detail"].text());
-        log(body["msg"].text());
-        if (isForbidden(error)) {
-          Alert::reLogin(*self);
-          return;
-        }
-        Alert::showHintMessageView(*self, messageOf(body, kNetworkFailure));
+        reLoginOrHint(*self, error, body);
       },
       lifetime());
 }
