@@ -39,6 +39,22 @@ bool isInteger(const Value& v) {
   return ok;
 }
 
+// A dialog message in brown at 32 points (750 design), and a run of it in red.
+ui::AttributedString qbiDialogText(const QString& text) {
+  ui::AttributedString shown(text);
+  ui::TextAttributes base;
+  base.font = ui::Font::system(d(32));
+  base.color = kBrown;
+  shown.addAttributes(base);
+  return shown;
+}
+
+void qbiMarkRed(ui::AttributedString& shown, int start, int length) {
+  ui::TextAttributes red;
+  red.color = QColor(255, 0, 0);
+  shown.addAttributes(red, start, length);
+}
+
 }  // namespace
 
 QString QbiViewController::serviceQQ() { return QStringLiteral("3047652918"); }
@@ -428,21 +444,15 @@ void QbiViewController::initbgButton() {
   dialogMessage_->setTextColor(kBrown);
   const QString text = confirmationText();
   if (type_ == kQQ && !bound) {
-    ui::AttributedString shown(text);
-    ui::TextAttributes base;
-    base.font = ui::Font::system(d(32));
-    base.color = kBrown;
-    shown.addAttributes(base);
-    ui::TextAttributes red;
-    red.color = QColor(255, 0, 0);
+    ui::AttributedString shown = qbiDialogText(text);
     const QString bindLine = QStringLiteral("确认后该QQ将与你的账号绑定，");
     const int line = int(text.indexOf(bindLine));
     if (line >= 0) {
-      shown.addAttributes(red, line + int(bindLine.indexOf(QStringLiteral("QQ"))), 2);
-      shown.addAttributes(red, line + int(bindLine.indexOf(QStringLiteral("绑定，"))), 3);
+      qbiMarkRed(shown, line + int(bindLine.indexOf(QStringLiteral("QQ"))), 2);
+      qbiMarkRed(shown, line + int(bindLine.indexOf(QStringLiteral("绑定，"))), 3);
     }
     const int last = int(text.lastIndexOf(QStringLiteral("无法修改")));
-    if (last >= 0) shown.addAttributes(red, last, 4);
+    if (last >= 0) qbiMarkRed(shown, last, 4);
     dialogMessage_->setAttributedText(shown);
   } else {
     dialogMessage_->setText(text);
@@ -506,15 +516,9 @@ void QbiViewController::initbgButton2Ci() {
   dialogMessage_->setNumberOfLines(0);
   dialogMessage_->setTextAlignment(ui::TextAlignment::Center);
   const QString text = QStringLiteral("QQ绑定后真的不能改了哦~\n以后只能给这个号充Q币了哦~");
-  ui::AttributedString shown(text);
-  ui::TextAttributes base;
-  base.font = ui::Font::system(d(32));
-  base.color = kBrown;
-  shown.addAttributes(base);
-  ui::TextAttributes red;
-  red.color = QColor(255, 0, 0);
+  ui::AttributedString shown = qbiDialogText(text);
   const QString second = QStringLiteral("以后只能给这个号充Q币了哦~");
-  shown.addAttributes(red, int(text.indexOf(second)), int(second.size()));
+  qbiMarkRed(shown, int(text.indexOf(second)), int(second.size()));
   dialogMessage_->setAttributedText(shown);
   bgButton_->addSubview(dialogMessage_);
 

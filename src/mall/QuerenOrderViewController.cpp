@@ -317,14 +317,16 @@ void QuerenOrderViewController::closeDialog() {
   dialogPanel_.reset();
 }
 
-void QuerenOrderViewController::back() {
-  if (commentView_) commentView_->resignFirstResponder();
-  closeDialog();
+std::function<void()> QuerenOrderViewController::dialogCloser() {
   std::weak_ptr<QuerenOrderViewController> weakSelf = weakSelfAs<QuerenOrderViewController>();
-  auto close = [weakSelf] {
+  return [weakSelf] {
     if (auto self = weakSelf.lock()) self->closeDialog();
   };
-  blackView_ = MallViews::overlay(close);
+}
+
+std::shared_ptr<ui::Button> QuerenOrderViewController::openDialogPanel() {
+  closeDialog();
+  blackView_ = MallViews::overlay(dialogCloser());
   view()->addSubview(blackView_);
 
   const qreal pw = d(600);
@@ -332,6 +334,14 @@ void QuerenOrderViewController::back() {
   auto panel = MallViews::panelButton(QRectF((ui::screenWidth() - pw) / 2, (view()->diy_height() - ph) / 2, pw, ph));
   dialogPanel_ = panel;
   view()->addSubview(panel);
+  return panel;
+}
+
+void QuerenOrderViewController::back() {
+  if (commentView_) commentView_->resignFirstResponder();
+  auto panel = openDialogPanel();
+  const qreal pw = panel->diy_width();
+  std::weak_ptr<QuerenOrderViewController> weakSelf = weakSelfAs<QuerenOrderViewController>();
 
   auto title = KMLabelb67f2d::create(QRectF(0, 14, pw, 30));
   title->setTextColor(Qt::white);
@@ -352,7 +362,7 @@ void QuerenOrderViewController::back() {
   auto cancel = MallViews::dialogButton(QRectF(x0, message->bottom() + d(60), bw, d(111)), false,
                                         QStringLiteral("取消"));
   cancel->setTag(100);
-  cancel->onTouchUpInside(close);
+  cancel->onTouchUpInside(dialogCloser());
   panel->addSubview(cancel);
   auto confirm = MallViews::dialogButton(QRectF(x0 + bw + d(40), cancel->top(), bw, d(111)), true,
                                          QStringLiteral("确认"));
@@ -367,19 +377,8 @@ void QuerenOrderViewController::back() {
 }
 
 void QuerenOrderViewController::showNotice(const QString& message) {
-  closeDialog();
-  std::weak_ptr<QuerenOrderViewController> weakSelf = weakSelfAs<QuerenOrderViewController>();
-  auto close = [weakSelf] {
-    if (auto self = weakSelf.lock()) self->closeDialog();
-  };
-  blackView_ = MallViews::overlay(close);
-  view()->addSubview(blackView_);
-
-  const qreal pw = d(600);
-  const qreal ph = d(400);
-  auto panel = MallViews::panelButton(QRectF((ui::screenWidth() - pw) / 2, (view()->diy_height() - ph) / 2, pw, ph));
-  dialogPanel_ = panel;
-  view()->addSubview(panel);
+  auto panel = openDialogPanel();
+  const qreal pw = panel->diy_width();
 
   auto page = ui::WebView::create(QRectF(d(50), d(30), pw - d(100), d(200)));
   page->setBackgroundColor(Qt::transparent);
@@ -392,7 +391,7 @@ void QuerenOrderViewController::showNotice(const QString& message) {
 
   auto ok = MallViews::dialogButton(QRectF(d(190), page->bottom() + d(10), d(220), d(111)), true,
                                     QStringLiteral("朕知道了"));
-  ok->onTouchUpInside(close);
+  ok->onTouchUpInside(dialogCloser());
   panel->addSubview(ok);
 }
 

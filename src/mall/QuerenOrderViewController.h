@@ -84,6 +84,11 @@ class QuerenOrderViewController : public BaseViewController,
   bool webViewShouldStartLoad(ui::WebView& webView, const QUrl& url, ui::WebNavigationType type) override;
 
  private:
+  // Closes any open dialog, then opens the dialog panel (600 x 400 on the
+  // 750 design, centred) over a dark overlay that closes it on a tap.
+  std::shared_ptr<ui::Button> openDialogPanel();
+  // Closes the open dialog while the screen lives.
+  std::function<void()> dialogCloser();
   void sendOrder(const QString& comments);
   void orderAnswered(const platform::Value& answer);
   void orderFailed(const net::HttpError& error, const net::HttpResponse& response);

@@ -45,13 +45,17 @@ void ShareRecord::setUpShareClients() {
 
 void ShareRecord::clear() {
   ++generation_;
+  reset(false);
+}
+
+void ShareRecord::reset(bool lacksLink) {
   sImage_ = QImage();
   sTitle_.clear();
   sContent_.clear();
   sUrl_.clear();
   filled_ = false;
   filling_ = false;
-  lacksLink_ = false;
+  lacksLink_ = lacksLink;
   notify();
 }
 
@@ -61,14 +65,7 @@ void ShareRecord::fill(const Value& answer, std::function<void()> ready, std::we
     // No page to pass on (an error page, an empty or broken answer): the
     // record stays empty and its entries stay off.
     platform::log(QStringLiteral("share record: the answer names no page to share"));
-    sImage_ = QImage();
-    sTitle_.clear();
-    sContent_.clear();
-    sUrl_.clear();
-    filled_ = false;
-    filling_ = false;
-    lacksLink_ = true;
-    notify();
+    reset(true);
     return;
   }
   // The texts of this answer stand at once; the record is not filled (its

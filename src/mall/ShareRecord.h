@@ -107,6 +107,9 @@ class ShareRecord : public std::enable_shared_from_this<ShareRecord> {
  private:
   ShareRecord() = default;
   void notify();
+  // Empties the record (its entries go off), noting whether the answer
+  // that emptied it named no page, and tells the observers.
+  void reset(bool lacksLink);
 
   QImage sImage_;
   QString sTitle_;

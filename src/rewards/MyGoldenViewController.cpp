@@ -157,8 +157,7 @@ void MyGoldenViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }
@@ -219,9 +218,8 @@ void MyGoldenViewController::loadMore() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->endLoading();
-        RewardRequest::logFailure(error, response);
         self->setFooter(kLoadMore, true);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }

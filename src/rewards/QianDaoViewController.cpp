@@ -84,8 +84,7 @@ void QianDaoViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }

@@ -64,8 +64,7 @@ void RankRewardViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }
@@ -224,8 +223,7 @@ void RankRewardViewController::click(const std::shared_ptr<ui::Button>& sender) 
         auto self = weakSelf.lock();
         if (!self) return;
         self->claiming_.remove(id);
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }

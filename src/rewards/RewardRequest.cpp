@@ -5,6 +5,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
+#include "shell/Alert.h"
 
 QString RewardRequest::encoded(const QString& value) { return ToolUtils::encodingUTF8(value); }
 
@@ -21,6 +22,12 @@ void RewardRequest::logFailure(const net::HttpError& error, const net::HttpRespo
   platform::log(QStringLiteral("Error: %1").arg(error.text));
   const platform::Value body = parse(response);
   if (!body.isNothing()) platform::log(QStringLiteral("报错数据:%1").arg(QString::fromUtf8(body.toJson())));
+}
+
+void RewardRequest::failed(ui::ViewController& screen, const net::HttpError& error,
+                           const net::HttpResponse& response) {
+  logFailure(error, response);
+  if (isForbidden(error)) Alert::reLogin(screen);
 }
 
 QString RewardRequest::scriptPolicyMeta() {

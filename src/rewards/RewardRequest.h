@@ -13,6 +13,9 @@
 namespace net {
 class HttpManager;
 }
+namespace ui {
+class ViewController;
+}
 
 // The addresses, sending, parsing and the "forbidden" test come from
 // ServiceRequest; what differs here is the rewards' own.
@@ -31,6 +34,10 @@ class RewardRequest : public ServiceRequest {
   // "Error: ..." and, when the failed reply carries one, "报错数据:..." with
   // its body (the services put no personal data in an error body).
   static void logFailure(const net::HttpError& error, const net::HttpResponse& response);
+  // A screen's request failed: logFailure, then the re-login when the
+  // services refused the session. Call it within the failure handler itself
+  // (the re-login reads the failing request, known there only).
+  static void failed(ui::ViewController& screen, const net::HttpError& error, const net::HttpResponse& response);
 
   // An HTML page around `content` (HTML the services sent): the body's style
   // as given, and a policy that lets no script of the content run, load

@@ -154,8 +154,7 @@ void RewardViewController::getJsonData() {
         auto self = weakSelf.lock();
         if (!self) return;
         // The dots stay as the last answer set them.
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }

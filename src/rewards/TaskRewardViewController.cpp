@@ -315,8 +315,7 @@ void TaskRewardViewController::getFriendJsonData() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->openingGoldMine_ = false;
-        RewardRequest::logFailure(error, response);
-        if (RewardRequest::isForbidden(error)) Alert::reLogin(*self);
+        RewardRequest::failed(*self, error, response);
       },
       lifetime());
 }

@@ -228,14 +228,9 @@ std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRow(ui::TableV
     content->addSubview(rowView);
 
     std::weak_ptr<MessagesViewController> weakSelf = weakSelfAs<MessagesViewController>();
-    std::weak_ptr<ui::TableViewCell> weakCell = cell;
-    auto button = SocialViews::rowButton(QRectF(0, 0, tw, row_height_), [weakSelf, weakCell] {
-      auto self = weakSelf.lock();
-      auto c = weakCell.lock();
-      if (self && c) self->clickAction(c->tag());
+    SocialViews::cellRowButton(cell, QRectF(0, 0, tw, row_height_), kRowButton, [weakSelf](int row) {
+      if (auto self = weakSelf.lock()) self->clickAction(row);
     });
-    button->setTag(kRowButton);
-    content->addSubview(button);
   }
   const int row = indexPath.row;
   cell->setTag(row);

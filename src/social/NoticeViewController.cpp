@@ -256,14 +256,9 @@ std::shared_ptr<ui::TableViewCell> NoticeViewController::cellForRow(ui::TableVie
     content->addSubview(time);
 
     std::weak_ptr<NoticeViewController> weakSelf = weakSelfAs<NoticeViewController>();
-    std::weak_ptr<ui::TableViewCell> weakCell = cell;
-    auto button = SocialViews::rowButton(QRectF(0, 0, tw, row_height_), [weakSelf, weakCell] {
-      auto self = weakSelf.lock();
-      auto c = weakCell.lock();
-      if (self && c) self->clickAction(c->tag());
+    SocialViews::cellRowButton(cell, QRectF(0, 0, tw, row_height_), kRowButton, [weakSelf](int row) {
+      if (auto self = weakSelf.lock()) self->clickAction(row);
     });
-    button->setTag(kRowButton);
-    content->addSubview(button);
   }
   const int row = indexPath.row;
   cell->setTag(row);

@@ -27,6 +27,17 @@ std::shared_ptr<ui::Button> SocialViews::rowButton(const QRectF& frame, std::fun
   return button;
 }
 
+std::shared_ptr<ui::Button> SocialViews::cellRowButton(const std::shared_ptr<ui::TableViewCell>& cell,
+                                                       const QRectF& frame, int tag, std::function<void(int row)> tap) {
+  std::weak_ptr<ui::TableViewCell> weakCell = cell;
+  auto button = rowButton(frame, [weakCell, tap = std::move(tap)] {
+    if (auto c = weakCell.lock()) tap(c->tag());
+  });
+  button->setTag(tag);
+  cell->contentView()->addSubview(button);
+  return button;
+}
+
 std::shared_ptr<ui::TableViewCell> SocialViews::cardCell(const QString& identifier, const QRectF& cardFrame,
                                                         const ui::Image& card) {
   auto cell = ui::TableViewCell::create(ui::TableViewCell::Style::Default, identifier);

@@ -29,6 +29,11 @@ class SocialViews {
   // A whole row's transparent button with the grey arrow at its right end
   // (gold while pressed); `tap` runs on a tap.
   static std::shared_ptr<ui::Button> rowButton(const QRectF& frame, std::function<void()> tap);
+  // A reusable cell's row button (rowButton), tagged `tag` and added to the
+  // cell's content view: a tap gives `tap` the row the cell shows then (the
+  // cell's tag), while the cell lives.
+  static std::shared_ptr<ui::Button> cellRowButton(const std::shared_ptr<ui::TableViewCell>& cell, const QRectF& frame,
+                                                   int tag, std::function<void(int row)> tap);
   // A reusable row cell that never shows selection, transparent, with the
   // card picture filling `cardFrame` of its content view.
   static std::shared_ptr<ui::TableViewCell> cardCell(const QString& identifier, const QRectF& cardFrame,
