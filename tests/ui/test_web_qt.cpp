@@ -137,6 +137,9 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   ASSERT_TRUE(waitFor([&] { return measured.has_value(); })) << "the page was not measured within 20 s";
   EXPECT_EQ(evaluate(*view, "MathJax.Hub.getAllJax().length").integerValue(), 1);
   EXPECT_GT(evaluate(*view, "document.querySelectorAll('.MathJax_CHTML').length").integerValue(), 0);
+  // Nor is typesetting held up by MathJax's pauses between its phases
+  // (four of 50 ms by default; the page is hidden until it is measured).
+  EXPECT_EQ(evaluate(*view, "MathJax.Hub.processSectionDelay").integerValue(), 0);
   const QString shown = evaluate(*view, "document.body.innerText").text();
   EXPECT_FALSE(shown.contains('$') || shown.contains("x^2")) << shown.toStdString();
   const double height = evaluate(*view, "document.body.scrollHeight").doubleValue();

@@ -96,11 +96,17 @@ QByteArray MathJaxBundle::build(const QString& folder, const QString& root) {
   // The configuration: the inputs and extensions the page's configuration
   // names, the CommonHTML output for its HTML-CSS and native MathML ones;
   // no menu, zoom or messages (the pages are small and show no MathJax
-  // chrome), and no pause between reading and typesetting.
+  // chrome).
   out += "MathJax.Hub.Config({jax:[\"input/TeX\",\"input/MathML\",\"output/CommonHTML\"],"
          "extensions:[\"tex2jax.js\",\"mml2jax.js\",\"TeX/noErrors.js\",\"TeX/noUndefined.js\","
          "\"TeX/AMSmath.js\",\"TeX/AMSsymbols.js\"],"
-         "showMathMenu:false,messageStyle:\"none\",processSectionDelay:0,menuSettings:{zoom:\"None\"}});\n";
+         "showMathMenu:false,messageStyle:\"none\",menuSettings:{zoom:\"None\"}});\n";
+  // MathJax pauses 50 ms four times in each typesetting (between reading and
+  // typesetting, and around each), to let a visible page show its progress;
+  // a question page stays hidden until it is measured, so the pauses only
+  // delay it. The pause is the Hub's own field: the configuration's key of
+  // the same name does not reach it.
+  out += "MathJax.Hub.processSectionDelay=0;\n";
   // The page configures line breaks for HTML-CSS: CommonHTML takes them.
   out += "MathJax.Hub.Register.StartupHook(\"End Config\",function(){"
          "var h=MathJax.Hub.config[\"HTML-CSS\"];"
