@@ -11,17 +11,8 @@ using namespace standin_test;
 
 namespace {
 
-class SampleWorld : public ::testing::Test {
+class SampleWorld : public DemoSignedIn {
  protected:
-  Harness h;
-  QString token;
-  QString uid;
-
-  void SetUp() override {
-    const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
-    token = me.object().value("token").toString();
-    uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
-  }
   QString registerStudent(const QString& mobile) {
     const HttpResult code = h.requestCode(mobile, "1");
     const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),

@@ -155,4 +155,20 @@ class Harness {
   QStringList log;
 };
 
+// A fixture with its own stand-in and the sample world's demo student
+// ("13800000000", "123456") signed in: `token` and `uid` are the sign-in's.
+class DemoSignedIn : public ::testing::Test {
+ protected:
+  Harness h;
+  QString token;
+  QString uid;
+
+  void SetUp() override {
+    const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
+    ASSERT_EQ(me.status, 200) << me.body.toStdString();
+    token = me.object().value("token").toString();
+    uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
+  }
+};
+
 }  // namespace standin_test

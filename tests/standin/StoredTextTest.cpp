@@ -8,18 +8,8 @@ using namespace standin_test;
 
 namespace {
 
-class StoredText : public ::testing::Test {
+class StoredText : public DemoSignedIn {
  protected:
-  Harness h;
-  QString token;
-  QString uid;
-
-  void SetUp() override {
-    const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
-    token = me.object().value("token").toString();
-    uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
-  }
-
   // Uploads a small PNG named `name` as `who`.
   HttpResult sendPicture(const QString& who, const QByteArray& name = "a.png") {
     const QByteArray boundary = "kemora-test-boundary";

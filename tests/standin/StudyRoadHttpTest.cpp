@@ -8,19 +8,8 @@ using namespace standin_test;
 
 namespace {
 
-class StudyRoadHttp : public ::testing::Test {
+class StudyRoadHttp : public DemoSignedIn {
  protected:
-  Harness h;
-  QString token;
-  QString uid;
-
-  void SetUp() override {
-    HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", "13800000000", md5("123456")));
-    ASSERT_EQ(me.status, 200);
-    token = me.object().value("token").toString();
-    uid = QString::number(me.object().value("user").toObject().value("uid").toInt());
-  }
-
   static qint64 rightOption(const QJsonObject& exercise) {
     for (const QJsonValue& a : exercise.value("answers").toArray()) {
       if (a.toObject().value("correctAnswer").toInt() == 1) return a.toObject().value("id").toInteger();
