@@ -189,13 +189,8 @@ Reply PointsArea::notes(const Request& r) {
 }
 
 Reply PointsArea::notesMore(const Request& r) {
-  int n = kNotesPage;
-  if (r.hasQuery("n")) {
-    bool ok = false;
-    n = r.queryValue("n").toInt(&ok);
-    if (!ok || n <= 0) return badRequest("n must be a positive integer");
-    n = std::min(n, 100);
-  }
+  int n = 0;
+  if (auto refused = parsePageSize(r, kNotesPage, &n)) return *refused;
   const QString last = r.queryValue("lastid");
   if (last.isEmpty()) return Reply::json(QJsonArray{});
   qint64 lastId = 0;

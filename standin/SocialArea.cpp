@@ -153,13 +153,8 @@ Reply SocialArea::messages(const Request& r) {
 
 // The messages that follow the one with "lastid" (the student's own), "n" of them.
 Reply SocialArea::messagesMore(const Request& r) {
-  int n = kMessagesPage;
-  if (r.hasQuery("n")) {
-    bool ok = false;
-    n = r.queryValue("n").toInt(&ok);
-    if (!ok || n <= 0) return badRequest("n must be a positive integer");
-    n = std::min(n, 100);
-  }
+  int n = 0;
+  if (auto refused = parsePageSize(r, kMessagesPage, &n)) return *refused;
   qint64 lastId = 0;
   if (!parseId(r.queryValue("lastid"), &lastId)) return badRequest("lastid must be a message id");
   const QVariant mtime = w.value("SELECT mtime FROM social_messages WHERE id = ? AND uid = ?", {lastId, r.uid});

@@ -491,13 +491,8 @@ Reply StudyArea::history(const Request& r) {
 }
 
 Reply StudyArea::historyMore(const Request& r) {
-  int n = kHistoryPage;
-  if (r.hasQuery("n")) {
-    bool ok = false;
-    n = r.queryValue("n").toInt(&ok);
-    if (!ok || n <= 0) return badRequest("n must be a positive integer");
-    n = std::min(n, 100);
-  }
+  int n = 0;
+  if (auto refused = parsePageSize(r, kHistoryPage, &n)) return *refused;
   const QString last = r.queryValue("lastid");
   // No record shown yet: there is nothing after it.
   if (last.isEmpty()) return Reply::json(QJsonArray{});

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <algorithm>
 #include <atomic>
 
 namespace standin {
@@ -29,6 +30,16 @@ std::optional<Reply> parseJsonBody(const Request& r, QJsonObject* out) {
   if (pe.error != QJsonParseError::NoError) return badRequest("malformed JSON body: " + pe.errorString());
   if (!doc.isObject()) return badRequest("the body must be a JSON object");
   *out = doc.object();
+  return std::nullopt;
+}
+
+std::optional<Reply> parsePageSize(const Request& r, int fallback, int* out) {
+  *out = fallback;
+  if (!r.hasQuery("n")) return std::nullopt;
+  bool ok = false;
+  const int n = r.queryValue("n").toInt(&ok);
+  if (!ok || n <= 0) return badRequest("n must be a positive integer");
+  *out = std::min(n, 100);
   return std::nullopt;
 }
 

@@ -153,6 +153,9 @@ Reply badSignature(const QString& detail);
 // A body that is not a JSON object is refused; an empty body (or a bare
 // "null", which a client may write for "no parameters") reads as {}.
 std::optional<Reply> parseJsonBody(const Request& r, QJsonObject* out);
+// The page size "n" of a "more" request: `fallback` without one, 100 at
+// most; anything but a positive integer is refused.
+std::optional<Reply> parsePageSize(const Request& r, int fallback, int* out);
 // The services take numbers and their text forms alike for scalar fields.
 bool scalarText(const QJsonValue& v, QString* out);
 bool parseId(const QString& text, qint64* out);

@@ -43,36 +43,24 @@ AlertController::AlertController(Style style, const QString& title, const QStrin
                                  const QString& cancelTitle, const QString& destructiveTitle,
                                  const QStringList& otherTitles, Handler handler)
     : style_(style), title_(title), message_(message), handler_(std::move(handler)) {
-  if (style == Style::Alert) {
-    // The alert's cancel button comes first, as the phone platform numbers it.
-    if (!cancelTitle.isEmpty()) {
-      cancelIndex_ = int(titles_.size());
-      titles_ << cancelTitle;
-    }
-    if (!destructiveTitle.isEmpty()) {
-      destructiveIndex_ = int(titles_.size());
-      titles_ << destructiveTitle;
-    }
-    for (const auto& t : otherTitles) {
-      if (t.isEmpty()) continue;
-      if (firstOtherIndex_ < 0) firstOtherIndex_ = int(titles_.size());
-      titles_ << t;
-    }
-  } else {
-    if (!destructiveTitle.isEmpty()) {
-      destructiveIndex_ = int(titles_.size());
-      titles_ << destructiveTitle;
-    }
-    for (const auto& t : otherTitles) {
-      if (t.isEmpty()) continue;
-      if (firstOtherIndex_ < 0) firstOtherIndex_ = int(titles_.size());
-      titles_ << t;
-    }
-    if (!cancelTitle.isEmpty()) {
-      cancelIndex_ = int(titles_.size());
-      titles_ << cancelTitle;
-    }
+  const auto addCancel = [&] {
+    if (cancelTitle.isEmpty()) return;
+    cancelIndex_ = int(titles_.size());
+    titles_ << cancelTitle;
+  };
+  // The alert's cancel button comes first, as the phone platform numbers it;
+  // the action sheet's comes last.
+  if (style == Style::Alert) addCancel();
+  if (!destructiveTitle.isEmpty()) {
+    destructiveIndex_ = int(titles_.size());
+    titles_ << destructiveTitle;
   }
+  for (const auto& t : otherTitles) {
+    if (t.isEmpty()) continue;
+    if (firstOtherIndex_ < 0) firstOtherIndex_ = int(titles_.size());
+    titles_ << t;
+  }
+  if (style != Style::Alert) addCancel();
 }
 
 AlertController::~AlertController() = default;
