@@ -231,12 +231,7 @@ void FindViewController::getDashangJsonData() {
 }
 
 void FindViewController::clearBlackBgView() {
-  auto tabs = KMTabBarController::current();
-  if (!tabs) return;
-  if (auto overlay = tabs->blackBgView()) overlay->removeFromSuperview();
-  tabs->setBlackBgView(nullptr);
-  if (auto timer = tabs->timer()) timer->invalidate();
-  tabs->setTimer(nullptr);
+  if (auto tabs = KMTabBarController::current()) tabs->clearBlackBgView();
 }
 
 void FindViewController::clickToRank() {

@@ -154,11 +154,7 @@ void MyGoldenViewController::getJsonData() {
         if (points.isNumber() || (points.isText() && !points.text().isEmpty()))
           self->balanceLab_->setText(QStringLiteral("%1金币").arg(points.text()));
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        RewardRequest::failed(*self, error, response);
-      },
+      RewardRequest::failureFor(weakSelf),
       lifetime());
 }
 

@@ -81,11 +81,7 @@ void QianDaoViewController::getJsonData() {
         self->resultArray_ = Value(week);
         self->table_->reloadData();
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        RewardRequest::failed(*self, error, response);
-      },
+      RewardRequest::failureFor(weakSelf),
       lifetime());
 }
 

@@ -61,11 +61,7 @@ void RankRewardViewController::getJsonData() {
         if (!self || generation != self->generation_ || !self->isOnScreen()) return;
         self->initViewWithDict(RewardRequest::parse(response));
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        RewardRequest::failed(*self, error, response);
-      },
+      RewardRequest::failureFor(weakSelf),
       lifetime());
 }
 

@@ -5,6 +5,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "session/UserInfo.h"
+#include "platform/ui/ViewController.h"
 #include "shell/Alert.h"
 
 QString RewardRequest::encoded(const QString& value) { return ToolUtils::encodingUTF8(value); }
@@ -28,6 +29,12 @@ void RewardRequest::failed(ui::ViewController& screen, const net::HttpError& err
                            const net::HttpResponse& response) {
   logFailure(error, response);
   if (isForbidden(error)) Alert::reLogin(screen);
+}
+
+net::FailureHandler RewardRequest::failureFor(std::weak_ptr<ui::ViewController> screen) {
+  return [screen = std::move(screen)](const net::HttpError& error, const net::HttpResponse& response) {
+    if (auto self = screen.lock()) failed(*self, error, response);
+  };
 }
 
 QString RewardRequest::scriptPolicyMeta() {

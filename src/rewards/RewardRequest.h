@@ -38,6 +38,9 @@ class RewardRequest : public ServiceRequest {
   // services refused the session. Call it within the failure handler itself
   // (the re-login reads the failing request, known there only).
   static void failed(ui::ViewController& screen, const net::HttpError& error, const net::HttpResponse& response);
+  // The failure handler of a request whose failure the screen shows nothing
+  // of: failed() with the screen, while it lives.
+  static net::FailureHandler failureFor(std::weak_ptr<ui::ViewController> screen);
 
   // An HTML page around `content` (HTML the services sent): the body's style
   // as given, and a policy that lets no script of the content run, load

@@ -150,12 +150,8 @@ void RewardViewController::getJsonData() {
         RewardRequest::keepItip(reply);
         self->initRedDianWithDict(reply);
       },
-      [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        // The dots stay as the last answer set them.
-        RewardRequest::failed(*self, error, response);
-      },
+      // On a failure the dots stay as the last answer set them.
+      RewardRequest::failureFor(weakSelf),
       lifetime());
 }
 
@@ -195,9 +191,6 @@ void RewardViewController::initRedDianWithDict(const Value& dict) {
 void RewardViewController::lingquJinbi() {
   auto tabs = KMTabBarController::current();
   if (!tabs) return;
-  if (auto overlay = tabs->blackBgView()) overlay->removeFromSuperview();
-  tabs->setBlackBgView(nullptr);
-  if (auto timer = tabs->timer()) timer->invalidate();
-  tabs->setTimer(nullptr);
+  tabs->clearBlackBgView();
   tabs->addHuluView();
 }

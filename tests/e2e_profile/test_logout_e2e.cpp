@@ -5,7 +5,6 @@
 // notice, and so it does when the program starts again on the same data
 // folder.
 #include "ShellRoad.h"
-#include "account/ZheZhaoViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/QtHttpClient.h"
@@ -112,16 +111,7 @@ class LogoutRoad : public ShellRoad {
     return true;
   }
   bool pagerWithoutNotice() const {
-    return welcomePagerShownHere() && !screen.isShowing(StudyViewController::kReLoginNotice);
-  }
-  bool welcomePagerShownHere() const {
-    for (const auto& vc : screen.presentedControllers()) {
-      auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc);
-      if (nav && !nav->viewControllers().empty() &&
-          std::dynamic_pointer_cast<ZheZhaoViewController>(nav->viewControllers().front()))
-        return true;
-    }
-    return false;
+    return pagerShown() && !screen.isShowing(StudyViewController::kReLoginNotice);
   }
 };
 

@@ -5,7 +5,6 @@
 // library of replies that each test changes as it needs.
 #include "AppShell.h"
 
-#include "account/ZheZhaoViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/IMClient.h"
@@ -108,17 +107,6 @@ class StudyTest : public AppShell<RoadScreen> {
   }
 
   std::shared_ptr<StudyViewController> study() const { return root<StudyViewController>(0); }
-
-  // True while the study tab's gate has the welcome pager up.
-  bool pagerShown() const {
-    for (const auto& vc : screen.presentedControllers()) {
-      auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc);
-      if (nav && !nav->viewControllers().empty() &&
-          std::dynamic_pointer_cast<ZheZhaoViewController>(nav->viewControllers().front()))
-        return true;
-    }
-    return false;
-  }
 
   // Requests of the study tab's own loads (the tab controller's reminder
   // polls and grade list are the shell's).

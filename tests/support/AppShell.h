@@ -6,6 +6,7 @@
 // application goes at the end of every test, before what the base puts back.
 #include "RoadScreen.h"
 
+#include "account/ZheZhaoViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AppDelegate.h"
 #include "shell/KMTabBarController.h"
@@ -44,5 +45,17 @@ class AppShell : public Base {
   template <class T>
   std::shared_ptr<T> top(int tab) const {
     return std::dynamic_pointer_cast<T>(stack(tab)->topViewController());
+  }
+
+  // True while the study tab's gate has the welcome pager up (a presented
+  // stack whose root is the pager).
+  bool pagerShown() const {
+    for (const auto& vc : this->screen.presentedControllers()) {
+      auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc);
+      if (nav && !nav->viewControllers().empty() &&
+          std::dynamic_pointer_cast<ZheZhaoViewController>(nav->viewControllers().front()))
+        return true;
+    }
+    return false;
   }
 };
