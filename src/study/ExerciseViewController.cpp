@@ -297,18 +297,20 @@ void ExerciseViewController::backToStudyTab() {
 
 // ---- The pages of a question ----
 
-std::shared_ptr<ui::WebView> ExerciseViewController::makePage(const QRectF& frame, const QString& html) {
+std::shared_ptr<ui::WebView> ExerciseViewController::makePage(const QRectF& frame, const QString& html,
+                                                             int rendererGroup) {
   return QuestionPageMeasure::makePage(
       frame, html, std::shared_ptr<ui::WebViewDelegate>(shared_from_this(), static_cast<ui::WebViewDelegate*>(this)),
-      *scrollView_);
+      *scrollView_, rendererGroup);
 }
 
 void ExerciseViewController::loadUrlToWebView() {
   webView_ = makePage(QRectF(0, 5, scrollView_->frame().width(), web_height_),
                       ToolUtils::getHtmlString(exerciseDict_["content"].textOr(QString())));
-  // The four options load at once with the question: one renderer serves
-  // the five pages, and a page loaded only once the one above it had been
-  // measured would wait for each of them in turn. Each page only needs its
+  // The four options load at once with the question: a page loaded only
+  // once the one above it had been measured would wait for each of them in
+  // turn. Options A and C go to the second renderer, so that two threads
+  // typeset the five pages (each page with formulas starts MathJax anew). Each page only needs its
   // width to be measured; all are placed one under another once all five
   // are measured (placePage), hidden until then, so the question still
   // shows whole and never jumps.
@@ -351,7 +353,8 @@ void ExerciseViewController::initxuanxiangViewWithY(qreal y, int tag) {
   const QString content = withoutLetterPrefix(option["content"].textOr(QString()), tag);
   const QRectF question = webView_->frame();
   optionWebViews_[std::size_t(tag)] =
-      makePage(QRectF(question.x() + 40, y, question.width() - 40, web_height_), ToolUtils::getHtmlString(content));
+      makePage(QRectF(question.x() + 40, y, question.width() - 40, web_height_), ToolUtils::getHtmlString(content),
+               tag % 2 == 0 ? 1 : 0);
   optionIds_[std::size_t(tag)] = option["id"].textOr(QString());
 
   auto bt = KmButton::create(QRectF(question.x() + 8, y + 3, web_height_, web_height_));

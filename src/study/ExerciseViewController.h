@@ -164,7 +164,7 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   // Measures a loaded page, resizes it and creates the next one.
   void pageDidLoad(const std::shared_ptr<ui::WebView>& page);
   void placePage(const std::shared_ptr<ui::WebView>& page, QSizeF size);
-  std::shared_ptr<ui::WebView> makePage(const QRectF& frame, const QString& html);
+  std::shared_ptr<ui::WebView> makePage(const QRectF& frame, const QString& html, int rendererGroup = 0);
   // Places the question kQuestionWait seconds after its pages started
   // loading, whatever pages have not been measured by then.
   void watchPages();

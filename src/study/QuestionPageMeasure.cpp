@@ -54,8 +54,9 @@ void waitForTypesetting(const std::weak_ptr<ui::WebView>& weakPage, double deadl
 
 std::shared_ptr<ui::WebView> QuestionPageMeasure::makePage(const QRectF& frame, const QString& html,
                                                           std::shared_ptr<ui::WebViewDelegate> delegate,
-                                                          ui::View& parent) {
+                                                          ui::View& parent, int rendererGroup) {
   auto page = ui::WebView::create(frame);
+  page->setRendererGroup(rendererGroup);
   page->setBackgroundColor(Qt::transparent);
   page->setOpaque(false);
   page->setBounces(false);

@@ -27,9 +27,11 @@ class QuestionPageMeasure {
   // A question, option or explanation page as the screens place them:
   // hidden until it is measured and placed, transparent, without bounce,
   // scroll indicators or page scaling, with `delegate` deciding its
-  // navigation; added to `parent`, it starts loading `html`.
+  // navigation; added to `parent`, it starts loading `html` in the renderer
+  // `rendererGroup` names (WebView::setRendererGroup).
   static std::shared_ptr<ui::WebView> makePage(const QRectF& frame, const QString& html,
-                                               std::shared_ptr<ui::WebViewDelegate> delegate, ui::View& parent);
+                                               std::shared_ptr<ui::WebViewDelegate> delegate, ui::View& parent,
+                                               int rendererGroup = 0);
 
   // `done` gets the page's content size (a side the page could not tell is 0)
   // on a later turn of the loop; never when the page is gone by then.

@@ -29,6 +29,7 @@
 #include "study/QuestionPageMeasure.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -39,7 +40,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -238,6 +241,59 @@ TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWid
     }
   }
   platform::Settings::current().dataDir = savedData;
+}
+
+// The renderer processes Chromium runs for this program: renderers are forked
+// from its zygote (the one with the sandbox's name) and keep its command line.
+int rendererProcesses() {
+  std::map<qint64, qint64> parent;
+  std::map<qint64, QByteArray> command;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool ok = false;
+    const qint64 pid = entry.toLongLong(&ok);
+    if (!ok) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2) continue;
+    parent[pid] = fields[1].toLongLong();
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (cmdline.open(QIODevice::ReadOnly)) command[pid] = cmdline.readAll();
+  }
+  const auto isZygote = [&](qint64 pid) {
+    return command[pid].contains("--type=zygote") && !command[pid].contains("--no-zygote-sandbox");
+  };
+  int n = 0;
+  for (const auto& [pid, up] : parent) {
+    if (isZygote(up) && parent[up] == QCoreApplication::applicationPid()) ++n;
+  }
+  return n;
+}
+
+TEST(RealWebEngine, PagesOfTheSecondRendererGroupRunBesideTheSharedRenderer) {
+  // The answering screen sends two of a question's five pages to the second
+  // group, so that two renderer threads typeset them: that holds only if
+  // Chromium gives the group a process of its own (one renderer serves each).
+  std::vector<std::shared_ptr<WebView>> views;
+  std::vector<std::shared_ptr<LoadWaiter>> waiters;
+  for (int group : {0, 1, 0, 1}) {
+    auto view = std::make_shared<WebView>(QRectF(0, 0, 300, 33), WebView::Engine::Qt);
+    view->setRendererGroup(group);
+    auto waiter = std::make_shared<LoadWaiter>();
+    view->setDelegate(waiter);
+    view->loadHTMLString(QStringLiteral("<p>%1</p>").arg(group));
+    views.push_back(view);
+    waiters.push_back(waiter);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    return std::all_of(waiters.begin(), waiters.end(), [](const auto& w) { return w->loaded.has_value(); });
+  })) << "the pages did not load within 20 s";
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    EXPECT_TRUE(*waiters[i]->loaded);
+    EXPECT_EQ(evaluate(*views[i], "document.body.innerText").text(), QString::number(i % 2));
+  }
+  EXPECT_GE(rendererProcesses(), 2);
 }
 
 TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo) {

@@ -66,6 +66,9 @@ class WebEngine {
   // nullptr for an engine that draws nothing. Created on demand, owned by the
   // engine; the window may reparent it.
   virtual QWidget* nativeWidget() { return nullptr; }
+  // Which renderer serves the page (see WebView::setRendererGroup); read when
+  // the page is made, at its first load.
+  virtual void setRendererGroup(int group) {}
 };
 
 }  // namespace ui

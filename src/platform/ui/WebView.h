@@ -63,6 +63,13 @@ class WebView : public View, private WebEngineHost {
   // or an error) on a later loop turn, and never after this view is gone.
   void evaluateJavaScript(const QString& script, std::function<void(const platform::Value&)> done = {});
 
+  // Pages are served by one renderer process, whose one thread runs all
+  // their scripts in turn. A page of group 1 gets a second renderer, so that
+  // pages loaded together (a question's five) run their scripts side by
+  // side; 0, the default, is the shared renderer. Set before the first load.
+  static constexpr int kRendererGroups = 2;
+  void setRendererGroup(int group) { engine_->setRendererGroup(group); }
+
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 

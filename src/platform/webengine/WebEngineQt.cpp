@@ -5,6 +5,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/WebAddressPolicy.h"
 #include "platform/ui/Window.h"
 
@@ -21,6 +22,7 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <unistd.h>
@@ -52,10 +54,10 @@ class Guard : public QWebEngineUrlRequestInterceptor {
 };
 
 struct Shared {
-  QWebEngineProfile* profile = nullptr;
+  std::array<QWebEngineProfile*, WebView::kRendererGroups> profiles{};
+  bool started = false;
   std::set<WebEngineQt*> live;
   bool down = false;
-  bool hooked = false;
 };
 
 Shared& shared() {
@@ -79,11 +81,13 @@ void addChromiumFlags(const QStringList& flags) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", line.toUtf8());
 }
 
-QWebEngineProfile* sharedProfile() {
+QWebEngineProfile* sharedProfile(int group) {
   Shared& s = shared();
-  if (s.down) return nullptr;
-  if (!s.profile) {
-    if (!QCoreApplication::instance()) return nullptr;
+  if (s.down || !QCoreApplication::instance()) return nullptr;
+  QWebEngineProfile*& profile = s.profiles[std::size_t(std::clamp(group, 0, WebView::kRendererGroups - 1))];
+  if (profile) return profile;
+  if (!s.started) {
+    s.started = true;
     // Chromium will not start its sandbox as root (containers, CI): without
     // this it aborts the whole program on the first page.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -96,8 +100,8 @@ QWebEngineProfile* sharedProfile() {
     // page exists; an explicit setting in the environment stays.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     // Pages come and go by the dozen (a question alone is five): one
-    // renderer process serves them all, instead of a process started, and
-    // its memory taken, for each page; and a page that waits hidden until its
+    // renderer process serves all the pages of a profile, instead of a
+    // process started, and its memory taken, for each page; and a page that waits hidden until its
     // screen shows it (a question laid out before it appears, its formulas
     // typeset meanwhile) runs its scripts at full speed. Flags already in the
     // environment stay as they are.
@@ -118,26 +122,30 @@ QWebEngineProfile* sharedProfile() {
       placeholder->setFormat(QSurfaceFormat::defaultFormat());
       qt_gl_set_global_share_context(placeholder);
     }
-    // Off the record: nothing of the pages is kept on disk.
-    s.profile = new QWebEngineProfile(QCoreApplication::instance());
-    s.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    s.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    s.profile->setUrlRequestInterceptor(new Guard(s.profile));
-    QWebEngineSettings* st = s.profile->settings();
-    st->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    st->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    st->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    st->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    st->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    st->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    st->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    if (!s.hooked) {
-      s.hooked = true;
-      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { WebEngineQt::shutDown(); });
-      qAddPostRoutine(shutDownRoutine);
-    }
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { WebEngineQt::shutDown(); });
+    qAddPostRoutine(shutDownRoutine);
   }
-  return s.profile;
+  // Off the record: nothing of the pages is kept on disk.
+  profile = new QWebEngineProfile(QCoreApplication::instance());
+  profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile->setUrlRequestInterceptor(new Guard(profile));
+  QWebEngineSettings* st = profile->settings();
+  st->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+  st->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  st->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  st->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  st->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+  st->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  st->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  if (group > 0) {
+    // A renderer outlives its pages only while some page of its profile
+    // lives: an empty page keeps the second one started, so that the next
+    // pages sent to it do not wait for a process to start.
+    auto* keeper = new QWebEnginePage(profile, profile);
+    keeper->setHtml(QString());
+  }
+  return profile;
 }
 
 WebNavigationType navigationType(int qtType) {
@@ -201,8 +209,10 @@ void WebEngineQt::shutDown() {
   s.down = true;
   for (WebEngineQt* e : std::set<WebEngineQt*>(s.live)) e->releaseQtObjects();
   s.live.clear();
-  delete s.profile;
-  s.profile = nullptr;
+  for (QWebEngineProfile*& profile : s.profiles) {
+    delete profile;
+    profile = nullptr;
+  }
 }
 
 void WebEngineQt::releaseQtObjects() {
@@ -226,7 +236,7 @@ void WebEngineQt::releaseQtObjects() {
 
 bool WebEngineQt::ensurePage() {
   if (page_) return true;
-  QWebEngineProfile* profile = sharedProfile();
+  QWebEngineProfile* profile = sharedProfile(rendererGroup_);
   if (!profile) return false;
   auto* page = new GuardedPage(profile, this);
   page->setBackgroundColor(transparent_ ? QColor(Qt::transparent) : QColor(Qt::white));
@@ -303,6 +313,11 @@ void WebEngineQt::loadUrl(const QUrl& url) {
   ownNavigation_ = true;
   loading_ = true;
   page_->load(url);
+}
+
+void WebEngineQt::setRendererGroup(int group) {
+  // A page already made keeps its renderer.
+  if (!page_) rendererGroup_ = group;
 }
 
 void WebEngineQt::stopLoading() {

@@ -1,6 +1,7 @@
 #pragma once
-// The program's web engine: Chromium through QtWebEngine. All pages share one
-// off-the-record profile, made on first use. A page and its widget (a
+// The program's web engine: Chromium through QtWebEngine. Pages share an
+// off-the-record profile, made on first use (one for each renderer group:
+// Chromium gives each profile renderers of its own). A page and its widget (a
 // QWebEngineView the window keeps over the node) are made on the first load
 // or script; outside a window the widget stays hidden at the node's size, so
 // that the page lays out (and measures) at the width it will be shown at. Pages and widgets are deleted with their web
@@ -40,6 +41,7 @@ class WebEngineQt : public WebEngine {
   void viewportChanged() override;
   void setTopInset(double points) override;
   QWidget* nativeWidget() override;
+  void setRendererGroup(int group) override;
 
   // Deletes every page, widget and the shared profile (quitting). Later loads fail.
   static void shutDown();
@@ -72,6 +74,7 @@ class WebEngineQt : public WebEngine {
   bool ownNavigation_ = false;
   bool transparent_ = false;
   double topInset_ = 0;
+  int rendererGroup_ = 0;
   bool forwarding_ = false;  // a press went to the window: its moves and release follow
   PageMetrics metrics_;
   std::shared_ptr<int> alive_;
