@@ -188,13 +188,7 @@ void ClassViewController::getStudentInfoData() {
     self->sending_ = false;
     if (!stored) return;
     self->clearAlertView();
-    auto nav = self->navigationController();
-    if (!nav) return;
-    for (const auto& screen : nav->viewControllers())
-      if (std::dynamic_pointer_cast<UserViewController>(screen)) {
-        nav->popToViewController(screen, true);
-        return;
-      }
+    if (auto nav = self->navigationController()) UserViewController::popBackTo(*nav);
   });
 }
 

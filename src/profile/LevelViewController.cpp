@@ -74,11 +74,5 @@ void LevelViewController::clearView() {
 }
 
 void LevelViewController::leave() {
-  auto nav = navigationController();
-  if (!nav) return;
-  for (const auto& screen : nav->viewControllers())
-    if (std::dynamic_pointer_cast<UserViewController>(screen)) {
-      nav->popToViewController(screen, true);
-      return;
-    }
+  if (auto nav = navigationController()) UserViewController::popBackTo(*nav);
 }

@@ -34,13 +34,7 @@ void SchoolViewController::pick(int row) {
         user.setCity(self->cityName_);
         user.setSchool(school);
         auto nav = self->navigationController();
-        if (!nav) return;
-        for (const auto& screen : nav->viewControllers())
-          if (std::dynamic_pointer_cast<UserViewController>(screen)) {
-            nav->popToViewController(screen, true);
-            return;
-          }
-        nav->popViewControllerAnimated(true);
+        if (nav && !UserViewController::popBackTo(*nav)) nav->popViewControllerAnimated(true);
       },
       [weakSelf] {
         if (auto self = weakSelf.lock()) self->setLoading(false);

@@ -482,6 +482,15 @@ void UserViewController::uploadImage(const QByteArray& jpeg) {
       lifetime());
 }
 
+bool UserViewController::popBackTo(ui::NavigationController& nav) {
+  for (const auto& screen : nav.viewControllers())
+    if (std::dynamic_pointer_cast<UserViewController>(screen)) {
+      nav.popToViewController(screen, true);
+      return true;
+    }
+  return false;
+}
+
 bool UserViewController::isPlainRelativePath(const QString& path) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_./-]{0,254}$"));
   if (!plain.match(path).hasMatch()) return false;

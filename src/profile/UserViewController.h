@@ -68,6 +68,9 @@ class UserViewController : public BaseViewController, public ui::ImagePickerDele
   bool isUploading() const { return uploading_; }
   // A returned upload path is used only when it is a plain relative path.
   static bool isPlainRelativePath(const QString& path);
+  // Pops `nav` back to the profile screen, animated, when it holds one;
+  // false when it holds none.
+  static bool popBackTo(ui::NavigationController& nav);
 
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
   std::shared_ptr<ui::ImageView> pictureImage() const { return pictureImage_; }

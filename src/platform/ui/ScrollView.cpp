@@ -401,13 +401,7 @@ void ScrollView::startOffsetAnimation(const QPointF& target, double duration, bo
   animTo_ = target;
   animStart_ = scheduler.now();
   animDuration_ = duration;
-  std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
-  motionTimer_ = scheduler.scheduleTimer(
-      kScrollTickInterval, true,
-      [weak](platform::Timer&) {
-        if (auto self = weak.lock()) self->tick();
-      },
-      platform::RunLoopMode::Common, weak_from_this());
+  startMotionTimer();
 }
 
 void ScrollView::startDeceleration(const QPointF& velocity) {
@@ -418,8 +412,12 @@ void ScrollView::startDeceleration(const QPointF& velocity) {
   animationFromDrag_ = true;
   velocity_ = velocity;
   lastTick_ = scheduler.now();
+  startMotionTimer();
+}
+
+void ScrollView::startMotionTimer() {
   std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
-  motionTimer_ = scheduler.scheduleTimer(
+  motionTimer_ = platform::Scheduler::main().scheduleTimer(
       kScrollTickInterval, true,
       [weak](platform::Timer&) {
         if (auto self = weak.lock()) self->tick();

@@ -154,6 +154,8 @@ class ScrollView : public View {
   void startOffsetAnimation(const QPointF& target, double duration, bool fromDrag);
   void startDeceleration(const QPointF& velocity);
   void stopMotion();
+  // The common-mode timer that ticks an offset animation or a deceleration.
+  void startMotionTimer();
   void tick();
   void finishMotion();
   void settleAfterWheel();
