@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "rewards/MyGoldenViewController.h"
 #include "shell/Alert.h"
+#include "shell/RequestFailure.h"
 #include "shell/TabRootPolls.h"
 
 
@@ -186,8 +187,7 @@ void ExchangeViewController::getJsonData() {
     return [weakSelf, what, next = std::move(next)](const net::HttpError& error, const net::HttpResponse& response) {
       auto self = weakSelf.lock();
       if (!self) return;
-      MallRequest::logFailure(what, error, response);
-      if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
+      RequestFailure::logThenReLogin(*self, what, error, response);
       if (next) next();
     };
   };
@@ -344,8 +344,7 @@ void ExchangeViewController::getListData() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->listLoading_ = false;
-        MallRequest::logFailure(QStringLiteral("/points/exchanges"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/points/exchanges"), error, response);
       },
       lifetime());
 }

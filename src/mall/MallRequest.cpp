@@ -5,6 +5,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "shell/RequestFailure.h"
 
 using platform::Value;
 
@@ -34,8 +35,7 @@ void MallRequest::fetchRedEnvelopeShare(ui::ViewController& owner, const QString
         auto self = weakOwner.lock();
         if (!self) return;
         if (answered) answered();
-        logFailure(QStringLiteral("/redenvelopes/"), error, response);
-        if (isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/redenvelopes/"), error, response);
       },
       owner.lifetime());
 }

@@ -10,6 +10,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "shell/RequestFailure.h"
 
 #include <cmath>
 
@@ -212,8 +213,7 @@ void QbiViewController::fetchBalance() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->balanceLoading_ = false;
-        MallRequest::logFailure(QStringLiteral("/points/point"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/points/point"), error, response);
       },
       lifetime());
 }
@@ -264,8 +264,7 @@ void QbiViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        MallRequest::logFailure(QStringLiteral("direct top-up products"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("direct top-up products"), error, response);
       },
       lifetime());
 }

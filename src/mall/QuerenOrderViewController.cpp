@@ -12,6 +12,7 @@
 #include "session/ServerClient.h"
 #include "session/ServiceReply.h"
 #include "shell/Alert.h"
+#include "shell/RequestFailure.h"
 
 using platform::Value;
 using ui::d;
@@ -144,8 +145,7 @@ void QuerenOrderViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        MallRequest::logFailure(QStringLiteral("/points/mall/deliveraddress"), error, response);
-        if (MallRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/points/mall/deliveraddress"), error, response);
       },
       lifetime());
 }

@@ -8,3 +8,9 @@ void RequestFailure::reLoginOrLog(ui::ViewController& screen, const net::HttpErr
   if (ServiceRequest::isForbidden(error)) Alert::reLogin(screen);
   platform::log(logLine);
 }
+
+void RequestFailure::logThenReLogin(ui::ViewController& screen, const QString& what, const net::HttpError& error,
+                                    const net::HttpResponse& response) {
+  ServiceRequest::logFailure(what, error, response);
+  if (ServiceRequest::isForbidden(error)) Alert::reLogin(screen);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // What a screen does with a failed request whose failure shows nothing:
-// re-login when the services refused the session, and a line in the log.
+// re-login when the services refused the session, and the failure logged.
 //
 //   [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
 //     if (auto self = weakSelf.lock())
@@ -20,4 +20,8 @@ class RequestFailure {
   // "forbidden" in the error (ServiceRequest::isForbidden): Alert::reLogin
   // with the screen; then `logLine` goes to the log.
   static void reLoginOrLog(ui::ViewController& screen, const net::HttpError& error, const QString& logLine);
+  // ServiceRequest::logFailure(what, ...) first, then the re-login when the
+  // services refused the session.
+  static void logThenReLogin(ui::ViewController& screen, const QString& what, const net::HttpError& error,
+                             const net::HttpResponse& response);
 };

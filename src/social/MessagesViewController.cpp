@@ -12,6 +12,7 @@
 #include "session/ToolUtils.h"
 #include "session/ServiceRequest.h"
 #include "shell/Alert.h"
+#include "shell/RequestFailure.h"
 #include "social/MessageCellView.h"
 #include "social/MessageChuliViewController.h"
 #include "social/SocialViews.h"
@@ -78,8 +79,7 @@ void MessagesViewController::getJsonData() {
       [weakSelf](const net::HttpError& error, const net::HttpResponse& response) {
         auto self = weakSelf.lock();
         if (!self) return;
-        ServiceRequest::logFailure(QStringLiteral("/users/messages"), error, response);
-        if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/users/messages"), error, response);
         // Otherwise the mailbox keeps what it showed.
       },
       lifetime());
@@ -165,8 +165,7 @@ void MessagesViewController::loadMore() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->loadingMore_ = false;
-        ServiceRequest::logFailure(QStringLiteral("/users/messages/more"), error, response);
-        if (ServiceRequest::isForbidden(error)) Alert::reLogin(*self);
+        RequestFailure::logThenReLogin(*self, QStringLiteral("/users/messages/more"), error, response);
       },
       lifetime());
 }
