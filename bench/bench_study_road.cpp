@@ -408,6 +408,9 @@ int main(int argc, char** argv) {
     }
     return true;
   };
+  // The study tab is on screen when a unit is tapped: it keeps the answering
+  // screen's second renderer started, and lets it go under the review.
+  std::shared_ptr<void> studyTabShown = ui::WebView::keepRendererStarted(ExerciseViewController::kSecondRenderer, true);
   double coldPlain = 0;
   std::vector<double> plain, tex;
   for (auto& p : road.phases) p.clear();
@@ -415,6 +418,8 @@ int main(int argc, char** argv) {
   std::vector<double> plainPhases[6];
   for (int i = 0; i < 6; ++i) plainPhases[i].swap(road.phases[i]);
   if (!series("102", nullptr, &tex, false)) return 1;  // 整式: formulas in questions and options
+
+  studyTabShown.reset();
 
   // ---- 3. The review of an 18-question session, paged to its end ----
   Value::List segments;

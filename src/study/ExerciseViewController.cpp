@@ -180,10 +180,12 @@ void ExerciseViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   stopTimer();
   lastPage_.reset();
+  secondRenderer_.reset();
   if (auto alert = alert_.lock()) alert->close();
 }
 
 void ExerciseViewController::startSession() {
+  secondRenderer_ = ui::WebView::keepRendererStarted(kSecondRenderer, false);
   stopTimer();
   clearQuestion();
   if (auto alert = alert_.lock()) alert->close();
@@ -354,7 +356,7 @@ void ExerciseViewController::initxuanxiangViewWithY(qreal y, int tag) {
   const QRectF question = webView_->frame();
   optionWebViews_[std::size_t(tag)] =
       makePage(QRectF(question.x() + 40, y, question.width() - 40, web_height_), ToolUtils::getHtmlString(content),
-               tag % 2 == 0 ? 1 : 0);
+               tag % 2 == 0 ? kSecondRenderer : 0);
   optionIds_[std::size_t(tag)] = option["id"].textOr(QString());
 
   auto bt = KmButton::create(QRectF(question.x() + 8, y + 3, web_height_, web_height_));
@@ -882,6 +884,7 @@ void ExerciseViewController::pushResult() {
   state_ = State::Ended;
   stopTimer();
   lastPage_.reset();
+  secondRenderer_.reset();
   Alert::hideLoadingView(*this, true);
   auto nav = navigationController();
   if (!nav) return;

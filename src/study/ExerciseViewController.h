@@ -56,6 +56,8 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   // before those not yet measured keep their first size and the question
   // shows.
   static constexpr double kQuestionWait = 10.0;
+  // The renderer group of options A and C (the others use the shared one).
+  static constexpr int kSecondRenderer = 1;
 
   QString className() const override { return QStringLiteral("ExerciseViewController"); }
 
@@ -239,4 +241,8 @@ class ExerciseViewController : public BaseViewController, public ui::WebViewDele
   // question's first page has loaded: the page engine's process stays up
   // between two questions instead of starting again for each.
   std::shared_ptr<ui::WebView> lastPage_;
+  // Keeps the second renderer (options A and C) started from one question
+  // to the next; let go when the session ends, so that the result screen and
+  // the review run with one renderer.
+  std::shared_ptr<void> secondRenderer_;
 };

@@ -5,9 +5,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMTabBarController.h"
+#include "study/ExerciseViewController.h"
 #include "study/StudyViewControllerShared.h"
 
 using platform::Value;
@@ -131,6 +133,7 @@ void StudyViewController::viewWillAppear(bool animated) {
 
 void StudyViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  secondRenderer_ = ui::WebView::keepRendererStarted(ExerciseViewController::kSecondRenderer, true);
   log(QStringLiteral("zoneName:%1").arg(zoneName_));
   if (!zoneName_.isEmpty() && huanquLab_) showZoneCaption(*huanquLab_, zoneName_ + kZoneSuffix);
   showQueuedGuide();
@@ -138,6 +141,7 @@ void StudyViewController::viewDidAppear(bool animated) {
 
 void StudyViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
+  secondRenderer_.reset();
   removeBlackView();
   delectView();
 }

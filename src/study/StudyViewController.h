@@ -296,6 +296,10 @@ class StudyViewController : public ui::ViewController,
   // Bumped by every clearing: a bullet reply of an earlier load adds nothing.
   int danmuGeneration_ = 0;
   QString zoneName_;
+  // While the tab shows, the answering screen's second renderer is kept
+  // started (once the page engine runs), so that a tapped unit's options do
+  // not wait for a process to start.
+  std::shared_ptr<void> secondRenderer_;
 
   // Header.
   std::shared_ptr<ui::View> navView_;

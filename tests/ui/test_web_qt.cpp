@@ -271,7 +271,7 @@ int rendererProcesses() {
   return n;
 }
 
-TEST(RealWebEngine, PagesOfTheSecondRendererGroupRunBesideTheSharedRenderer) {
+TEST(RealWebEngine, PagesOfTheSecondRendererGroupRunBesideTheSharedRendererWhileHeld) {
   // The answering screen sends two of a question's five pages to the second
   // group, so that two renderer threads typeset them: that holds only if
   // Chromium gives the group a process of its own (one renderer serves each).
@@ -294,6 +294,21 @@ TEST(RealWebEngine, PagesOfTheSecondRendererGroupRunBesideTheSharedRenderer) {
     EXPECT_EQ(evaluate(*views[i], "document.body.innerText").text(), QString::number(i % 2));
   }
   EXPECT_GE(rendererProcesses(), 2);
+
+  // Held, the second renderer outlives the group's last page (the next
+  // question's options need not wait for it to start again); let go, it ends
+  // while the shared one serves on.
+  const WebView::Engine savedEngine = WebView::defaultEngine();
+  WebView::setDefaultEngine(WebView::Engine::Qt);  // as in the program
+  std::shared_ptr<void> held = WebView::keepRendererStarted(1, true);
+  WebView::setDefaultEngine(savedEngine);
+  ASSERT_TRUE(held);
+  views[1].reset();
+  views[3].reset();
+  settleFor(1500);
+  EXPECT_GE(rendererProcesses(), 2);
+  held.reset();
+  EXPECT_TRUE(waitFor([] { return rendererProcesses() == 1; })) << rendererProcesses() << " renderers left";
 }
 
 TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo) {

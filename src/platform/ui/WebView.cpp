@@ -20,7 +20,21 @@ std::optional<WebView::Engine>& defaultEngineSlot() {
   static std::optional<WebView::Engine> engine;
   return engine;
 }
+
+bool g_qtEngineStarted = false;
 }  // namespace
+
+std::shared_ptr<void> WebView::keepRendererStarted(int group, bool onlyIfRunning) {
+  static std::weak_ptr<WebView> kept[kRendererGroups];
+  if (group < 0 || group >= kRendererGroups || defaultEngine() != Engine::Qt) return {};
+  if (auto page = kept[group].lock()) return page;
+  if (onlyIfRunning && !g_qtEngineStarted) return {};
+  auto page = std::make_shared<WebView>(QRectF(0, 0, 1, 1), Engine::Qt);
+  page->setRendererGroup(group);
+  page->loadHTMLString(QString());
+  kept[group] = page;
+  return page;
+}
 
 void WebView::setDefaultEngine(Engine engine) { defaultEngineSlot() = engine; }
 
@@ -38,6 +52,7 @@ WebView::WebView(const QRectF& frame, Engine engine) : View(frame) {
   WebEngineHost& host = *this;
   if (engine == Engine::Qt) {
     engine_ = makeQtWebEngine(host);  // loads the engine's module with the first page
+    g_qtEngineStarted = true;
   } else {
     engine_ = std::make_unique<WebEngineTest>(host);
   }

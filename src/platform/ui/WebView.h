@@ -69,6 +69,13 @@ class WebView : public View, private WebEngineHost {
   // side; 0, the default, is the shared renderer. Set before the first load.
   static constexpr int kRendererGroups = 2;
   void setRendererGroup(int group) { engine_->setRendererGroup(group); }
+  // A renderer lives only while some page of its group lives. While the
+  // returned handle lives, an empty page keeps the renderer of `group`
+  // started, so that pages sent to it need not wait for a process to start;
+  // holders share the page. Null with the test engine, and, when
+  // `onlyIfRunning`, unless the page engine already runs (a screen that shows
+  // no page of its own does not start it).
+  static std::shared_ptr<void> keepRendererStarted(int group, bool onlyIfRunning);
 
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }

@@ -138,13 +138,6 @@ QWebEngineProfile* sharedProfile(int group) {
   st->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
   st->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   st->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  if (group > 0) {
-    // A renderer outlives its pages only while some page of its profile
-    // lives: an empty page keeps the second one started, so that the next
-    // pages sent to it do not wait for a process to start.
-    auto* keeper = new QWebEnginePage(profile, profile);
-    keeper->setHtml(QString());
-  }
   return profile;
 }
 
