@@ -26,17 +26,19 @@ QString parentName(int ptype) { return ptype == kFather ? QStringLiteral("老爸
 
 // What the demo student's ledger holds: name and coins, one line every
 // kSampleHours back from now (newest first). It adds up to the demo's sample
-// balance, and its gold-mine line is the claim the gold mine remembers.
+// balance, and its gold-mine line is the claim the gold mine remembers. Its
+// only task reward is the one the demo's tasks show as claimed (registering):
+// a line for a task the tasks screen still offers would read as paid twice.
 struct SampleNote {
   const char* name;
   int points;
 };
 constexpr SampleNote kSampleNotes[] = {
     {"每日签到", 15}, {"排行榜奖励", 5}, {"宝箱奖励", 20},
-    {"每日签到", 10}, {"任务奖励：本周签到 3 次", 40}, {"兑换益智魔方", -300},
+    {"每日签到", 10}, {"宝箱奖励", 40}, {"兑换益智魔方", -300},
     {"宝箱奖励", 50}, {"老妈打赏", 188}, {"每日签到", 60},
     {"排行榜奖励", 5}, {"宝箱奖励", 20}, {"每日签到", 40},
-    {"任务奖励：完成第一次练习", 30}, {"每日签到", 30}, {"宝箱奖励", 20},
+    {"宝箱奖励", 30}, {"每日签到", 30}, {"宝箱奖励", 20},
     {"排行榜奖励", 5}, {"每日签到", 25}, {"充值Q币 5个Q币", -500},
     {"宝箱奖励", 20}, {"每日签到", 20}, {"老爸打赏", 188},
     {"每日签到", 15}, {"排行榜奖励", 20}, {"宝箱奖励", 20},

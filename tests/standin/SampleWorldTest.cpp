@@ -1,10 +1,12 @@
-// The sample world adds up: the demo's ledger is its balance, the zone chosen
+// The sample world adds up: the demo's ledger is its balance (and pays no task
+// its tasks screen still offers), the zone chosen
 // is the zone offered, a grade has its own books, units ask sessions of
 // different lengths, and stamina stays within its maximum.
 #include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinHarness.h"
 
+#include <QMap>
 #include <QSet>
 
 using namespace standin_test;
@@ -35,9 +37,14 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
   const int balance = h.get(h.web("/promos/points/point"), token).object().value("points").toInt();
   EXPECT_EQ(balance, 1200);
   int sum = 0, lines = 0;
+  QStringList taskRewards;
   QJsonArray page = h.get(h.web("/promos/points/notes"), token).array();
   while (!page.isEmpty()) {
-    for (const QJsonValue& v : page) sum += v.toObject().value("points").toInt();
+    for (const QJsonValue& v : page) {
+      sum += v.toObject().value("points").toInt();
+      const QString name = v.toObject().value("name").toString();
+      if (name.startsWith("任务奖励：")) taskRewards << name.mid(5);
+    }
     lines += page.size();
     const qint64 last = page.last().toObject().value("id").toInteger();
     page = h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last)), token).array();
@@ -45,6 +52,14 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
   EXPECT_GT(lines, 30) << "more than one page";
   EXPECT_EQ(sum, balance);
   EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
+  // A task reward in the ledger is a task the tasks screen shows as claimed
+  // (status 2), not one it still offers: that would read as paid twice.
+  QMap<QString, int> taskStatus;
+  for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), token).object().value("jobgroups").toArray())
+    for (const QJsonValue& j : g.toObject().value("jobs").toArray())
+      taskStatus.insert(j.toObject().value("name").toString(), j.toObject().value("status").toInt());
+  EXPECT_FALSE(taskRewards.isEmpty());
+  for (const QString& task : taskRewards) EXPECT_EQ(taskStatus.value(task, -1), 2) << task.toStdString();
   // The gold mine's total is the claim of the ledger.
   const QJsonObject mine = h.get(h.web("/promos/points/"), token).object().value("invitations").toObject();
   EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
