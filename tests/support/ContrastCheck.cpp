@@ -339,7 +339,7 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
     // The glyph pixels: where the screen with its texts differs from the
     // screen without them. A text that differs nowhere from what is behind it
     // (its colour is the background's) is judged on its whole region.
-    std::vector<QRgb> behind, everywhere;
+    std::vector<QRgb> behind;
     behind.reserve(size_t(px.width() * px.height()));
     for (int y = px.top(); y <= px.bottom(); ++y) {
       const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));

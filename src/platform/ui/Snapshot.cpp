@@ -2,8 +2,6 @@
 
 #include "platform/ui/View.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 
@@ -48,12 +46,6 @@ QImage snapshot(View& view, qreal scale, bool opaqueWhite, SnapshotText text) {
     view.renderInBounds(p);
   }
   return img;
-}
-
-bool saveSnapshot(View& view, const QString& path, qreal scale) {
-  const QImage img = snapshot(view, scale, true);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  return img.save(path, "PNG");
 }
 
 }  // namespace ui

@@ -19,8 +19,6 @@ inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, boo
                        SnapshotText text = SnapshotText::Shown) {
   return snapshot(*view, scale, opaqueWhite, text);
 }
-// Writes a PNG; creates the folder. False when it cannot be written.
-bool saveSnapshot(View& view, const QString& path, qreal scale = 2.0);
 
 // True while snapshot() renders. Views kept under a native widget (text
 // fields, web pages) draw its content themselves then, since the widget is not
