@@ -15,9 +15,11 @@ namespace {
 const QColor kTeal(0x2D, 0x5C, 0x5D);
 const QColor kBrown(137, 64, 0);
 const QColor kCream(0xFF, 0xF3, 0xD6);
+const QColor kPaleCream(0xFF, 0xFD, 0xF4);  // the rows' picture "bg_3"
+const QColor kGold(182, 127, 45);
 
-QStringList checkView(const std::shared_ptr<ui::View>& root) {
-  return contrast::check(*root, ui::snapshot(*root, 2.0, true), "case", [](const ui::View&) { return true; });
+QStringList checkView(const std::shared_ptr<ui::View>& root, qreal scale = 2.0) {
+  return contrast::check(*root, ui::snapshot(*root, scale, true), "case", [](const ui::View&) { return true; });
 }
 
 std::shared_ptr<ui::View> panel(const QColor& colour) {
@@ -85,27 +87,111 @@ TEST_F(ContrastCheckTest, PlainTextIsJudgedOnWhatIsDrawnBehindIt) {
 TEST_F(ContrastCheckTest, OutlinedTextReadsByItsOutline) {
   const struct {
     QColor fill, outline, background;
+    qreal width;
     bool reads;
   } cases[] = {
-      {Qt::white, Qt::white, kCream, false},        // white on cream, outline and all
-      {Qt::white, kBrown, kCream, true},             // the brown outline carries it
-      {Qt::white, kBrown, kTeal, true},              // white fill on teal reads by itself
-      {QColor(182, 127, 45), Qt::white, kCream, true},   // gold reads on cream by itself
-      {Qt::white, QColor(182, 127, 45), QColor(0xF8, 0xB7, 0x4A), false},  // gold outline on orange
-      {kBrown, QColor(0x8A, 0x41, 0x00), kTeal, false},  // outline as dark as the fill, on teal
+      {Qt::white, Qt::white, kCream, 2, false},        // white on cream, outline and all
+      {Qt::white, kBrown, kCream, 2, true},             // the brown outline carries it
+      {Qt::white, kBrown, kTeal, 2, true},              // white fill on teal reads by itself
+      {kGold, Qt::white, kCream, 2, true},              // gold reads on cream by itself
+      {Qt::white, kGold, QColor(0xF8, 0xB7, 0x4A), 2, false},  // gold outline on orange
+      {kBrown, QColor(0x8A, 0x41, 0x00), kTeal, 2, false},     // outline as dark as the fill, on teal
+      // Gold reads on the pale cream only as whole pixels: at either scale
+      // its outline must draw at least one solid device pixel round the
+      // glyphs, a two-point one and the one-point level caption's alike.
+      {Qt::white, kGold, kPaleCream, 2, true},
+      {Qt::white, kBrown, kPaleCream, 1, true},
   };
-  for (const auto& c : cases) {
-    auto root = panel(c.background);
-    auto text = KMlabel::initWithFrame(QRectF(10, 10, 180, 40), c.fill, 20, true, false, false, 1, "友谊金矿");
-    text->setColor(c.outline);
-    text->setFontFloat(2);
-    root->addSubview(text);
-    const QStringList found = checkView(root);
-    EXPECT_EQ(found.isEmpty(), c.reads) << c.fill.name().toStdString() << " outlined " << c.outline.name().toStdString()
-                                        << " on " << c.background.name().toStdString() << ": "
-                                        << found.join("\n").toStdString();
-    if (!c.reads && !found.isEmpty()) EXPECT_TRUE(found[0].contains("its outline")) << found[0].toStdString();
+  for (const qreal scale : {2.0, 1.0}) {
+    for (const auto& c : cases) {
+      auto root = panel(c.background);
+      auto text = KMlabel::initWithFrame(QRectF(10, 10, 180, 40), c.fill, 15, true, false, false, 1, "友谊金矿");
+      text->setColor(c.outline);
+      text->setFontFloat(c.width);
+      root->addSubview(text);
+      const QStringList found = checkView(root, scale);
+      EXPECT_EQ(found.isEmpty(), c.reads) << "scale " << scale << ": " << c.fill.name().toStdString() << " outlined "
+                                          << c.outline.name().toStdString() << " " << c.width << " on "
+                                          << c.background.name().toStdString() << ": " << found.join("\n").toStdString();
+      if (!c.reads && !found.isEmpty()) EXPECT_TRUE(found[0].contains("its outline")) << found[0].toStdString();
+    }
   }
+}
+
+TEST_F(ContrastCheckTest, AnOutlineIsJudgedByThePixelsItDraws) {
+  // A stroke of 2 % of the font size (0.3 points) is brown by name, but
+  // drawn it is a faint blend round white glyphs on cream: it fails at both
+  // scales, while the nominal colours would read.
+  auto root = panel(kPaleCream);
+  auto l = label("金币用途", Qt::white);
+  l->setFont(ui::Font::system(15));
+  ui::AttributedString outlined("金币用途");
+  ui::TextAttributes stroke;
+  stroke.strokeColor = kBrown;
+  stroke.strokeWidth = -2;
+  outlined.addAttributes(stroke);
+  l->setAttributedText(outlined);
+  root->addSubview(l);
+  for (const qreal scale : {2.0, 1.0}) {
+    const QStringList found = checkView(root, scale);
+    ASSERT_EQ(found.size(), 1) << "scale " << scale;
+    EXPECT_TRUE(found[0].contains("its outline #894000 is drawn as")) << found[0].toStdString();
+  }
+}
+
+TEST_F(ContrastCheckTest, GlyphPixelsThatMeltIntoTheBackgroundCount) {
+  // White text across a picture that is teal on the left and white on the
+  // right: the glyphs on the white half change nothing on the screen, and
+  // still they are the text's; the text fails.
+  auto root = panel(kTeal);
+  auto white = ui::View::create(QRectF(100, 0, 100, 100));
+  white->setBackgroundColor(Qt::white);
+  root->addSubview(white);
+  auto l = label("金币用途金币用途", Qt::white);
+  l->setTextAlignment(ui::TextAlignment::Center);
+  root->addSubview(l);
+  const QStringList found = checkView(root);
+  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
+  EXPECT_TRUE(found[0].contains("#FFFFFF on #FFFFFF")) << found[0].toStdString();
+}
+
+TEST_F(ContrastCheckTest, TextsLyingOverOtherTextsAreReported) {
+  auto root = panel(kCream);
+  root->addSubview(label("金币用途", kBrown));
+  auto over = label("今日领取", kBrown);
+  over->setFrame(QRectF(20, 14, 180, 40));
+  root->addSubview(over);
+  const QStringList found = checkView(root);
+  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
+  EXPECT_TRUE(found[0].contains("\"金币用途\"") && found[0].contains("lies over the text \"今日领取\""))
+      << found[0].toStdString();
+  // One below the other, they do not.
+  over->setFrame(QRectF(10, 50, 180, 40));
+  EXPECT_TRUE(checkView(root).isEmpty()) << checkView(root).join("\n").toStdString();
+}
+
+TEST_F(ContrastCheckTest, AGuideJudgesTheTextInItsSpotlightAndNotUnderItsDarkViews) {
+  // Two texts that do not read (white on cream); a guide's dark views cover
+  // the first and leave the second in the spotlight.
+  auto root = panel(kCream);
+  auto under = label("金币", Qt::white);
+  under->setFrame(QRectF(10, 10, 80, 40));
+  auto lit = label("任务", Qt::white);
+  lit->setFrame(QRectF(110, 10, 80, 40));
+  root->addSubview(under);
+  root->addSubview(lit);
+  auto guide = ui::View::create(QRectF(0, 0, 200, 100));
+  guide->setBackgroundColor(Qt::transparent);
+  for (const QRectF& r : {QRectF(0, 0, 100, 100), QRectF(100, 0, 100, 5), QRectF(100, 55, 100, 45)}) {
+    auto dark = ui::View::create(r);
+    dark->setBackgroundColor(Qt::black);
+    dark->setAlpha(0.7);
+    guide->addSubview(dark);
+  }
+  root->addSubview(guide);
+  const QStringList found = checkView(root);
+  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
+  EXPECT_TRUE(found[0].contains("\"任务\"")) << found[0].toStdString();
 }
 
 TEST_F(ContrastCheckTest, ButtonTitlesAreCheckedAndVeiledOrHiddenTextIsNot) {

@@ -172,20 +172,28 @@ double alphaInTree(const ui::View& view) {
   return a;
 }
 
-// A text under an overlay is not judged: a layer painted after it, over its
-// region, that holds a translucent dimming view (the dark veil of a dialog,
-// the guide overlay round its spotlight). The veil darkens the text together
-// with what is behind it, so the text's own colours say nothing there, and
-// the student is asked to read the overlay, not it.
-bool dims(const ui::View& v) {
-  if (v.isHidden() || v.presentedAlpha() < 0.01) return false;
+// A text under an overlay is not judged: a dimming view (the dark veil of a
+// dialog, the dark views round a guide's spotlight) painted after it, over
+// its glyphs. The veil darkens the text together with what is behind it, so
+// the text's own colours say nothing there, and the student is asked to read
+// the overlay, not it. Only the dimming views themselves count: a text in a
+// guide's spotlight, or on the overlay above the veil, is judged.
+bool dimming(const ui::View& v) {
   const double a = v.presentedBackgroundColor().alphaF() * v.presentedAlpha();
-  if (a >= 0.3 && a < 0.99) return true;
+  return a >= 0.3 && a < 0.99;
+}
+bool dimsOver(const ui::View& v, const QRectF& ink) {
+  if (v.isHidden() || v.presentedAlpha() < 0.01) return false;
+  if (dimming(v)) {
+    const QRectF both = v.presentedRectInRoot() & ink;
+    // Touching the text's box by a sliver (a spotlight cut to the text) is not lying over it.
+    if (both.width() >= 1 && both.height() >= 1) return true;
+  }
   for (const auto& s : v.subviews())
-    if (dims(*s)) return true;
+    if (dimsOver(*s, ink)) return true;
   return false;
 }
-bool underOverlay(const ui::View& view, const QRectF& region) {
+bool underOverlay(const ui::View& view, const QRectF& ink) {
   const ui::View* child = &view;
   for (auto parent = view.superview(); parent; child = parent.get(), parent = parent->superview()) {
     bool above = false;
@@ -194,9 +202,7 @@ bool underOverlay(const ui::View& view, const QRectF& region) {
         above = true;
         continue;
       }
-      if (above && !s->isHidden() && s->presentedAlpha() >= 0.01 && s->presentedRectInRoot().intersects(region) &&
-          dims(*s))
-        return true;
+      if (above && dimsOver(*s, ink)) return true;
     }
   }
   return false;
@@ -305,6 +311,58 @@ QString ratioText(double r) { return QString::number(r, 'f', 2) + ":1"; }
 
 double ratio(const QColor& a, const QColor& b) { return ratioOf(luminance(a), luminance(b)); }
 
+namespace {
+
+// What the texts put on one pixel, read from the marked and the black
+// renders: how much of it their fills and their outlines cover as drawn.
+struct Cover {
+  double fill = 0, outline = 0;
+};
+Cover coverAt(QRgb marked, QRgb black) {
+  return {std::clamp((qRed(marked) - qRed(black)) / 255.0, 0.0, 1.0),
+          std::clamp((qGreen(marked) - qGreen(black)) / 255.0, 0.0, 1.0)};
+}
+
+// The texts' boxes that lie over each other by more than a sliver.
+bool overlapping(const QRectF& a, const QRectF& b) {
+  const QRectF both = a & b;
+  return both.width() >= 2 && both.height() >= std::min(a.height(), b.height()) * 0.25;
+}
+
+// What an outline's drawn pixels reach: each pixel's contrast against what is
+// behind it ("edge") and the fill's contrast against it ("inside"); a pixel
+// holds the text apart from its background by the smaller of the two. The
+// value is the median pixel's, so the outline reads only where most of what
+// it draws is a colour that reads: a stroke antialiased into pale blends does
+// not, whatever its nominal colour.
+struct OutlineReading {
+  double holds = 0, edge = 0, inside = 0;
+  QRgb drawn = 0, background = 0;
+  size_t pixels = 0;
+};
+OutlineReading outlineReading(const QColor& fill, double alpha, const std::vector<std::pair<QRgb, QRgb>>& pixels) {
+  struct Pixel {
+    double holds, edge, inside;
+    QRgb drawn, background;
+  };
+  std::vector<Pixel> values;
+  values.reserve(pixels.size());
+  for (const auto& [drawn, background] : pixels) {
+    const double edge = ratioOf(luminance(drawn), luminance(background));
+    const double inside =
+        fill.isValid() && fill.alpha() > 0 ? ratioOf(luminance(over(fill, drawn, alpha)), luminance(drawn)) : 21;
+    values.push_back({std::min(edge, inside), edge, inside, drawn, background});
+  }
+  if (values.empty()) return {};
+  const size_t k = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + long(k), values.end(),
+                   [](const Pixel& x, const Pixel& y) { return x.holds < y.holds; });
+  const Pixel& m = values[k];
+  return {m.holds, m.edge, m.inside, m.drawn, m.background, values.size()};
+}
+
+}  // namespace
+
 QStringList check(ui::View& root, const QImage& shownImage, const QString& screen,
                   const std::function<bool(const ui::View&)>& seen) {
   QStringList problems;
@@ -314,43 +372,85 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
 
   const qreal scale = shownImage.devicePixelRatio();
   const QImage shown = shownImage.convertToFormat(QImage::Format_RGB32);
-  const QImage bare = ui::snapshot(root, scale, true, ui::SnapshotText::Hidden).convertToFormat(QImage::Format_RGB32);
-  if (bare.size() != shown.size()) return {QStringLiteral("\"%1\": the screen rendered without its texts has another size").arg(screen)};
+  auto render = [&](ui::SnapshotText text) {
+    return ui::snapshot(root, scale, true, text).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage bare = render(ui::SnapshotText::Hidden);
+  const QImage marked = render(ui::SnapshotText::Marked);
+  const QImage black = render(ui::SnapshotText::Black);
+  if (bare.size() != shown.size() || marked.size() != shown.size() || black.size() != shown.size())
+    return {QStringLiteral("\"%1\": the screen rendered without its texts has another size").arg(screen)};
   const QPointF origin = root.presentedBounds().topLeft();
   const QRect imageRect = shown.rect();
+  const QString at = QStringLiteral(" at scale %1").arg(scale);
+
+  auto who = [&](const TextItem& item) {
+    QString picture;
+    bool done = false;
+    pictureUnder(root, *item.view, item.region.center(), picture, done);
+    const QRectF where = item.view->presentedRectInRoot();
+    return QStringLiteral("\"%1\"%9: %2 \"%3\" at (%4, %5, %6 x %7)%8")
+        .arg(screen, item.view->className(), QString(item.text.left(60)).replace('\n', ' '))
+        .arg(where.x())
+        .arg(where.y())
+        .arg(where.width())
+        .arg(where.height())
+        .arg(picture.isEmpty() ? QString() : QStringLiteral(" over the picture \"%1\"").arg(picture), at);
+  };
 
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
     if (item.paints.empty() || item.region.isEmpty()) continue;
-    // A text with another text or a page painted across it (a bullet comment
-    // drifting over the header's figures) is not judged in this snapshot: the
-    // other glyphs lie among its own and what is behind it is not one thing.
+    if (underOverlay(*item.view, item.ink)) continue;
+    // A page painted across a text (the bullet comments drift over the study
+    // header's figures on purpose): the text is not judged in this snapshot,
+    // what is behind it is not one thing. Another text lying over it is a
+    // fault of the layout, and said so.
     bool crossed = false;
-    for (size_t j = i + 1; j < items.size() && !crossed; ++j)
-      crossed = !items[j].ink.isEmpty() && items[j].ink.intersects(item.ink) &&
-                !items[j].view->isDescendantOfView(item.view) && !item.view->isDescendantOfView(items[j].view);
+    for (size_t j = 0; j < items.size() && !crossed; ++j) {
+      const auto& other = items[j];
+      if (j == i || other.ink.isEmpty() || other.view->isDescendantOfView(item.view) ||
+          item.view->isDescendantOfView(other.view) || underOverlay(*other.view, other.ink))
+        continue;
+      if (other.paints.empty()) {
+        crossed = j > i && other.ink.intersects(item.ink);
+      } else if (j > i && overlapping(item.ink, other.ink)) {
+        problems << who(item) + QStringLiteral(" lies over the text \"%1\" of %2 at (%3, %4, %5 x %6)")
+                                    .arg(QString(other.text.left(60)).replace('\n', ' '), other.view->className())
+                                    .arg(other.view->presentedRectInRoot().x())
+                                    .arg(other.view->presentedRectInRoot().y())
+                                    .arg(other.view->presentedRectInRoot().width())
+                                    .arg(other.view->presentedRectInRoot().height());
+      }
+    }
     if (crossed) continue;
     const QRectF r = item.region.translated(-origin);
     const QRect px = QRect(QPoint(int(std::floor(r.left() * scale)), int(std::floor(r.top() * scale))),
                            QPoint(int(std::ceil(r.right() * scale)) - 1, int(std::ceil(r.bottom() * scale)) - 1)) &
                      imageRect;
-    if (px.isEmpty() || underOverlay(*item.view, item.region)) continue;
+    if (px.isEmpty()) continue;
+    const double alpha = alphaInTree(*item.view);
+    if (alpha < 0.01 || fading(*item.view)) continue;
 
-    // The glyph pixels: where the screen with its texts differs from the
-    // screen without them. A text that differs nowhere from what is behind it
-    // (its colour is the background's) is judged on its whole region.
+    // The glyph pixels, found by what the texts cover as drawn (not by how
+    // much they change the screen, which would drop exactly the pixels that
+    // melt into what is behind them): the fill's pixels, with what is behind
+    // each, and the outline's pixels, as drawn, with what is behind each.
     std::vector<QRgb> behind;
-    behind.reserve(size_t(px.width() * px.height()));
+    std::vector<std::pair<QRgb, QRgb>> outline;
     for (int y = px.top(); y <= px.bottom(); ++y) {
       const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
       const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+      const auto* m = reinterpret_cast<const QRgb*>(marked.constScanLine(y));
+      const auto* k = reinterpret_cast<const QRgb*>(black.constScanLine(y));
       for (int x = px.left(); x <= px.right(); ++x) {
-        const QRgb sp = s[x], bp = b[x];
-        const int d = std::max({std::abs(qRed(sp) - qRed(bp)), std::abs(qGreen(sp) - qGreen(bp)),
-                                std::abs(qBlue(sp) - qBlue(bp))});
-        if (d >= 16) behind.push_back(bp);
+        const Cover c = coverAt(m[x], k[x]);
+        if (c.fill >= 0.25) behind.push_back(b[x]);
+        if (c.outline >= 0.5 && c.outline > c.fill) outline.emplace_back(s[x], b[x]);
       }
     }
+    // Nothing drawn where the text should be (covered, or cut away): the
+    // whole region stands in, as a text the colour of its background would.
     if (behind.size() < 8) {
       for (int y = px.top(); y <= px.bottom(); ++y) {
         const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
@@ -358,24 +458,9 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
       }
     }
 
-    const double alpha = alphaInTree(*item.view);
-    if (alpha < 0.01 || fading(*item.view)) continue;
-    const QRectF where = item.view->presentedRectInRoot();
-    auto who = [&] {
-      QString picture;
-      bool done = false;
-      pictureUnder(root, *item.view, item.region.center(), picture, done);
-      return QStringLiteral("\"%1\": %2 \"%3\" at (%4, %5, %6 x %7)%8")
-          .arg(screen, item.view->className(), QString(item.text.left(60)).replace('\n', ' '))
-          .arg(where.x())
-          .arg(where.y())
-          .arg(where.width())
-          .arg(where.height())
-          .arg(picture.isEmpty() ? QString() : QStringLiteral(" over the picture \"%1\"").arg(picture));
-    };
     // A text reads when its fill stands out from what is behind it, or, when
-    // it is outlined, when the outline does and the fill stands out from the
-    // outline.
+    // it is outlined, when the outline as drawn does and the fill stands out
+    // from it.
     for (const auto& paint : item.paints) {
       const bool filled = paint.fill.isValid() && paint.fill.alpha() > 0;
       if (!filled && !paint.outline) continue;
@@ -383,17 +468,18 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
       const Reading fill = filled ? readingOf(paint.fill, alpha, behind) : Reading{0, 0};
       if (fill.ratio >= kNeeded) continue;
       if (!paint.outline) {
-        problems << who() + QStringLiteral(": text %1 on %2 reads %3")
-                              .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio));
+        problems << who(item) + QStringLiteral(": text %1 on %2 reads %3")
+                                    .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio));
         continue;
       }
-      const Reading edge = readingOf(*paint.outline, alpha, behind);
-      const double inside = filled ? ratio(paint.fill, *paint.outline) : 21;
-      if (edge.ratio >= kNeeded && inside >= kNeeded) continue;
-      problems << who() + QStringLiteral(": text %1 on %2 reads %3; its outline %4 on %5 reads %6, the text on the outline %7")
-                            .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio),
-                                 paint.outline->name().toUpper(), hex(edge.background), ratioText(edge.ratio),
-                                 ratioText(inside));
+      const OutlineReading edge = outlineReading(paint.fill, alpha, outline);
+      if (edge.pixels >= 8 && edge.holds >= kNeeded) continue;
+      problems << who(item) +
+                      QStringLiteral(": text %1 on %2 reads %3; its outline %4 is drawn as %5 on %6, which reads %7, "
+                                     "the text on it %8")
+                          .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio),
+                               paint.outline->name().toUpper(), edge.pixels ? hex(edge.drawn) : QStringLiteral("nothing"),
+                               hex(edge.background), ratioText(edge.edge), ratioText(edge.inside));
     }
   }
   return problems;

@@ -5,13 +5,22 @@
 // text's fill colour must reach a contrast of 3:1 against the pixels behind
 // its glyphs (WCAG relative luminance). An outlined text (the house's
 // outlined labels, or attributed text with a stroke) reads by its outline
-// instead: the outline against the pixels behind and the fill against the
-// outline must each reach 3:1. "Behind" is the screen rendered again with
-// every text left out (ui::SnapshotText::Hidden), so a label's own
-// background colour, the pictures and the views under it all count.
+// instead, judged on the pixels the outline really draws at the snapshot's
+// scale (an outline antialiased into pale blends does not read, whatever its
+// nominal colour): they must reach 3:1 against the pixels behind them, and
+// the fill 3:1 against them. The glyph pixels are where the texts draw, found
+// by rendering the screen with the texts' fills and outlines in marking
+// colours (ui::SnapshotText::Marked and Black), so pixels that melt into the
+// background count too. "Behind" is the screen rendered again with every
+// text left out (ui::SnapshotText::Hidden), so a label's own background
+// colour, the pictures and the views under it all count. A text lying over
+// another text is reported; a text under a dimming view (a dialog's veil, a
+// guide's dark views) is not judged, one in a guide's spotlight is.
 //
-// ScreenDriver::snapshot runs it on every screen a test snapshots; the
-// exceptions, each with its reason, are listed in ContrastCheck.cpp.
+// ScreenDriver::snapshot runs it on every screen a test snapshots, at scale
+// 2 and at scale 1 (the window's own scale on an ordinary screen); the
+// exceptions, each with its screen and reason, are listed in
+// ContrastCheck.cpp.
 #include <QColor>
 #include <QImage>
 #include <QString>

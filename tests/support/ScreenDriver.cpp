@@ -512,11 +512,15 @@ QString ScreenDriver::snapshot(const QString& name) {
   QDir().mkpath(dir);
   const QString path = dir + "/" + name + ".png";
   const QImage shown = ui::snapshot(*r, 2.0, true);
-  // Every text on a snapshotted screen must read against what is behind it.
-  for (const QString& problem : contrast::check(*r, shown, name, [this](const ui::View& v) { return isSeen(v); }))
+  // Every text on a snapshotted screen must read against what is behind it,
+  // in the snapshot and at the window's own scale on an ordinary screen.
+  const auto seen = [this](const ui::View& v) { return isSeen(v); };
+  QStringList problems = contrast::check(*r, shown, name, seen);
+  problems += contrast::check(*r, ui::snapshot(*r, 1.0, true), name, seen);
+  for (const QString& problem : problems)
     ADD_FAILURE() << problem.toStdString()
                   << "\n  (mend the picture or colour behind it; a text that may stay so goes in the exceptions of "
-                     "tests/support/ContrastCheck.cpp with its reason)";
+                     "tests/support/ContrastCheck.cpp with its screen and reason)";
   return shown.save(path, "PNG") ? path : QString();
 }
 

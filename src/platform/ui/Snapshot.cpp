@@ -13,22 +13,23 @@ namespace {
 thread_local int snapshotDepth = 0;
 // Only the outermost snapshot's choice counts while it renders (a view
 // drawing itself may take a snapshot of another one).
-thread_local bool hidingText = false;
+thread_local SnapshotText textPaint = SnapshotText::Shown;
 
 struct SnapshotScope {
-  explicit SnapshotScope(SnapshotText text) : savedHiding(hidingText) {
-    if (snapshotDepth++ == 0) hidingText = text == SnapshotText::Hidden;
+  explicit SnapshotScope(SnapshotText text) : saved(textPaint) {
+    if (snapshotDepth++ == 0) textPaint = text;
   }
   ~SnapshotScope() {
     --snapshotDepth;
-    hidingText = savedHiding;
+    textPaint = saved;
   }
-  bool savedHiding;
+  SnapshotText saved;
 };
 }  // namespace
 
 bool isRenderingSnapshot() { return snapshotDepth > 0; }
-bool isHidingTextInSnapshot() { return hidingText; }
+bool isHidingTextInSnapshot() { return textPaint == SnapshotText::Hidden; }
+SnapshotText snapshotTextPaint() { return textPaint; }
 
 QImage snapshot(View& view, qreal scale, bool opaqueWhite, SnapshotText text) {
   if (scale <= 0) scale = 1;

@@ -12,8 +12,13 @@ class View;
 
 // Text::Hidden leaves out every text the view layer lays out (labels, button
 // titles, placeholders) and keeps everything else: the pixels a text is drawn
-// over, for tests that measure how well it reads.
-enum class SnapshotText { Shown, Hidden };
+// over, for tests that measure how well it reads. Text::Marked paints every
+// text's fill pure red and its outline pure green (shadows left out), and
+// Text::Black both black: subtracting the second from the first gives, for
+// each pixel, how much of it a text's fill and a text's outline cover as
+// drawn (antialiasing, covering views and transparency included), whatever
+// their colours and whatever lies behind them.
+enum class SnapshotText { Shown, Hidden, Marked, Black };
 QImage snapshot(View& view, qreal scale = 1.0, bool opaqueWhite = false, SnapshotText text = SnapshotText::Shown);
 inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, bool opaqueWhite = false,
                        SnapshotText text = SnapshotText::Shown) {
@@ -27,5 +32,8 @@ inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, boo
 bool isRenderingSnapshot();
 // True while a snapshot without text renders.
 bool isHidingTextInSnapshot();
+// The text paint a snapshot asks for: Shown (the texts' own colours), Marked
+// or Black; Hidden when it leaves texts out.
+SnapshotText snapshotTextPaint();
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace ui {
 
@@ -225,13 +227,96 @@ Laid layoutText(const AttributedString& text, const TextDefaults& d, qreal width
   return t;
 }
 
-void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) {
+QPainterPath glyphPath(const QGlyphRun& run) {
   QPainterPath path;
   const QRawFont font = run.rawFont();
   const auto glyphs = run.glyphIndexes();
   const auto positions = run.positions();
   for (int i = 0; i < glyphs.size(); ++i) path.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
-  p.strokePath(path, pen);
+  return path;
+}
+
+void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) { p.strokePath(glyphPath(run), pen); }
+
+// An outline is stroked centred on the glyphs' edges and the fill goes over
+// it, so only the outer half of the stroke shows. On a small screen scale
+// that half is under two device pixels: antialiased across the pixel grid it
+// never covers a whole pixel, and the pale blend it leaves is swallowed by a
+// light background (a two-point outline at scale 1 leaves one half-covered
+// pixel). There the outline also covers every pixel next to the glyphs'
+// pixels, so one solid device pixel of it shows all round them; where the
+// outer half already reaches two device pixels (a two-point outline at scale
+// 2 and up) the stroke is drawn as it is.
+void strokeOutline(QPainter& p, const QPainterPath& glyphs, const QPen& pen) {
+  const QTransform t = p.deviceTransform();
+  const bool axisAligned = t.type() <= QTransform::TxScale;
+  const qreal scale = axisAligned ? std::min(std::abs(t.m11()), std::abs(t.m22())) : 0;
+  const qreal outside = pen.widthF() * scale / 2;
+  if (!axisAligned || scale <= 0 || pen.widthF() <= 0 || outside >= 2 || glyphs.isEmpty()) {
+    p.strokePath(glyphs, pen);
+    return;
+  }
+  const QPainterPath device = t.map(glyphs);
+  const QRectF bounds = device.boundingRect();
+  const int pad = int(std::ceil(outside)) + 2;
+  const QPoint origin(int(std::floor(bounds.left())) - pad, int(std::floor(bounds.top())) - pad);
+  const QSize size(int(std::ceil(bounds.right())) + pad - origin.x(), int(std::ceil(bounds.bottom())) + pad - origin.y());
+  // A text larger than any screen: the plain stroke (the window clips it anyway).
+  if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > 8'000'000) {
+    p.strokePath(glyphs, pen);
+    return;
+  }
+  // What the glyphs cover, and what the stroke covers, in device pixels.
+  QImage cover(size, QImage::Format_Alpha8), stroke(size, QImage::Format_Alpha8);
+  cover.fill(0);
+  stroke.fill(0);
+  {
+    QPainter m(&cover);
+    m.setRenderHint(QPainter::Antialiasing, true);
+    m.translate(-origin);
+    m.fillPath(device, Qt::black);
+  }
+  {
+    QPainter m(&stroke);
+    m.setRenderHint(QPainter::Antialiasing, true);
+    m.translate(-origin);
+    QPen devicePen = pen;
+    devicePen.setColor(Qt::black);
+    devicePen.setWidthF(pen.widthF() * scale);
+    m.strokePath(device, devicePen);
+  }
+  // A pixel a glyph covers a quarter of or more counts as the glyph's: the
+  // ring goes round it. Less than that, the pixel itself is the ring's.
+  constexpr int kGlyph = 64;
+  const int w = size.width(), h = size.height();
+  std::vector<uchar> near(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const uchar* c = cover.constScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      if (c[x] < kGlyph) continue;
+      for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
+        for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) near[size_t(yy) * size_t(w) + size_t(xx)] = 1;
+    }
+  }
+  const QColor colour = pen.color();
+  QImage ring(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y) {
+    const uchar* s = stroke.constScanLine(y);
+    auto* out = reinterpret_cast<QRgb*>(ring.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = near[size_t(y) * size_t(w) + size_t(x)] ? 255 : s[x];
+      const int alpha = a * colour.alpha() / 255;
+      out[x] = qRgba(colour.red() * alpha / 255, colour.green() * alpha / 255, colour.blue() * alpha / 255, alpha);
+    }
+  }
+  // Without the world transform the painter still scales by its device's
+  // pixel ratio: the ring goes there at that ratio, on whole device pixels.
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  ring.setDevicePixelRatio(ratio);
+  p.save();
+  p.resetTransform();
+  p.drawImage(QPointF(origin) / ratio, ring);
+  p.restore();
 }
 
 // Draws a laid-out text in the rectangle, vertically centred as a label centres it.
@@ -242,9 +327,20 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  const bool shadow = style.shadowOffset && style.shadowColor && style.shadowColor->alpha() > 0 &&
+  // A snapshot that marks where texts are paints fills and outlines in
+  // colours of its own (their alpha kept), and leaves shadows out.
+  const SnapshotText paint = snapshotTextPaint();
+  const bool marking = paint == SnapshotText::Marked || paint == SnapshotText::Black;
+  auto ink = [&](const QColor& c, bool outline) {
+    if (!marking) return c;
+    QColor m = paint == SnapshotText::Black ? QColor(Qt::black) : (outline ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    m.setAlpha(c.alpha());
+    return m;
+  };
+  const bool shadow = !marking && style.shadowOffset && style.shadowColor && style.shadowColor->alpha() > 0 &&
                       !style.shadowOffset->isNull() && style.mode != TextDrawStyle::Mode::Stroke;
   const int passes = shadow ? 2 : 1;
+  std::vector<std::pair<QColor, QPainterPath>> outlines;
   for (int pass = 0; pass < passes; ++pass) {
     const bool shadowPass = shadow && pass == 0;
     const QPointF shift = shadowPass ? *style.shadowOffset : QPointF();
@@ -267,23 +363,25 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
           for (auto& q : pos) q += origin;
           moved.setPositions(pos);
           if (style.mode == TextDrawStyle::Mode::Stroke) {
-            QPen pen(style.color ? *style.color : fill, style.lineWidth);
-            pen.setJoinStyle(style.join);
-            pen.setCapStyle(Qt::RoundCap);
-            strokeGlyphs(p, moved, pen);
+            // Outlines of one colour are drawn together, after the glyphs
+            // are all placed: one ring round the whole text.
+            const QColor colour = ink(style.color ? *style.color : fill, true);
+            auto it = std::find_if(outlines.begin(), outlines.end(), [&](const auto& o) { return o.first == colour; });
+            if (it == outlines.end()) it = outlines.insert(outlines.end(), {colour, QPainterPath()});
+            it->second.addPath(glyphPath(moved));
             continue;
           }
           const double sw = seg.attrs.strokeWidth.value_or(0);
           const bool attrStroke = !shadowPass && style.mode == TextDrawStyle::Mode::Normal && sw != 0;
           // A positive stroke width outlines without filling.
           if (!(attrStroke && sw > 0)) {
-            p.setPen(fill);
+            p.setPen(ink(fill, false));
             p.drawGlyphRun(QPointF(0, 0), moved);
           }
           if (attrStroke) {
             const QFont f = seg.attrs.font ? *seg.attrs.font : d.font;
             const qreal px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF();
-            QPen pen(seg.attrs.strokeColor ? *seg.attrs.strokeColor : fill, std::abs(sw) / 100.0 * px);
+            QPen pen(ink(seg.attrs.strokeColor ? *seg.attrs.strokeColor : fill, true), std::abs(sw) / 100.0 * px);
             pen.setJoinStyle(Qt::RoundJoin);
             strokeGlyphs(p, moved, pen);
           }
@@ -292,11 +390,17 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
           const qreal x1 = line.cursorToX(from), x2 = line.cursorToX(to);
           const QFontMetricsF fm(seg.attrs.font ? *seg.attrs.font : d.font);
           const qreal y = origin.y() + line.y() + line.ascent() + fm.underlinePos();
-          p.setPen(QPen(fill, std::max<qreal>(1, fm.lineWidth())));
+          p.setPen(QPen(ink(fill, false), std::max<qreal>(1, fm.lineWidth())));
           p.drawLine(QPointF(origin.x() + x1, y), QPointF(origin.x() + x2, y));
         }
       }
     }
+  }
+  for (const auto& [colour, path] : outlines) {
+    QPen pen(colour, style.lineWidth);
+    pen.setJoinStyle(style.join);
+    pen.setCapStyle(Qt::RoundCap);
+    strokeOutline(p, path, pen);
   }
   p.restore();
 }
