@@ -105,7 +105,7 @@ TEST_F(ContrastCheckTest, OutlinedTextReadsByItsOutline) {
   for (const qreal scale : {2.0, 1.0}) {
     for (const auto& c : cases) {
       auto root = panel(c.background);
-      auto text = KMlabel::initWithFrame(QRectF(10, 10, 180, 40), c.fill, 15, true, false, false, 1, "友谊金矿");
+      auto text = KMlabel::initWithFrame(QRectF(10, 10, 180, 40), c.fill, 16, true, false, false, 1, "友谊金矿张三");
       text->setColor(c.outline);
       text->setFontFloat(c.width);
       root->addSubview(text);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -326,39 +327,107 @@ Cover coverAt(QRgb marked, QRgb black) {
 // The texts' boxes that lie over each other by more than a sliver.
 bool overlapping(const QRectF& a, const QRectF& b) {
   const QRectF both = a & b;
-  return both.width() >= 2 && both.height() >= std::min(a.height(), b.height()) * 0.25;
+  return both.width() >= 1 && both.height() >= 1;
 }
 
-// What an outline's drawn pixels reach: each pixel's contrast against what is
-// behind it ("edge") and the fill's contrast against it ("inside"); a pixel
-// holds the text apart from its background by the smaller of the two. The
-// value is the median pixel's, so the outline reads only where most of what
-// it draws is a colour that reads: a stroke antialiased into pale blends does
-// not, whatever its nominal colour.
+// How much one text covers each pixel as drawn, all other texts left out
+// (what covers it, such as a hint's dark panel over a text, counts).
+QImage textCover(ui::View& root, const ui::View& text, qreal scale) {
+  const QImage marked = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
+  const QImage black = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
+  QImage cover(marked.size(), QImage::Format_Grayscale8);
+  for (int y = 0; y < marked.height(); ++y) {
+    const auto* m = reinterpret_cast<const QRgb*>(marked.constScanLine(y));
+    const auto* k = reinterpret_cast<const QRgb*>(black.constScanLine(y));
+    uchar* out = cover.scanLine(y);
+    for (int x = 0; x < marked.width(); ++x) {
+      const Cover c = coverAt(m[x], k[x]);
+      out[x] = uchar(std::lround(std::min(1.0, c.fill + c.outline) * 255));
+    }
+  }
+  return cover;
+}
+
+// Whether two texts' glyphs as drawn touch within a device pixel, somewhere
+// in the rectangle: one lies over the other.
+bool glyphsMeet(const QImage& a, const QImage& b, const QRect& where) {
+  constexpr int kDrawn = 64;
+  int meeting = 0;
+  const QRect r = where & a.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const uchar* row = a.constScanLine(y);
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (row[x] < kDrawn) continue;
+      bool near = false;
+      for (int yy = std::max(0, y - 1); yy <= std::min(b.height() - 1, y + 1) && !near; ++yy)
+        for (int xx = std::max(0, x - 1); xx <= std::min(b.width() - 1, x + 1) && !near; ++xx)
+          near = b.constScanLine(yy)[xx] >= kDrawn;
+      if (near && ++meeting >= 3) return true;
+    }
+  }
+  return false;
+}
+
+// The pixels of one text's region as the renders give them.
+struct Pixels {
+  QRect rect;  // in device pixels
+  std::vector<Cover> cover;
+  std::vector<QRgb> shown, bare;
+  const Cover& coverAt(int x, int y) const { return cover[size_t(y - rect.top()) * size_t(rect.width()) + size_t(x - rect.left())]; }
+  size_t index(int x, int y) const { return size_t(y - rect.top()) * size_t(rect.width()) + size_t(x - rect.left()); }
+};
+
+bool outlinePixel(const Cover& c) { return c.outline >= 0.5 && c.outline > c.fill; }
+
+// What an outline as drawn reaches. An outline reads where, next to the
+// glyphs' edge, it draws a pixel that stands out from what is behind it
+// ("edge") and that the fill stands out from ("inside"): a pixel holds the
+// text apart from its background by the smaller of the two. For every pixel
+// on the edge of the fill, the best outline pixel within two device pixels of
+// it counts; the outline reads when nine tenths of the edge are held so.
+// A stroke antialiased into pale blends holds nothing, whatever its nominal
+// colour; one solid pixel of a colour that reads is enough.
 struct OutlineReading {
   double holds = 0, edge = 0, inside = 0;
   QRgb drawn = 0, background = 0;
-  size_t pixels = 0;
+  size_t edgePixels = 0;
 };
-OutlineReading outlineReading(const QColor& fill, double alpha, const std::vector<std::pair<QRgb, QRgb>>& pixels) {
-  struct Pixel {
-    double holds, edge, inside;
-    QRgb drawn, background;
+OutlineReading outlineReading(const QColor& fill, double alpha, const Pixels& px) {
+  const QRect& r = px.rect;
+  struct Held {
+    double holds = 0, edge = 0, inside = 0;
+    QRgb drawn = 0, background = 0;
   };
-  std::vector<Pixel> values;
-  values.reserve(pixels.size());
-  for (const auto& [drawn, background] : pixels) {
-    const double edge = ratioOf(luminance(drawn), luminance(background));
-    const double inside =
-        fill.isValid() && fill.alpha() > 0 ? ratioOf(luminance(over(fill, drawn, alpha)), luminance(drawn)) : 21;
-    values.push_back({std::min(edge, inside), edge, inside, drawn, background});
-  }
-  if (values.empty()) return {};
-  const size_t k = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + long(k), values.end(),
-                   [](const Pixel& x, const Pixel& y) { return x.holds < y.holds; });
-  const Pixel& m = values[k];
-  return {m.holds, m.edge, m.inside, m.drawn, m.background, values.size()};
+  std::vector<Held> held(px.cover.size());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const size_t i = px.index(x, y);
+      if (!outlinePixel(px.cover[i])) continue;
+      const QRgb drawn = px.shown[i], background = px.bare[i];
+      const double edge = ratioOf(luminance(drawn), luminance(background));
+      const double inside =
+          fill.isValid() && fill.alpha() > 0 ? ratioOf(luminance(over(fill, drawn, alpha)), luminance(drawn)) : 21;
+      held[i] = {std::min(edge, inside), edge, inside, drawn, background};
+    }
+  auto isFill = [&](int x, int y) { return r.contains(x, y) && px.coverAt(x, y).fill >= 0.5; };
+  std::vector<Held> best;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!isFill(x, y) || (isFill(x - 1, y) && isFill(x + 1, y) && isFill(x, y - 1) && isFill(x, y + 1))) continue;
+      Held b;
+      for (int yy = std::max(r.top(), y - 2); yy <= std::min(r.bottom(), y + 2); ++yy)
+        for (int xx = std::max(r.left(), x - 2); xx <= std::min(r.right(), x + 2); ++xx) {
+          const Held& h = held[px.index(xx, yy)];
+          if (h.holds > b.holds) b = h;
+        }
+      best.push_back(b);
+    }
+  if (best.empty()) return {};
+  const size_t k = best.size() / 10;
+  std::nth_element(best.begin(), best.begin() + long(k), best.end(),
+                   [](const Held& a, const Held& b) { return a.holds < b.holds; });
+  const Held& q = best[k];
+  return {q.holds, q.edge, q.inside, q.drawn, q.background, best.size()};
 }
 
 }  // namespace
@@ -398,6 +467,19 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
         .arg(picture.isEmpty() ? QString() : QStringLiteral(" over the picture \"%1\"").arg(picture), at);
   };
 
+  std::map<const ui::View*, QImage> covers;
+  auto coverOf = [&](const ui::View& view) -> const QImage& {
+    auto it = covers.find(&view);
+    if (it == covers.end()) it = covers.emplace(&view, textCover(root, view, scale)).first;
+    return it->second;
+  };
+  auto meet = [&](const TextItem& a, const TextItem& b) {
+    const QRectF both = (a.ink & b.ink).translated(-origin);
+    const QRect where = QRect(QPoint(int(std::floor(both.left() * scale)) - 1, int(std::floor(both.top() * scale)) - 1),
+                              QPoint(int(std::ceil(both.right() * scale)), int(std::ceil(both.bottom() * scale))));
+    return glyphsMeet(coverOf(*a.view), coverOf(*b.view), where);
+  };
+
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
     if (item.paints.empty() || item.region.isEmpty()) continue;
@@ -414,7 +496,7 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
         continue;
       if (other.paints.empty()) {
         crossed = j > i && other.ink.intersects(item.ink);
-      } else if (j > i && overlapping(item.ink, other.ink)) {
+      } else if (j > i && overlapping(item.ink, other.ink) && meet(item, other)) {
         problems << who(item) + QStringLiteral(" lies over the text \"%1\" of %2 at (%3, %4, %5 x %6)")
                                     .arg(QString(other.text.left(60)).replace('\n', ' '), other.view->className())
                                     .arg(other.view->presentedRectInRoot().x())
@@ -437,7 +519,12 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
     // melt into what is behind them): the fill's pixels, with what is behind
     // each, and the outline's pixels, as drawn, with what is behind each.
     std::vector<QRgb> behind;
-    std::vector<std::pair<QRgb, QRgb>> outline;
+    Pixels pixels;
+    pixels.rect = px;
+    const size_t count = size_t(px.width()) * size_t(px.height());
+    pixels.cover.reserve(count);
+    pixels.shown.reserve(count);
+    pixels.bare.reserve(count);
     for (int y = px.top(); y <= px.bottom(); ++y) {
       const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
       const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
@@ -446,7 +533,9 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
       for (int x = px.left(); x <= px.right(); ++x) {
         const Cover c = coverAt(m[x], k[x]);
         if (c.fill >= 0.25) behind.push_back(b[x]);
-        if (c.outline >= 0.5 && c.outline > c.fill) outline.emplace_back(s[x], b[x]);
+        pixels.cover.push_back(c);
+        pixels.shown.push_back(s[x]);
+        pixels.bare.push_back(b[x]);
       }
     }
     // Nothing drawn where the text should be (covered, or cut away): the
@@ -472,13 +561,13 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
                                     .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio));
         continue;
       }
-      const OutlineReading edge = outlineReading(paint.fill, alpha, outline);
-      if (edge.pixels >= 8 && edge.holds >= kNeeded) continue;
+      const OutlineReading edge = outlineReading(paint.fill, alpha, pixels);
+      if (edge.edgePixels > 0 && edge.holds >= kNeeded) continue;
       problems << who(item) +
                       QStringLiteral(": text %1 on %2 reads %3; its outline %4 is drawn as %5 on %6, which reads %7, "
                                      "the text on it %8")
                           .arg(paint.fill.name().toUpper(), hex(fill.background), ratioText(fill.ratio),
-                               paint.outline->name().toUpper(), edge.pixels ? hex(edge.drawn) : QStringLiteral("nothing"),
+                               paint.outline->name().toUpper(), edge.holds > 0 ? hex(edge.drawn) : QStringLiteral("nothing"),
                                hex(edge.background), ratioText(edge.edge), ratioText(edge.inside));
     }
   }

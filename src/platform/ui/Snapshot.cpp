@@ -14,6 +14,10 @@ thread_local int snapshotDepth = 0;
 // Only the outermost snapshot's choice counts while it renders (a view
 // drawing itself may take a snapshot of another one).
 thread_local SnapshotText textPaint = SnapshotText::Shown;
+// The one view whose texts a snapshot draws (none: every view's), and
+// whether the view drawing now is another one.
+thread_local const View* onlyTextOf = nullptr;
+thread_local bool otherViewDrawing = false;
 
 struct SnapshotScope {
   explicit SnapshotScope(SnapshotText text) : saved(textPaint) {
@@ -28,7 +32,7 @@ struct SnapshotScope {
 }  // namespace
 
 bool isRenderingSnapshot() { return snapshotDepth > 0; }
-bool isHidingTextInSnapshot() { return textPaint == SnapshotText::Hidden; }
+bool isHidingTextInSnapshot() { return textPaint == SnapshotText::Hidden || otherViewDrawing; }
 SnapshotText snapshotTextPaint() { return textPaint; }
 
 QImage snapshot(View& view, qreal scale, bool opaqueWhite, SnapshotText text) {
@@ -48,5 +52,18 @@ QImage snapshot(View& view, qreal scale, bool opaqueWhite, SnapshotText text) {
   }
   return img;
 }
+
+QImage snapshotTextOf(View& view, const View& textOf, qreal scale, SnapshotText text) {
+  const View* saved = onlyTextOf;
+  onlyTextOf = &textOf;
+  QImage img = snapshot(view, scale, true, text);
+  onlyTextOf = saved;
+  return img;
+}
+
+SnapshotDrawScope::SnapshotDrawScope(const View& drawing) : saved_(otherViewDrawing) {
+  if (onlyTextOf && snapshotDepth > 0) otherViewDrawing = &drawing != onlyTextOf;
+}
+SnapshotDrawScope::~SnapshotDrawScope() { otherViewDrawing = saved_; }
 
 }  // namespace ui

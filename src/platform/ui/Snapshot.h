@@ -25,6 +25,24 @@ inline QImage snapshot(const std::shared_ptr<View>& view, qreal scale = 1.0, boo
   return snapshot(*view, scale, opaqueWhite, text);
 }
 
+// As snapshot(), with the texts of one view only (its labels' text, its own
+// title or placeholder; not its subviews'): every other text is left out. For
+// tests that tell which of two texts lying in one place a pixel shows.
+QImage snapshotTextOf(View& view, const View& textOf, qreal scale, SnapshotText text);
+
+// Within a snapshot of one view's texts, set while a view draws itself: the
+// texts it lays out are left out unless it is that view.
+class SnapshotDrawScope {
+ public:
+  explicit SnapshotDrawScope(const View& drawing);
+  ~SnapshotDrawScope();
+  SnapshotDrawScope(const SnapshotDrawScope&) = delete;
+  SnapshotDrawScope& operator=(const SnapshotDrawScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // True while snapshot() renders. Views kept under a native widget (text
 // fields, web pages) draw its content themselves then, since the widget is not
 // part of the view tree's painting; in the window's own paint they must not,

@@ -3,6 +3,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PaintBands.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 
 #include <QImage>
@@ -743,6 +744,7 @@ void View::renderContent(QPainter& painter) {
     if (g_pass) clipped.emplace(g_pass->area & painter.deviceTransform().mapRect(b).adjusted(-1, -1, 1, 1));
   }
   if (ownBelow && ownShown) {
+    SnapshotDrawScope drawing(*this);
     painter.save();
     draw(painter, b);
     painter.restore();
