@@ -379,18 +379,21 @@ struct Pixels {
 
 bool outlinePixel(const Cover& c) { return c.outline >= 0.5 && c.outline > c.fill; }
 
-// What an outline as drawn reaches. An outline reads where, next to the
-// glyphs' edge, it draws a pixel that stands out from what is behind it
-// ("edge") and that the fill stands out from ("inside"): a pixel holds the
-// text apart from its background by the smaller of the two. For every pixel
-// on the edge of the fill, the best outline pixel within two device pixels of
-// it counts; the outline reads when nine tenths of the edge are held so.
-// A stroke antialiased into pale blends holds nothing, whatever its nominal
-// colour; one solid pixel of a colour that reads is enough.
+// What an outline as drawn reaches. An outline reads where, between the
+// glyphs and what is behind them, it draws a pixel that stands out from what
+// is behind it ("edge") and that the fill stands out from ("inside"): a
+// pixel holds the text apart from its background by the smaller of the two.
+// Along the outline's outer border (its pixels next to a pixel the text does
+// not draw on), the best outline pixel within one device pixel counts, and
+// the outline reads when nine tenths of the border are held so. A stroke
+// antialiased into pale blends holds nothing, whatever its nominal colour;
+// one solid pixel of a colour that reads is enough. The strokes inside a
+// small glyph, which blend fill and outline at any scale, are not the
+// border.
 struct OutlineReading {
   double holds = 0, edge = 0, inside = 0;
   QRgb drawn = 0, background = 0;
-  size_t edgePixels = 0;
+  size_t border = 0;
 };
 OutlineReading outlineReading(const QColor& fill, double alpha, const Pixels& px) {
   const QRect& r = px.rect;
@@ -409,14 +412,19 @@ OutlineReading outlineReading(const QColor& fill, double alpha, const Pixels& px
           fill.isValid() && fill.alpha() > 0 ? ratioOf(luminance(over(fill, drawn, alpha)), luminance(drawn)) : 21;
       held[i] = {std::min(edge, inside), edge, inside, drawn, background};
     }
-  auto isFill = [&](int x, int y) { return r.contains(x, y) && px.coverAt(x, y).fill >= 0.5; };
+  auto bare = [&](int x, int y) {
+    if (!r.contains(x, y)) return false;
+    const Cover& c = px.coverAt(x, y);
+    return c.fill + c.outline < 0.25;
+  };
   std::vector<Held> best;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) {
-      if (!isFill(x, y) || (isFill(x - 1, y) && isFill(x + 1, y) && isFill(x, y - 1) && isFill(x, y + 1))) continue;
+      if (!outlinePixel(px.coverAt(x, y)) || !(bare(x - 1, y) || bare(x + 1, y) || bare(x, y - 1) || bare(x, y + 1)))
+        continue;
       Held b;
-      for (int yy = std::max(r.top(), y - 2); yy <= std::min(r.bottom(), y + 2); ++yy)
-        for (int xx = std::max(r.left(), x - 2); xx <= std::min(r.right(), x + 2); ++xx) {
+      for (int yy = std::max(r.top(), y - 1); yy <= std::min(r.bottom(), y + 1); ++yy)
+        for (int xx = std::max(r.left(), x - 1); xx <= std::min(r.right(), x + 1); ++xx) {
           const Held& h = held[px.index(xx, yy)];
           if (h.holds > b.holds) b = h;
         }
@@ -562,7 +570,7 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
         continue;
       }
       const OutlineReading edge = outlineReading(paint.fill, alpha, pixels);
-      if (edge.edgePixels > 0 && edge.holds >= kNeeded) continue;
+      if (edge.border > 0 && edge.holds >= kNeeded) continue;
       problems << who(item) +
                       QStringLiteral(": text %1 on %2 reads %3; its outline %4 is drawn as %5 on %6, which reads %7, "
                                      "the text on it %8")

@@ -515,8 +515,11 @@ QString ScreenDriver::snapshot(const QString& name) {
   // Every text on a snapshotted screen must read against what is behind it,
   // in the snapshot and at the window's own scale on an ordinary screen.
   const auto seen = [this](const ui::View& v) { return isSeen(v); };
+  const QImage shownAt1 = ui::snapshot(*r, 1.0, true);
   QStringList problems = contrast::check(*r, shown, name, seen);
-  problems += contrast::check(*r, ui::snapshot(*r, 1.0, true), name, seen);
+  problems += contrast::check(*r, shownAt1, name, seen);
+  // Beside the snapshot, the screen as the window shows it on an ordinary screen.
+  shownAt1.save(dir + "/" + name + "@1x.png", "PNG");
   for (const QString& problem : problems)
     ADD_FAILURE() << problem.toStdString()
                   << "\n  (mend the picture or colour behind it; a text that may stay so goes in the exceptions of "

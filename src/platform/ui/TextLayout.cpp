@@ -10,8 +10,10 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -238,57 +240,103 @@ QPainterPath glyphPath(const QGlyphRun& run) {
 
 void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) { p.strokePath(glyphPath(run), pen); }
 
-// An outline is stroked centred on the glyphs' edges and the fill goes over
-// it, so only the outer half of the stroke shows. On a small screen scale
-// that half is under two device pixels: antialiased across the pixel grid it
-// never covers a whole pixel, and the pale blend it leaves is swallowed by a
-// light background (a two-point outline at scale 1 leaves one half-covered
-// pixel). There the outline also covers every pixel next to the glyphs'
-// pixels, so one solid device pixel of it shows all round them; where the
-// outer half already reaches two device pixels (a two-point outline at scale
-// 2 and up) the stroke is drawn as it is.
-void strokeOutline(QPainter& p, const QPainterPath& glyphs, const QPen& pen) {
+// A block of the painter's device pixels round a rectangle (logical
+// coordinates), for drawing on whole device pixels; none where the painter
+// turns or shears, or for a block larger than any screen.
+struct DeviceBlock {
+  QTransform transform;  // logical coordinates to the block's pixels
+  QPoint origin;         // the block's top left in device pixels
+  QSize size;
+};
+std::optional<DeviceBlock> deviceBlock(const QPainter& p, const QRectF& rect, int pad) {
   const QTransform t = p.deviceTransform();
-  const bool axisAligned = t.type() <= QTransform::TxScale;
-  const qreal scale = axisAligned ? std::min(std::abs(t.m11()), std::abs(t.m22())) : 0;
-  const qreal outside = pen.widthF() * scale / 2;
-  if (!axisAligned || scale <= 0 || pen.widthF() <= 0 || outside >= 2 || glyphs.isEmpty()) {
-    p.strokePath(glyphs, pen);
-    return;
-  }
-  const QPainterPath device = t.map(glyphs);
-  const QRectF bounds = device.boundingRect();
-  const int pad = int(std::ceil(outside)) + 2;
+  if (t.type() > QTransform::TxScale || rect.isEmpty()) return std::nullopt;
+  const QRectF bounds = t.mapRect(rect);
   const QPoint origin(int(std::floor(bounds.left())) - pad, int(std::floor(bounds.top())) - pad);
   const QSize size(int(std::ceil(bounds.right())) + pad - origin.x(), int(std::ceil(bounds.bottom())) + pad - origin.y());
-  // A text larger than any screen: the plain stroke (the window clips it anyway).
-  if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > 8'000'000) {
+  if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > 8'000'000) return std::nullopt;
+  return DeviceBlock{t * QTransform::fromTranslate(-origin.x(), -origin.y()), origin, size};
+}
+
+// How much of each pixel of the block the glyphs cover, as the font's
+// rasteriser draws them (hinted: a little off their outlines at small sizes).
+QImage glyphCoverage(const std::vector<QGlyphRun>& runs, const DeviceBlock& block) {
+  QImage image(block.size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter g(&image);
+  g.setRenderHint(QPainter::Antialiasing, true);
+  g.setRenderHint(QPainter::TextAntialiasing, true);
+  g.setTransform(block.transform);
+  g.setPen(Qt::black);
+  for (const QGlyphRun& run : runs) g.drawGlyphRun(QPointF(0, 0), run);
+  g.end();
+  QImage cover(block.size, QImage::Format_Alpha8);
+  for (int y = 0; y < block.size.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uchar* out = cover.scanLine(y);
+    for (int x = 0; x < block.size.width(); ++x) out[x] = uchar(qAlpha(in[x]));
+  }
+  return cover;
+}
+
+// A colour laid on the block's pixels as much as `cover` says, drawn on the
+// painter's device pixels.
+void drawCover(QPainter& p, const DeviceBlock& block, const QColor& colour, const std::function<int(int, int)>& cover) {
+  QImage image(block.size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < block.size.height(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < block.size.width(); ++x) {
+      const int alpha = cover(x, y) * colour.alpha() / 255;
+      out[x] = qRgba(colour.red() * alpha / 255, colour.green() * alpha / 255, colour.blue() * alpha / 255, alpha);
+    }
+  }
+  // Without the world transform the painter still scales by its device's
+  // pixel ratio: the image goes there at that ratio, on whole device pixels.
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  image.setDevicePixelRatio(ratio);
+  p.save();
+  p.resetTransform();
+  p.drawImage(QPointF(block.origin) / ratio, image);
+  p.restore();
+}
+
+// An outline is stroked centred on the glyphs' edges and the fill goes over
+// it, so only the outer half of the stroke shows. On a small screen scale
+// that half is a pixel or two: antialiased across the pixel grid it may not
+// cover a whole pixel, and the font's rasteriser, which draws the fill,
+// places the glyphs up to a pixel off the outlines the stroke follows; the
+// pale blend left on one side is swallowed by a light background (a
+// two-point outline at scale 1 leaves one half-covered pixel). There the
+// outline also covers every pixel next to the fill's own pixels, so one
+// solid device pixel of it shows all round them. Where the outer half
+// reaches three device pixels, the stroke is drawn as it is.
+void strokeOutline(QPainter& p, const QPainterPath& glyphs, const std::vector<QGlyphRun>& runs, const QPen& pen) {
+  const QTransform t = p.deviceTransform();
+  const qreal scale = std::sqrt(std::abs(t.determinant()));
+  const qreal outside = pen.widthF() * scale / 2;
+  const auto block = outside < 3 && pen.widthF() > 0 && !glyphs.isEmpty()
+                         ? deviceBlock(p, glyphs.boundingRect(), int(std::ceil(outside)) + 3)
+                         : std::nullopt;
+  if (!block) {
     p.strokePath(glyphs, pen);
     return;
   }
-  // What the glyphs cover, and what the stroke covers, in device pixels.
-  QImage cover(size, QImage::Format_Alpha8), stroke(size, QImage::Format_Alpha8);
-  cover.fill(0);
+  const QImage cover = glyphCoverage(runs, *block);
+  QImage stroke(block->size, QImage::Format_Alpha8);
   stroke.fill(0);
-  {
-    QPainter m(&cover);
-    m.setRenderHint(QPainter::Antialiasing, true);
-    m.translate(-origin);
-    m.fillPath(device, Qt::black);
-  }
   {
     QPainter m(&stroke);
     m.setRenderHint(QPainter::Antialiasing, true);
-    m.translate(-origin);
-    QPen devicePen = pen;
-    devicePen.setColor(Qt::black);
-    devicePen.setWidthF(pen.widthF() * scale);
-    m.strokePath(device, devicePen);
+    m.setTransform(block->transform);
+    QPen black = pen;
+    black.setColor(Qt::black);
+    m.strokePath(glyphs, black);
   }
-  // A pixel a glyph covers a quarter of or more counts as the glyph's: the
-  // ring goes round it. Less than that, the pixel itself is the ring's.
-  constexpr int kGlyph = 64;
-  const int w = size.width(), h = size.height();
+  // Any pixel the fill visibly tints counts as the glyph's, and the ring
+  // goes round it: a pixel of solid outline next to a glyph's edge pixel,
+  // however little of it the glyph covers.
+  constexpr int kGlyph = 16;
+  const int w = block->size.width(), h = block->size.height();
   std::vector<uchar> near(size_t(w) * size_t(h), 0);
   for (int y = 0; y < h; ++y) {
     const uchar* c = cover.constScanLine(y);
@@ -298,25 +346,9 @@ void strokeOutline(QPainter& p, const QPainterPath& glyphs, const QPen& pen) {
         for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) near[size_t(yy) * size_t(w) + size_t(xx)] = 1;
     }
   }
-  const QColor colour = pen.color();
-  QImage ring(size, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < h; ++y) {
-    const uchar* s = stroke.constScanLine(y);
-    auto* out = reinterpret_cast<QRgb*>(ring.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int a = near[size_t(y) * size_t(w) + size_t(x)] ? 255 : s[x];
-      const int alpha = a * colour.alpha() / 255;
-      out[x] = qRgba(colour.red() * alpha / 255, colour.green() * alpha / 255, colour.blue() * alpha / 255, alpha);
-    }
-  }
-  // Without the world transform the painter still scales by its device's
-  // pixel ratio: the ring goes there at that ratio, on whole device pixels.
-  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  ring.setDevicePixelRatio(ratio);
-  p.save();
-  p.resetTransform();
-  p.drawImage(QPointF(origin) / ratio, ring);
-  p.restore();
+  drawCover(p, *block, pen.color(), [&](int x, int y) {
+    return near[size_t(y) * size_t(w) + size_t(x)] ? 255 : int(stroke.constScanLine(y)[x]);
+  });
 }
 
 // Draws a laid-out text in the rectangle, vertically centred as a label centres it.
@@ -340,7 +372,12 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
   const bool shadow = !marking && style.shadowOffset && style.shadowColor && style.shadowColor->alpha() > 0 &&
                       !style.shadowOffset->isNull() && style.mode != TextDrawStyle::Mode::Stroke;
   const int passes = shadow ? 2 : 1;
-  std::vector<std::pair<QColor, QPainterPath>> outlines;
+  struct Outline {
+    QColor colour;
+    QPainterPath path;
+    std::vector<QGlyphRun> runs;
+  };
+  std::vector<Outline> outlines;
   for (int pass = 0; pass < passes; ++pass) {
     const bool shadowPass = shadow && pass == 0;
     const QPointF shift = shadowPass ? *style.shadowOffset : QPointF();
@@ -366,17 +403,31 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
             // Outlines of one colour are drawn together, after the glyphs
             // are all placed: one ring round the whole text.
             const QColor colour = ink(style.color ? *style.color : fill, true);
-            auto it = std::find_if(outlines.begin(), outlines.end(), [&](const auto& o) { return o.first == colour; });
-            if (it == outlines.end()) it = outlines.insert(outlines.end(), {colour, QPainterPath()});
-            it->second.addPath(glyphPath(moved));
+            auto it = std::find_if(outlines.begin(), outlines.end(), [&](const auto& o) { return o.colour == colour; });
+            if (it == outlines.end()) it = outlines.insert(outlines.end(), Outline{colour, QPainterPath(), {}});
+            it->path.addPath(glyphPath(moved));
+            it->runs.push_back(moved);
             continue;
           }
           const double sw = seg.attrs.strokeWidth.value_or(0);
           const bool attrStroke = !shadowPass && style.mode == TextDrawStyle::Mode::Normal && sw != 0;
           // A positive stroke width outlines without filling.
           if (!(attrStroke && sw > 0)) {
-            p.setPen(ink(fill, false));
-            p.drawGlyphRun(QPointF(0, 0), moved);
+            // Marking, the glyphs the font's rasteriser draws are laid on
+            // as an image: it blends text in a gamma of its own, which would
+            // make the marks' colours say nothing of how much they cover.
+            if (marking) {
+              const QPainterPath path = glyphPath(moved);
+              if (const auto block = deviceBlock(p, path.boundingRect(), 2)) {
+                const QImage cover = glyphCoverage({moved}, *block);
+                drawCover(p, *block, ink(fill, false), [&](int x, int y) { return int(cover.constScanLine(y)[x]); });
+              } else {
+                p.fillPath(path, ink(fill, false));
+              }
+            } else {
+              p.setPen(fill);
+              p.drawGlyphRun(QPointF(0, 0), moved);
+            }
           }
           if (attrStroke) {
             const QFont f = seg.attrs.font ? *seg.attrs.font : d.font;
@@ -396,11 +447,11 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
       }
     }
   }
-  for (const auto& [colour, path] : outlines) {
-    QPen pen(colour, style.lineWidth);
+  for (const auto& o : outlines) {
+    QPen pen(o.colour, style.lineWidth);
     pen.setJoinStyle(style.join);
     pen.setCapStyle(Qt::RoundCap);
-    strokeOutline(p, path, pen);
+    strokeOutline(p, o.path, o.runs, pen);
   }
   p.restore();
 }
