@@ -95,7 +95,11 @@ QString SocialViews::badgeText(long long count) {
 void SocialViews::setBadgeTitle(ui::Button& badge, const QString& title, qreal minWidth) {
   badge.setTitle(title, ui::ControlState::Normal);
   const qreal needed = ui::Font::width(title, badge.titleFont()) + 4;
+  // A wider count ("99+") grows the badge leftwards, over the avatar: its
+  // right edge stays, so it does not run into the name beside the avatar.
+  const qreal right = badge.right();
   badge.setDiy_width(std::max(minWidth, needed));
+  badge.setDiy_x(right - badge.diy_width());
 }
 
 void SocialViews::fitFont(ui::Label& label, qreal size) {

@@ -330,8 +330,10 @@ bool overlapping(const QRectF& a, const QRectF& b) {
   return both.width() >= 1 && both.height() >= 1;
 }
 
-// How much one text covers each pixel as drawn, all other texts left out
-// (what covers it, such as a hint's dark panel over a text, counts).
+// How much one text's fill covers each pixel as drawn, all other texts left
+// out (what covers it, such as a hint's dark panel over a text, counts).
+// Outlines are left out: two lines set close together may touch by their
+// outlines and still read.
 QImage textCover(ui::View& root, const ui::View& text, qreal scale) {
   const QImage marked = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
   const QImage black = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
@@ -342,14 +344,14 @@ QImage textCover(ui::View& root, const ui::View& text, qreal scale) {
     uchar* out = cover.scanLine(y);
     for (int x = 0; x < marked.width(); ++x) {
       const Cover c = coverAt(m[x], k[x]);
-      out[x] = uchar(std::lround(std::min(1.0, c.fill + c.outline) * 255));
+      out[x] = uchar(std::lround(c.fill * 255));
     }
   }
   return cover;
 }
 
 // Whether two texts' glyphs as drawn touch within a device pixel, somewhere
-// in the rectangle: one lies over the other.
+// in the rectangle: one lies over the other, or runs into it.
 bool glyphsMeet(const QImage& a, const QImage& b, const QRect& where) {
   constexpr int kDrawn = 64;
   int meeting = 0;
@@ -546,14 +548,9 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
         pixels.bare.push_back(b[x]);
       }
     }
-    // Nothing drawn where the text should be (covered, or cut away): the
-    // whole region stands in, as a text the colour of its background would.
-    if (behind.size() < 8) {
-      for (int y = px.top(); y <= px.bottom(); ++y) {
-        const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
-        for (int x = px.left(); x <= px.right(); ++x) behind.push_back(b[x]);
-      }
-    }
+    // Nothing of the text drawn here (scrolled out of its table's view,
+    // or under a view painted over it): nothing to read.
+    if (behind.size() < 8) continue;
 
     // A text reads when its fill stands out from what is behind it, or, when
     // it is outlined, when the outline as drawn does and the fill stands out

@@ -432,7 +432,8 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
           if (attrStroke) {
             const QFont f = seg.attrs.font ? *seg.attrs.font : d.font;
             const qreal px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF();
-            QPen pen(ink(seg.attrs.strokeColor ? *seg.attrs.strokeColor : fill, true), std::abs(sw) / 100.0 * px);
+            // Stroked without a fill, the stroke is the text's body.
+            QPen pen(ink(seg.attrs.strokeColor ? *seg.attrs.strokeColor : fill, sw < 0), std::abs(sw) / 100.0 * px);
             pen.setJoinStyle(Qt::RoundJoin);
             strokeGlyphs(p, moved, pen);
           }
