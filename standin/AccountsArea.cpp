@@ -58,6 +58,19 @@ std::optional<Reply> emailRefusal(World& w, const QString& email, qint64 uid) {
   return std::nullopt;
 }
 
+// The device a signed body names: its device record's "deviceid" (unsigned,
+// as the whole record is). Empty, an unknown device, for a body without one
+// and for an id no device has alone: the zero id that a phone limiting ad
+// tracking gives every application. An id is a UUID's text; a longer one, or
+// one holding NUL, is not kept.
+QString deviceOf(const QJsonObject& body) {
+  const QJsonValue id = body.value("device").toObject().value("deviceid");
+  const QString text = id.isString() ? id.toString().trimmed() : QString();
+  static const QRegularExpression shared("^[0-]*$");
+  if (text.size() > 100 || hasNul(text) || shared.match(text).hasMatch()) return {};
+  return text;
+}
+
 // Whole minutes (or seconds, under one) to wait, as a student reads them.
 QString waitText(qint64 ms) {
   if (ms < 60 * 1000) return QString("%1秒").arg((ms + 999) / 1000);
@@ -77,10 +90,21 @@ QStringList AccountsArea::tables() const {
       "at_ms INTEGER NOT NULL)",
       "CREATE INDEX IF NOT EXISTS accounts_sms_events_by_mobile ON accounts_sms_events (mobile, kind, at_ms)",
       "CREATE INDEX IF NOT EXISTS accounts_sms_events_by_age ON accounts_sms_events (at_ms)",
-      // Wrong passwords of an account: the count since first_ms, the lock in
-      // force until locked_until_ms, and how many locks came one after another.
-      "CREATE TABLE IF NOT EXISTS accounts_signin_failures (uid INTEGER PRIMARY KEY, failures INTEGER NOT NULL, "
-      "first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL)",
+      // Wrong passwords for an account from one of its remembered devices, or
+      // (device "") from every other device together: the count since
+      // first_ms, the lock in force until locked_until_ms, and how many locks
+      // came one after another.
+      "CREATE TABLE IF NOT EXISTS accounts_signin_holds (uid INTEGER NOT NULL, device TEXT NOT NULL, "
+      "failures INTEGER NOT NULL, first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL, "
+      "PRIMARY KEY (uid, device))",
+      // The account-wide count of states from before devices were told apart;
+      // a lock it held (a quarter of an hour at most) is not carried over.
+      "DROP TABLE IF EXISTS accounts_signin_failures",
+      // The devices remembered for an account (kRememberedDevices at most),
+      // in the order of their last sign-in, registration or reset (seq).
+      "CREATE TABLE IF NOT EXISTS accounts_devices (uid INTEGER NOT NULL, device TEXT NOT NULL, seq INTEGER NOT NULL, "
+      "PRIMARY KEY (uid, device))",
+      "CREATE INDEX IF NOT EXISTS accounts_devices_by_age ON accounts_devices (uid, seq)",
   };
 }
 
@@ -202,6 +226,7 @@ Reply AccountsArea::registerStudent(const Request& r) {
   if (w.studentByMobile(mobile)) return conflict(2, "用户已存在，请直接登录", "mobile already registered");
   if (auto bad = spendSmsCode(w, mobile, "1", code)) return *bad;
   const qint64 uid = w.createStudent(mobile, password, {});
+  rememberDevice(uid, deviceOf(body));
   const QString token = w.newSessionToken(uid);
   w.log(QString("registered student %1 (%2)").arg(uid).arg(masked(mobile)));
   Reply reply = Reply::json(signInReply(uid, token, "注册成功"));
@@ -217,14 +242,22 @@ Reply AccountsArea::login(const Request& r) {
   const QString password = body.value("password").toString();
   if (username.isEmpty() || password.isEmpty()) return badRequest("username and password are required");
   const qint64 uid = w.studentByUsername(username);
+  // A device the student has used here answers for its own wrong passwords
+  // only; every other device shares one count for the account, so a
+  // classmate's guesses hold back no device of the student's.
+  const QString device = deviceOf(body);
+  const QString holder = uid && isRemembered(uid, device) ? device : QString();
   if (uid) {
-    if (auto locked = signInLocked(uid)) return *locked;
+    if (auto locked = signInLocked(uid, holder)) return *locked;
   }
   if (!uid || w.passwordMd5(uid) != password) {
-    if (uid) noteWrongPassword(uid);
+    if (uid) noteWrongPassword(uid, holder);
     return Reply::error(400, 1, "用户名或密码错误", "no account with that user name and password");
   }
-  w.exec("DELETE FROM accounts_signin_failures WHERE uid = ?", {uid});
+  // The sign-in clears its own count only: a remembered device's success says
+  // nothing of the guesses made elsewhere.
+  w.exec("DELETE FROM accounts_signin_holds WHERE uid = ? AND device = ?", {uid, holder});
+  rememberDevice(uid, device);
   // One device at a time: signing in ends the sessions of other devices, which
   // then meet "forbidden" and the signed-in-elsewhere notice, and their
   // messaging, which the new messaging token in the reply opens again here.
@@ -237,8 +270,30 @@ Reply AccountsArea::login(const Request& r) {
   return reply;
 }
 
-std::optional<Reply> AccountsArea::signInLocked(qint64 uid) {
-  const qint64 until = w.value("SELECT locked_until_ms FROM accounts_signin_failures WHERE uid = ?", {uid}, 0).toLongLong();
+bool AccountsArea::isRemembered(qint64 uid, const QString& device) {
+  return !device.isEmpty() && w.value("SELECT 1 FROM accounts_devices WHERE uid = ? AND device = ?", {uid, device}).isValid();
+}
+
+void AccountsArea::rememberDevice(qint64 uid, const QString& device) {
+  if (device.isEmpty()) return;
+  w.exec("INSERT OR REPLACE INTO accounts_devices (uid, device, seq) VALUES (?, ?, ?)",
+         {uid, device, w.nextId("accounts_devices", 1)});
+  const QVariant oldest = w.value("SELECT seq FROM accounts_devices WHERE uid = ? ORDER BY seq DESC LIMIT 1 OFFSET ?",
+                                  {uid, kRememberedDevices - 1});
+  if (oldest.isValid()) forgetDevicesBefore(uid, oldest.toLongLong());
+}
+
+void AccountsArea::forgetDevicesBefore(qint64 uid, qint64 seq) {
+  // A forgotten device's own count goes with it: it is one of the others now.
+  w.exec("DELETE FROM accounts_signin_holds WHERE uid = ? AND device IN "
+         "(SELECT device FROM accounts_devices WHERE uid = ? AND seq < ?)",
+         {uid, uid, seq});
+  w.exec("DELETE FROM accounts_devices WHERE uid = ? AND seq < ?", {uid, seq});
+}
+
+std::optional<Reply> AccountsArea::signInLocked(qint64 uid, const QString& device) {
+  const qint64 until =
+      w.value("SELECT locked_until_ms FROM accounts_signin_holds WHERE uid = ? AND device = ?", {uid, device}, 0).toLongLong();
   const qint64 now = w.nowMs();
   if (until <= now) return std::nullopt;
   // Answered at once, the password unchecked: the stand-in serves one request
@@ -249,9 +304,10 @@ std::optional<Reply> AccountsArea::signInLocked(qint64 uid) {
   return reply;
 }
 
-void AccountsArea::noteWrongPassword(qint64 uid) {
+void AccountsArea::noteWrongPassword(qint64 uid, const QString& device) {
   const qint64 now = w.nowMs();
-  QSqlQuery q = w.exec("SELECT failures, first_ms, locked_until_ms, locks FROM accounts_signin_failures WHERE uid = ?", {uid});
+  QSqlQuery q = w.exec("SELECT failures, first_ms, locked_until_ms, locks FROM accounts_signin_holds WHERE uid = ? AND device = ?",
+                       {uid, device});
   int failures = 0, locks = 0;
   qint64 first = now, lockedUntil = 0;
   if (q.next()) {
@@ -271,11 +327,14 @@ void AccountsArea::noteWrongPassword(qint64 uid) {
     ++locks;
     failures = 0;
     first = now;
-    w.log(QString("student %1 may not sign in for a while after %2 wrong passwords").arg(uid).arg(kSignInTries));
+    w.log(QString("student %1 may not sign in for a while from %2 after %3 wrong passwords")
+              .arg(uid)
+              .arg(device.isEmpty() ? QStringLiteral("devices it has not used") : QStringLiteral("one of its devices"))
+              .arg(kSignInTries));
   }
-  w.exec("INSERT OR REPLACE INTO accounts_signin_failures (uid, failures, first_ms, locked_until_ms, locks) "
-         "VALUES (?, ?, ?, ?, ?)",
-         {uid, failures, first, lockedUntil, locks});
+  w.exec("INSERT OR REPLACE INTO accounts_signin_holds (uid, device, failures, first_ms, locked_until_ms, locks) "
+         "VALUES (?, ?, ?, ?, ?, ?)",
+         {uid, device, failures, first, lockedUntil, locks});
 }
 
 void AccountsArea::endMessaging(qint64 uid) {
@@ -318,10 +377,14 @@ Reply AccountsArea::forgetPassword(const Request& r) {
   if (auto bad = spendSmsCode(w, mobileV.toString(), "2", codeV.toString())) return *bad;
   w.setPasswordMd5(uid, passwordV.toString());
   // A reset password signs every device and messaging session out, and lifts
-  // a lock that wrong passwords put on signing in.
+  // the locks that wrong passwords put on signing in. Of the devices it
+  // remembers only the one that reset it stays (the application's reset
+  // names none: then none stays).
   w.endSessionsOf(uid);
   endMessaging(uid);
-  w.exec("DELETE FROM accounts_signin_failures WHERE uid = ?", {uid});
+  w.exec("DELETE FROM accounts_signin_holds WHERE uid = ?", {uid});
+  w.exec("DELETE FROM accounts_devices WHERE uid = ?", {uid});
+  rememberDevice(uid, deviceOf(body));
   w.log(QString("student %1 reset the password").arg(uid));
   return Reply::ok({}, "修改成功");
 }

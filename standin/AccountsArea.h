@@ -28,9 +28,15 @@ class AccountsArea : public Area {
   // Wrong passwords for an account after which sign-ins to it are refused at
   // once for a while: one minute at first, doubling with each lock up to
   // kSignInLockMaxMs; an hour without a lock, a sign-in or a reset starts over.
+  // Counted apart for each remembered device, and for all others together.
   static constexpr int kSignInTries = 5;
   static constexpr qint64 kSignInLockMs = 60 * 1000;
   static constexpr qint64 kSignInLockMaxMs = 15 * 60 * 1000;
+  // Devices remembered per account: the last ones to sign in, register or
+  // reset the password with it (a reset keeps only its own). While wrong
+  // passwords from other devices hold the account back, these sign in as
+  // usual, each held back by its own wrong passwords only.
+  static constexpr int kRememberedDevices = 5;
 
   // The SMS code last sent to `mobile` for the purpose `c` ("1", "2", "4"),
   // empty when none is pending.
@@ -53,8 +59,15 @@ class AccountsArea : public Area {
   Reply grades(const Request& r);
   Reply agreement(const Request& r);
   QJsonObject signInReply(qint64 uid, const QString& token, const QString& msg);
-  std::optional<Reply> signInLocked(qint64 uid);
-  void noteWrongPassword(qint64 uid);
+  // `device`: a remembered device's id for its own lock, empty for the lock
+  // of every other device.
+  std::optional<Reply> signInLocked(qint64 uid, const QString& device);
+  void noteWrongPassword(qint64 uid, const QString& device);
+  bool isRemembered(qint64 uid, const QString& device);
+  // Remembers `device` (empty: none) as the account's latest, forgetting the
+  // oldest beyond kRememberedDevices.
+  void rememberDevice(qint64 uid, const QString& device);
+  void forgetDevicesBefore(qint64 uid, qint64 seq);
   // Ends the student's messaging sessions and renews the messaging token, so
   // that no client holding the old one opens another (sign-in, password
   // reset, sign-out).

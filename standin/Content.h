@@ -74,6 +74,8 @@ struct DemoStudent {
   int exp = 0;
   int points = 0;
   int usercp = 0;
+  int hp = 10;  // stamina, which may stand above its maximum
+  int hpMax = 10;
   int pastSessions = 0;  // finished sessions seeded into the history
 };
 

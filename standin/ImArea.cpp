@@ -20,6 +20,25 @@ constexpr int kOpReject = 4;
 // Refusals the client hands to the screens as they are.
 Reply refusal(int status, const QString& msg, const QString& detail) { return Reply::error(status, status, msg, detail); }
 
+// Every text the service keeps of a student's (a message, a request's
+// postscript) holds no NUL character and is at most `most` characters long;
+// `what` names it to the student, `noun` in the detail.
+std::optional<Reply> imTextRefusal(const QString& text, int most, const QString& what, const char* noun) {
+  if (hasNul(text)) return refusal(400, what + "含有无效字符", QString("a NUL character in the %1").arg(noun));
+  if (text.size() > most) return refusal(400, QString("%1太长了，最多%2个字").arg(what).arg(most), QString("%1 too long").arg(noun));
+  return std::nullopt;
+}
+
+// The session a messaging request names ("Authorization: IM <session>").
+QString imSessionOf(const Request& r) {
+  const QByteArray auth = r.header("authorization");
+  return auth.startsWith("IM ") ? QString::fromLatin1(auth.mid(3)).trimmed() : QString();
+}
+
+Reply sessionRefusal(const QString& token) {
+  return refusal(401, "即时通讯登录已失效，请重新登录", token.isEmpty() ? "no messaging session" : "unknown messaging session");
+}
+
 bool sameText(const QString& a, const QString& b) {
   // Compared in full whatever differs first, so that timing says nothing.
   const QByteArray x = a.toUtf8(), y = b.toUtf8();
@@ -64,6 +83,10 @@ QStringList ImArea::tables() const {
       "CREATE TABLE IF NOT EXISTS im_logins (token TEXT PRIMARY KEY, uid INTEGER NOT NULL, at_ms INTEGER NOT NULL)",
       "CREATE INDEX IF NOT EXISTS im_logins_by_student ON im_logins (uid)",
       "CREATE INDEX IF NOT EXISTS im_logins_by_use ON im_logins (at_ms)",
+      // Sessions that ended (sign-out, sign-in elsewhere, reset, idleness,
+      // logout) in the last kEndedKeptMs: a logout of one is answered as one.
+      "CREATE TABLE IF NOT EXISTS im_ended_logins (token TEXT PRIMARY KEY, uid INTEGER NOT NULL, ended_ms INTEGER NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS im_ended_logins_by_age ON im_ended_logins (ended_ms)",
       // Friendships, one row per side.
       "CREATE TABLE IF NOT EXISTS im_friends (uid INTEGER NOT NULL, friend INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
       "PRIMARY KEY (uid, friend))",
@@ -131,8 +154,7 @@ void ImArea::seed() {
 
 Routes::Handler ImArea::signedIn(Handler h) {
   return [this, h](const Request& request) {
-    const QByteArray auth = request.header("authorization");
-    const QString token = auth.startsWith("IM ") ? QString::fromLatin1(auth.mid(3)).trimmed() : QString();
+    const QString token = imSessionOf(request);
     qint64 uid = 0, usedMs = 0;
     if (!token.isEmpty()) {
       QSqlQuery q = w.exec("SELECT uid, at_ms FROM im_logins WHERE token = ?", {token});
@@ -143,12 +165,10 @@ Routes::Handler ImArea::signedIn(Handler h) {
     }
     const qint64 now = w.nowMs();
     if (uid && now - usedMs > kIdleMs) {
-      w.exec("DELETE FROM im_logins WHERE token = ?", {token});
+      endLogins(w, "token = ?", {token});
       uid = 0;
     }
-    if (!uid || !w.hasStudent(uid)) {
-      return refusal(401, "即时通讯登录已失效，请重新登录", token.isEmpty() ? "no messaging session" : "unknown messaging session");
-    }
+    if (!uid || !w.hasStudent(uid)) return sessionRefusal(token);
     // Noted once a minute at most: a client looks every few seconds.
     if (now - usedMs >= 60 * 1000) w.exec("UPDATE im_logins SET at_ms = ? WHERE token = ?", {now, token});
     Request r = request;
@@ -161,7 +181,7 @@ Routes::Handler ImArea::signedIn(Handler h) {
 void ImArea::addRoutes(Routes& routes) {
   using A = Routes::Access;
   routes.add("POST", kImBase + "/login", A::Open, [this](const Request& r) { return login(r); });
-  routes.add("POST", kImBase + "/logout", A::Open, signedIn(&ImArea::logout));
+  routes.add("POST", kImBase + "/logout", A::Open, [this](const Request& r) { return logout(r); });
   routes.add("GET", kImBase + "/sync", A::Open, signedIn(&ImArea::sync));
   routes.add("GET", kImBase + "/users", A::Open, signedIn(&ImArea::users));
   routes.add("POST", kImBase + "/messages", A::Open, signedIn(&ImArea::send));
@@ -369,17 +389,32 @@ Reply ImArea::login(const Request& r) {
   if (!uid || token.isEmpty() || !w.hasStudent(uid) || !sameText(token, w.acctoken(uid))) {
     return refusal(403, "即时通讯账号或令牌错误", "account or token refused");
   }
-  // Sessions left idle (clients that went away without logging out) go.
-  w.exec("DELETE FROM im_logins WHERE at_ms < ?", {w.nowMs() - kIdleMs});
+  // Sessions left idle (clients that went away without logging out) end.
+  endLogins(w, "at_ms < ?", {w.nowMs() - kIdleMs});
   const QString session = World::newToken();
   w.exec("INSERT INTO im_logins (token, uid, at_ms) VALUES (?, ?, ?)", {session, uid, w.nowMs()});
   return Reply::ok({{"session", session}, {"account", accountOf(uid)}});
 }
 
-void ImArea::endSessionsOf(World& w, qint64 uid) { w.exec("DELETE FROM im_logins WHERE uid = ?", {uid}); }
+void ImArea::endLogins(World& w, const QString& where, const QVariantList& args) {
+  const qint64 now = w.nowMs();
+  w.exec("DELETE FROM im_ended_logins WHERE ended_ms < ?", {now - kEndedKeptMs});
+  w.exec("INSERT OR REPLACE INTO im_ended_logins (token, uid, ended_ms) SELECT token, uid, ? FROM im_logins WHERE " + where,
+         QVariantList{now} + args);
+  w.exec("DELETE FROM im_logins WHERE " + where, args);
+}
 
+void ImArea::endSessionsOf(World& w, qint64 uid) { endLogins(w, "uid = ?", {uid}); }
+
+// Ends the session. One the service gave that has ended already (the API's
+// sign-out ends it before the client logs out) is answered as a logout: the
+// session is over either way. A session it never gave, or none, is refused
+// as every route refuses it.
 Reply ImArea::logout(const Request& r) {
-  w.exec("DELETE FROM im_logins WHERE token = ?", {r.token});
+  const QString token = imSessionOf(r);
+  if (token.isEmpty()) return sessionRefusal(token);
+  endLogins(w, "token = ?", {token});
+  if (!w.value("SELECT 1 FROM im_ended_logins WHERE token = ?", {token}).isValid()) return sessionRefusal(token);
   return Reply::ok();
 }
 
@@ -413,7 +448,7 @@ Reply ImArea::send(const Request& r) {
   if (auto bad = peerOf(body.value("to").toString(), &to)) return *bad;
   const QString text = body.value("text").toString();
   if (text.trimmed().isEmpty()) return refusal(400, "消息内容不能为空", "empty text");
-  if (text.size() > kMaxText) return refusal(400, QString("消息太长了，最多%1个字").arg(kMaxText), "text too long");
+  if (auto bad = imTextRefusal(text, kMaxText, "消息", "text")) return *bad;
   const qint64 id = addMessage(r.uid, to, text, w.nowMs());
   QSqlQuery q = w.exec(kMessageColumns + "WHERE id = ?", {id});
   q.next();
@@ -437,10 +472,7 @@ Reply ImArea::requestFriend(const Request& r) {
   if (auto bad = peerOf(body.value("to").toString(), &to)) return *bad;
   const QString postscript = body.value("msg").toString();
   if (to == r.uid) return refusal(400, "不能对自己进行此操作", "a request to oneself");
-  if (hasNul(postscript)) return refusal(400, "附言含有无效字符", "a NUL character in the postscript");
-  if (postscript.size() > kMaxPostscript) {
-    return refusal(400, QString("附言太长了，最多%1个字").arg(kMaxPostscript), "postscript too long");
-  }
+  if (auto bad = imTextRefusal(postscript, kMaxPostscript, "附言", "postscript")) return *bad;
   if (isFriend(r.uid, to)) return refusal(409, "对方已经是你的好友", "already friends");
   // A student who has the asker on the blacklist never hears of the request.
   if (blocks(to, r.uid)) return Reply::ok();

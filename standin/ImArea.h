@@ -14,6 +14,8 @@
 // under "im", and gets a session of its own ("Authorization: IM <session>").
 // Sign-in and a password reset hand out a new token; they, and the API's
 // sign-out, end the student's sessions; a session unused for kIdleMs ends.
+// A logout of a session that has ended (the client logs out after the API's
+// sign-out) is answered as a logout.
 // Every other route takes the student from that session, never from the
 // request. Clients learn of changes by polling "/im/sync" with the revision
 // they hold: each student's revision goes up with every change that student
@@ -41,6 +43,9 @@ class ImArea : public Area {
   // A session unused this long is over; the client logs in again with the
   // messaging token it holds, if that is still the student's.
   static constexpr qint64 kIdleMs = 30 * 60 * 1000;
+  // How long an ended session is known as one (for the client's logout of
+  // it); after that it is refused as unknown.
+  static constexpr qint64 kEndedKeptMs = 24 * 60 * 60 * 1000;
 
   // Ends every messaging session of the student (the API's sign-out, a
   // password reset, a sign-in elsewhere).
@@ -56,6 +61,9 @@ class ImArea : public Area {
  private:
   using Handler = Reply (ImArea::*)(const Request&);
   Routes::Handler signedIn(Handler h);
+  // Ends the sessions of im_logins that `where` (with `args`) picks, noting
+  // them as ended for a while (kEndedKeptMs).
+  static void endLogins(World& w, const QString& where, const QVariantList& args);
 
   Reply login(const Request& r);
   Reply logout(const Request& r);

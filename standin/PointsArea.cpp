@@ -208,9 +208,10 @@ Reply PointsArea::invitations(const Request& r) { return Reply::ok({{"invitation
 // ---------------------------------------------------------------- sign-in
 
 Reply PointsArea::signWeek(const Request& r) {
-  QString last;
-  const int count = signedCount(w, r.uid, &last);
-  const bool open = last != dayKey(w.now());
+  const int count = signedCount(w, r.uid, nullptr);
+  // Today's slot is offered only when the sign-in would take it (not before
+  // the opening hour, not twice a day), by the sign-in's own rule.
+  const bool open = signInAvailable(w, r.uid);
   QJsonArray week;
   for (int i = 0; i < 7; ++i) {
     const int status = i < count ? 1 : (i == count && open ? 2 : 0);

@@ -40,7 +40,8 @@ class PointsArea : public Area {
   static void addNote(World& w, qint64 uid, const QString& name, int points);
   // Students whose balance is not the sum of their ledger (for checks).
   static QList<qint64> ledgerMismatches(World& w);
-  // Whether the open slot of this week may be signed today.
+  // Whether the open slot of this week may be signed now: what the sign-in
+  // takes, and what the week's page and the activity page offer.
   static bool signInAvailable(World& w, qint64 uid);
   // Slots of this week signed so far.
   static int signedThisWeek(World& w, qint64 uid) { return signedCount(w, uid, nullptr); }

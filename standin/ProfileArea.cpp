@@ -57,8 +57,7 @@ Reply ProfileArea::learning(const Request& r) {
                     {"exp", a.exp},
                     {"expUp", World::expForLevel(level + 1)},  // the points the next level needs
                     {"usercp", a.usercp},
-                    // A state kept from before stamina was capped may hold more than the maximum.
-                    {"hp", std::min(a.hp, a.hpMax)},
+                    {"hp", a.hp},  // may be above the maximum: rewards pay it whole
                     {"hpMax", a.hpMax},
                     {"activityRate", activity},
                     {"accuracyRate", accuracy}});

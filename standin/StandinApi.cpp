@@ -113,6 +113,8 @@ void StandinApi::seed() {
   f.exp = d.exp;
   f.points = d.points;
   f.usercp = d.usercp;
+  f.hp = d.hp;
+  f.hpMax = d.hpMax;
   w.setFigures(uid, f);
   for (const auto& area : areas_) area->seed();
 }

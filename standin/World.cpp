@@ -328,10 +328,11 @@ World::Figures World::figures(qint64 uid) {
 }
 
 void World::addFigures(qint64 uid, const Figures& d) {
-  // Stamina never goes above its maximum (a level-up's gift fills it up to there).
-  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = MIN(hp + ?, hp_max + ?), "
+  // Stamina is paid whole, past its maximum if it comes to that: the study
+  // header shows a figure above the maximum in a colour of its own.
+  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = hp + ?, "
        "hp_max = hp_max + ? WHERE uid = ?",
-       {d.exp, d.points, d.usercp, d.hp, d.hpMax, d.hpMax, uid});
+       {d.exp, d.points, d.usercp, d.hp, d.hpMax, uid});
 }
 
 void World::setFigures(qint64 uid, const Figures& f) {

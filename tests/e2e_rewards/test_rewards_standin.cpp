@@ -86,7 +86,8 @@ TEST_F(RewardsStandin, TheSignInWeekOpensOneSlotADay) {
   QList<int> statuses;
   for (const QJsonValue& v : week) statuses << v.toObject().value("status").toInt();
   const bool beforeFive = QTime::currentTime().hour() < 5;
-  EXPECT_EQ(statuses, (QList<int>{1, 1, 2, 0, 0, 0, 0})) << "two signed, today's open, the rest closed";
+  EXPECT_EQ(statuses, (QList<int>{1, 1, beforeFive ? 0 : 2, 0, 0, 0, 0}))
+      << "two signed, today's open (from 5:00, when signing opens), the rest closed";
   EXPECT_EQ(week.at(2).toObject().value("points").toInt(), 20);
 
   const int before = balance(demo);

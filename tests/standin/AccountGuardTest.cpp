@@ -16,6 +16,7 @@ using standin::AccountsArea;
 namespace {
 
 constexpr qint64 kMinute = 60 * 1000;
+const QString kUnknown;  // no "deviceid" in the device record
 
 struct Student {
   QString mobile;
@@ -48,19 +49,30 @@ class AccountGuard : public ::testing::Test {
     return s;
   }
 
-  HttpResult signIn(const QString& name, const QString& password) {
-    return h.postJson(h.api("/auth"), Harness::signedBody("l", name, md5(password)));
+  // A sign-in from `device` (kUnknown: a device record without "deviceid").
+  HttpResult signIn(const QString& name, const QString& password, const QString& device = "test-device") {
+    return h.postJson(h.api("/auth"), Harness::signedBody("l", name, md5(password), {}, device));
+  }
+  int signInFrom(const QString& device, const QString& name, const QString& password) {
+    return signIn(name, password, device).status;
+  }
+  // Wrong passwords from devices the account has never seen, until they are held back.
+  void lockOutUnknownDevices(const Student& s) {
+    for (int i = 0; i < AccountsArea::kSignInTries; ++i) signInFrom("classmate-phone", s.mobile, "guess");
+    ASSERT_EQ(signInFrom("classmate-phone", s.mobile, s.password), 429);
   }
   // The account a sign-in reached; 0 when refused.
-  qint64 signedInUid(const QString& name, const QString& password) {
-    return signIn(name, password).object().value("user").toObject().value("uid").toInteger();
+  qint64 signedInUid(const QString& name, const QString& password, const QString& device = "test-device") {
+    return signIn(name, password, device).object().value("user").toObject().value("uid").toInteger();
   }
   HttpResult setEmail(const Student& s, const QString& email) {
     return h.putJson(h.api(QString("/users/%1").arg(s.uid)), {{"email", email}}, s.token);
   }
-  HttpResult reset(const QString& mobile, const QString& password, const QString& sms) {
-    return h.postJson(h.api("/auth/forgetpassword/mobile"),
-                      {{"mobile", mobile}, {"password", md5(password)}, {"verifycode", sms}});
+  // A password reset as the application sends it (no device record), or from `device`.
+  HttpResult reset(const QString& mobile, const QString& password, const QString& sms, const QString& device = {}) {
+    QJsonObject body{{"mobile", mobile}, {"password", md5(password)}, {"verifycode", sms}};
+    if (!device.isEmpty()) body.insert("device", QJsonObject{{"deviceid", device}});
+    return h.postJson(h.api("/auth/forgetpassword/mobile"), body);
   }
 
   // A messaging session for the account and token; empty when refused.
@@ -275,12 +287,13 @@ TEST_F(AccountGuard, MessagingEndsWithTheSession) {
 
 // ---------------------------------------------------------------- passwords
 
+// From devices the account has not seen, as from any one of its own.
 TEST_F(AccountGuard, WrongPasswordsHoldSigningInBackBriefly) {
   const Student s = registered("13900000088", "right-pw");
   const Student other = registered("13900000099", "other-pw");
   int wrong = 0, held = 0;
   for (int i = 0; i < 30; ++i) {
-    HttpResult r = signIn(s.mobile, "guess" + QString::number(i));
+    HttpResult r = signIn(s.mobile, "guess" + QString::number(i), kUnknown);
     if (r.status == 400) {
       EXPECT_EQ(r.object().value("msg").toString(), "用户名或密码错误");
       ++wrong;
@@ -293,24 +306,89 @@ TEST_F(AccountGuard, WrongPasswordsHoldSigningInBackBriefly) {
   }
   EXPECT_EQ(wrong, AccountsArea::kSignInTries);
   EXPECT_EQ(held, 30 - AccountsArea::kSignInTries);
-  EXPECT_EQ(signIn(s.mobile, "right-pw").status, 429) << "the password is not checked while held back";
+  EXPECT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429) << "the password is not checked while held back";
   EXPECT_EQ(signedInUid(other.mobile, "other-pw"), other.uid) << "other accounts are not held back";
 
   // The first hold lasts a minute; the next ones longer, never beyond the cap.
   Harness::advance(AccountsArea::kSignInLockMs);
-  EXPECT_EQ(signedInUid(s.mobile, "right-pw"), s.uid);
+  EXPECT_EQ(signedInUid(s.mobile, "right-pw", kUnknown), s.uid);
   for (int round = 0; round < 8; ++round) {
-    for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess");
-    EXPECT_EQ(signIn(s.mobile, "right-pw").status, 429);
+    for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess", kUnknown);
+    EXPECT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429);
     Harness::advance(AccountsArea::kSignInLockMaxMs);
   }
-  EXPECT_EQ(signedInUid(s.mobile, "right-pw"), s.uid);
+  EXPECT_EQ(signedInUid(s.mobile, "right-pw", kUnknown), s.uid);
 
   // A password reset lifts a hold at once.
-  for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess");
-  EXPECT_EQ(signIn(s.mobile, "right-pw").status, 429);
+  for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess", kUnknown);
+  EXPECT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429);
   EXPECT_EQ(reset(s.mobile, "reset-pw", code(s.mobile, "2")).object().value("code").toInt(-1), 0);
-  EXPECT_EQ(signedInUid(s.mobile, "reset-pw"), s.uid);
+  EXPECT_EQ(signedInUid(s.mobile, "reset-pw", kUnknown), s.uid);
+}
+
+// A classmate's wrong passwords hold back devices the account has not seen;
+// the devices the student signed in with are checked as usual.
+TEST_F(AccountGuard, AClassmatesWrongPasswordsKeepNoneOfTheStudentsOwnDevicesOut) {
+  const Student s = registered("13900000111", "right-pw");  // from "test-device"
+  const QString zeros = "00000000-0000-0000-0000-000000000000";  // a phone's id with ad tracking limited
+  ASSERT_EQ(signInFrom("tablet", s.mobile, s.password), 200);
+  ASSERT_EQ(signInFrom(zeros, s.mobile, s.password), 200);
+
+  // Unknown devices (another id each time, none, or the shared zero one) are held back together.
+  int wrong = 0;
+  for (int i = 0; i < 30; ++i) {
+    const QString device = i % 3 == 0 ? kUnknown : i % 3 == 1 ? zeros : QString("stranger-%1").arg(i);
+    const int status = signInFrom(device, s.mobile, "guess");
+    if (status == 400) ++wrong;
+    else EXPECT_EQ(status, 429) << i;
+  }
+  EXPECT_EQ(wrong, AccountsArea::kSignInTries);
+
+  struct Case {
+    const char* device;
+    const char* password;
+    int status;
+  };
+  const Case whileHeld[] = {
+      {"", "right-pw", 429},            {"stranger-99", "right-pw", 429},
+      {"00000000-0000-0000-0000-000000000000", "right-pw", 429},
+      {"test-device", "right-pw", 200}, {"tablet", "right-pw", 200},
+      {"tablet", "typo", 400},
+  };
+  for (const Case& c : whileHeld) EXPECT_EQ(signInFrom(c.device, s.mobile, c.password), c.status) << c.device << " " << c.password;
+
+  // Five wrong tries from one of the student's devices hold that device back only.
+  for (int i = 1; i < AccountsArea::kSignInTries; ++i) EXPECT_EQ(signInFrom("tablet", s.mobile, "typo"), 400) << i;
+  EXPECT_EQ(signInFrom("tablet", s.mobile, "right-pw"), 429);
+  EXPECT_EQ(signInFrom("test-device", s.mobile, "right-pw"), 200);
+  Harness::advance(AccountsArea::kSignInLockMs);
+  EXPECT_EQ(signInFrom("tablet", s.mobile, "right-pw"), 200);
+}
+
+TEST_F(AccountGuard, TheLastFewDevicesAreRememberedAndAResetKeepsOnlyItsOwn) {
+  const Student s = registered("13900000122", "right-pw");  // from "test-device"
+  ASSERT_EQ(signInFrom("tablet", s.mobile, s.password), 200);
+
+  // A reset from a device forgets the others; one without a device forgets them all.
+  ASSERT_EQ(reset(s.mobile, "pw-2", code(s.mobile, "2"), "tablet").object().value("code").toInt(-1), 0);
+  lockOutUnknownDevices({s.mobile, "pw-2"});
+  EXPECT_EQ(signInFrom("test-device", s.mobile, "pw-2"), 429);
+  EXPECT_EQ(signInFrom("tablet", s.mobile, "pw-2"), 200);
+  Harness::advance(AccountsArea::kSmsIntervalSeconds * 1000);
+  ASSERT_EQ(reset(s.mobile, "pw-3", code(s.mobile, "2")).object().value("code").toInt(-1), 0);
+  lockOutUnknownDevices({s.mobile, "pw-3"});
+  EXPECT_EQ(signInFrom("tablet", s.mobile, "pw-3"), 429);
+
+  // The last kRememberedDevices devices to sign in are kept, the oldest forgotten.
+  Harness::advance(AccountsArea::kSignInLockMaxMs);
+  for (int i = 0; i <= AccountsArea::kRememberedDevices; ++i) {
+    ASSERT_EQ(signInFrom(QString("device-%1").arg(i), s.mobile, "pw-3"), 200) << i;
+  }
+  lockOutUnknownDevices({s.mobile, "pw-3"});
+  EXPECT_EQ(signInFrom("device-0", s.mobile, "pw-3"), 429);
+  for (int i = 1; i <= AccountsArea::kRememberedDevices; ++i) {
+    EXPECT_EQ(signInFrom(QString("device-%1").arg(i), s.mobile, "pw-3"), 200) << i;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The stand-in's messaging service over loopback HTTP, as a client that signs
 // in through the API and then talks "/im/..." itself.
+#include "ImArea.h"
 #include "StandinHarness.h"
 
 #include <QStringList>
@@ -16,13 +17,14 @@ class ImStandin : public ::testing::Test {
   struct Im {
     QString account;
     QString session;
+    QString apiToken;  // the sign-in's session on the API
   };
   // Signs in through the API, then into the messaging service.
   Im signIn(const QString& mobile, const QString& password = "123456") {
     const HttpResult me = h.postJson(h.api("/auth"), Harness::signedBody("l", mobile, md5(password)));
     EXPECT_EQ(me.status, 200) << mobile.toStdString() << me.body.toStdString();
     const QJsonObject im = me.object().value("im").toObject();
-    Im out{im.value("accid").toString(), {}};
+    Im out{im.value("accid").toString(), {}, me.object().value("token").toString()};
     const HttpResult login =
         h.send("POST", h.web("/im/login"),
                QJsonDocument(QJsonObject{{"accid", out.account}, {"token", im.value("acctoken").toString()}}).toJson(), {},
@@ -68,9 +70,66 @@ TEST_F(ImStandin, ARepeatedFriendRequestReplacesItsEarlierNotification) {
   EXPECT_EQ(fromStranger, 1);
   // The one request still waits and can be answered.
   EXPECT_EQ(call(demo, "POST", "/friends/" + hong.account + "/accept").status, 200);
-  // A postscript holding a NUL character is refused.
-  const QString nul = QStringLiteral("你") + QChar(u'\0') + QStringLiteral("好");
-  EXPECT_EQ(call(stranger, "POST", "/friends/requests", {{"to", hong.account}, {"msg", nul}}).status, 400);
+}
+
+// Every text the service keeps (a message, a request's postscript) holding a
+// NUL character is refused, and nothing of it reaches the other student.
+TEST_F(ImStandin, TextsHoldingANulCharacterAreRefusedAndNotDelivered) {
+  const Im demo = signIn("13800000000");
+  const Im jie = signIn("13800000002");  // the demo's friend
+  const Im hong = signIn("13800000001");
+  const QChar nul(u'\0');
+  struct Case {
+    const Im& from;
+    QString path;
+    QJsonObject body;
+  };
+  const Case cases[] = {
+      {demo, "/messages", {{"to", jie.account}, {"text", "hi" + QString(nul) + "there"}}},
+      {demo, "/messages", {{"to", jie.account}, {"text", QString(nul)}}},
+      {demo, "/messages", {{"to", demo.account}, {"text", QString(3, nul)}}},
+      {jie, "/friends/requests", {{"to", hong.account}, {"msg", QStringLiteral("你") + nul + QStringLiteral("好")}}},
+  };
+  const QJsonObject before = call(jie, "GET", "/sync").object();
+  for (const Case& c : cases) {
+    const HttpResult r = call(c.from, "POST", c.path, c.body);
+    EXPECT_EQ(r.status, 400) << c.path.toStdString() << r.body.toStdString();
+    EXPECT_TRUE(r.object().value("msg").toString().contains("无效字符")) << r.body.toStdString();
+  }
+  EXPECT_EQ(call(jie, "GET", "/sync").object().value("rev"), before.value("rev"));
+  for (const Im& who : {demo, jie, hong}) {
+    EXPECT_FALSE(call(who, "GET", "/sync?rev=-1&after=-1").body.contains("\\u0000")) << who.account.toStdString();
+  }
+  EXPECT_EQ(call(demo, "POST", "/messages", {{"to", jie.account}, {"text", "hi there"}}).status, 200);
+}
+
+// Signing out of the API ends the messaging session first; the client's
+// logout of it that follows is answered as a logout. A session the service
+// never gave (or none) is still refused.
+TEST_F(ImStandin, ALogoutOfASessionThatHasEndedIsALogout) {
+  const Im signedOut = signIn("13800000000");
+  ASSERT_EQ(h.send("DELETE", h.api("/auth"), {}, signedOut.apiToken).status, 200);
+  ASSERT_EQ(call(signedOut, "GET", "/sync").status, 401);
+  const Im idle = signIn("13800000001");
+  Harness::advance(standin::ImArea::kIdleMs + 60 * 1000);
+  ASSERT_EQ(call(idle, "GET", "/sync").status, 401);
+  const Im unknown{idle.account, "not-a-session", {}};
+  const Im none{idle.account, {}, {}};
+
+  struct Case {
+    const char* what;
+    const Im& who;
+    int status;
+  };
+  const Case cases[] = {
+      {"ended by the sign-out", signedOut, 200}, {"again", signedOut, 200}, {"ended idle", idle, 200},
+      {"unknown", unknown, 401},                  {"missing", none, 401},
+  };
+  for (const Case& c : cases) {
+    const HttpResult r = call(c.who, "POST", "/logout");
+    EXPECT_EQ(r.status, c.status) << c.what << " " << r.body.toStdString();
+    if (c.status != 200) EXPECT_FALSE(r.object().value("msg").toString().isEmpty()) << c.what;
+  }
 }
 
 TEST_F(ImStandin, TheRankBoardsSampleStudentsHaveMessagingAccounts) {

@@ -1,7 +1,7 @@
 // The sample world adds up: the demo's ledger is its balance (and pays no task
 // its tasks screen still offers), the zone chosen
 // is the zone offered, a grade has its own books, units ask sessions of
-// different lengths, and stamina stays within its maximum.
+// different lengths, and stamina rewards are paid whole.
 #include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinHarness.h"
@@ -65,7 +65,7 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
   EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
 }
 
-TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndStaminaStaysWithinItsMaximum) {
+TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
   const QString fresh = registerStudent("13922224444");
   const HttpResult started = start("301", fresh);
   ASSERT_EQ(started.status, 200) << started.body.toStdString();
@@ -90,18 +90,28 @@ TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndStaminaStaysWithinItsMa
   EXPECT_EQ(h.get(h.web("/promos/points/point"), fresh).object().value("points").toInt(), chest);
   EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
 
-  // The level-up's stamina fills up to the maximum, never above it (was 15/10).
+  // The level-up's stamina is paid whole, above the maximum.
   const QString freshUid =
       QString::number(h.server->api()->world().studentByUsername("13922224444"));
   const QJsonObject learning = h.get(h.api("/users/" + freshUid + "/learning"), fresh).object();
-  EXPECT_LE(learning.value("hp").toInt(), learning.value("hpMax").toInt());
-  EXPECT_EQ(learning.value("hp").toInt(), 10);
-  // A state kept from before holds 15 of 10: the header is shown 10 of 10.
-  standin::World& w = h.server->api()->world();
-  standin::World::Figures f = w.figures(freshUid.toLongLong());
-  f.hp = 15;
-  w.setFigures(freshUid.toLongLong(), f);
-  EXPECT_EQ(h.get(h.api("/users/" + freshUid + "/learning"), fresh).object().value("hp").toInt(), 10);
+  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 5);
+  EXPECT_EQ(learning.value("hp").toInt(), 15);
+  EXPECT_EQ(learning.value("hpMax").toInt(), 10);
+}
+
+// Stamina has a maximum that rewards go beyond: the demo starts above it
+// (the study header's colour for that), and a task's stamina is paid whole.
+TEST_F(SampleWorld, StaminaRewardsArePaidWholeAboveTheMaximum) {
+  auto stamina = [&] {
+    const QJsonObject o = h.get(h.api("/users/" + uid + "/learning"), token).object();
+    return std::pair{o.value("hp").toInt(), o.value("hpMax").toInt()};
+  };
+  EXPECT_EQ(stamina(), std::pair(12, 10));
+  h.server->api()->world().exec("UPDATE study_totals SET sessions = 30 WHERE uid = ?", {uid.toLongLong()});
+  const HttpResult claim = h.get(h.api("/users/jobs/22/rewards"), token);  // 累计完成 30 次练习: 5 stamina
+  ASSERT_EQ(claim.object().value("code").toInt(-1), 0) << claim.body.toStdString();
+  EXPECT_EQ(claim.object().value("btype").toInt(), 2);
+  EXPECT_EQ(stamina(), std::pair(17, 10));
 }
 
 TEST_F(SampleWorld, TheZoneChosenIsTheZoneOfferedNextTime) {

@@ -123,9 +123,10 @@ class Harness {
     return get(api("/auth/verifymobile?mobile=" + mobile + "&c=" + c + "&signature=" + sig));
   }
 
-  // A signed sign-in or registration body: the set plus "signature" and "device".
+  // A signed sign-in or registration body: the set plus "signature" and the
+  // "device" record of `deviceId` (empty: a record without "deviceid").
   static QJsonObject signedBody(const QString& tag, const QString& username, const QString& passwordMd5,
-                                const QString& verifycode = {}) {
+                                const QString& verifycode = {}, const QString& deviceId = "test-device") {
     const QString ts = nowTs();
     QString canonical = "a=" + tag + "appid=bbpnqjoeeyzupassword=" + passwordMd5 + "ts=" + ts + "username=" + username;
     QJsonObject o{{"a", tag}, {"appid", "bbpnqjoeeyzu"}, {"ts", ts}, {"username", username}, {"password", passwordMd5}};
@@ -134,7 +135,9 @@ class Harness {
       o.insert("verifycode", verifycode);
     }
     o.insert("signature", signatureFor(canonical, ts));
-    o.insert("device", QJsonObject{{"deviceid", "test-device"}, {"osname", "Linux"}, {"screensize", "375*667"}});
+    QJsonObject device{{"osname", "Linux"}, {"screensize", "375*667"}};
+    if (!deviceId.isEmpty()) device.insert("deviceid", deviceId);
+    o.insert("device", device);
     return o;
   }
 

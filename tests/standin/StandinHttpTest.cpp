@@ -282,4 +282,32 @@ TEST_F(StandinHttp, PicturesComeFromTheImagePort) {
   expectRefusal(h.get(h.api("/images/avatar_demo.png")), 404);  // not on the API port
 }
 
+// The week's page marks today's slot open exactly when a sign-in now would be
+// taken: not before 5:00, when the sign-in refuses.
+TEST_F(StandinHttp, TheWeekOffersTodayOnlyWhenASignInIsTaken) {
+  const QString token = registerStudent("13977779999");
+  struct Case {
+    int day;  // days from today
+    QTime time;
+    bool taken;
+  };
+  const Case cases[] = {
+      {1, QTime(0, 0), false}, {1, QTime(2, 0), false}, {1, QTime(4, 59), false}, {1, QTime(5, 0), true},
+      {1, QTime(23, 0), false},  // signed at 5:00 already
+      {2, QTime(3, 0), false},   {2, QTime(12, 0), true},
+  };
+  const QDate today = QDateTime::fromMSecsSinceEpoch(standin_test::testNowMs()).date();
+  for (const Case& c : cases) {
+    Harness::advance(QDateTime(today.addDays(c.day), c.time).toMSecsSinceEpoch() - standin_test::testNowMs());
+    const std::string when = QString("day %1 %2").arg(c.day).arg(c.time.toString("HH:mm")).toStdString();
+    int open = 0;
+    for (const QJsonValue& slot : h.get(h.web("/promos/sign/week"), token).array())
+      open += slot.toObject().value("status").toInt() == 2 ? 1 : 0;
+    const HttpResult sign = h.get(h.web("/promos/sign/signin1"), token);
+    EXPECT_EQ(open, c.taken ? 1 : 0) << when;
+    EXPECT_EQ(sign.status, c.taken ? 200 : 409) << when << sign.body.toStdString();
+    if (c.time.hour() < 5) EXPECT_EQ(sign.object().value("code").toInt(), 3) << when;
+  }
+}
+
 }  // namespace
