@@ -15,6 +15,7 @@
 #include "shell/KMLabelb67f2d.h"
 
 #include <algorithm>
+#include <cmath>
 
 using ui::d;
 
@@ -166,6 +167,17 @@ void AddQQMobileViewController::showPanel(const QString& title, const QString& m
   panel_->addSubview(titleLabel);
 
   auto text = messageLabel(QRectF(d(60), d(120), panel_->diy_width() - d(120), d(130)), message);
+  // The message ends with the red warning that the binding cannot be undone.
+  // A long number wraps its first line, and three lines are more than 130
+  // units hold: the label then gets its text's height instead, and the panel
+  // grows by as much (centred still), so that the warning is never cut.
+  const qreal needed = std::ceil(text->sizeThatFits(QSizeF(text->diy_width(), 9999)).height());
+  if (needed > text->diy_height()) {
+    const qreal extra = needed - text->diy_height();
+    text->setDiy_height(needed);
+    panel_->setFrame(QRectF(panel_->left(), (h - panel_->diy_height() - extra) / 2, panel_->diy_width(),
+                            panel_->diy_height() + extra));
+  }
   panel_->addSubview(text);
 
   const qreal bw = d(220), bh = d(111), gap = d(40);
