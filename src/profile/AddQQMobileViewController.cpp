@@ -6,13 +6,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "profile/MakerInfo.h"
 #include "profile/ProfileRequest.h"
 #include "profile/TextLimit.h"
 #include "profile/UserViewController.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMLabelb67f2d.h"
+#include "shell/MakerInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +40,6 @@ const Kind kKinds[2] = {
 const Kind& kindOf(int type) { return kKinds[type == AddQQMobileViewController::kMobile ? 0 : 1]; }
 
 }  // namespace
-
-QString AddQQMobileViewController::serviceQQ() { return MakerInfo::serviceQQ(); }
 
 void AddQQMobileViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -102,7 +100,7 @@ void AddQQMobileViewController::submit() {
       return;
     }
     if (length <= 7) {
-      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + serviceQQ());
+      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ());
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
+#include "shell/MakerInfo.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(TopUp, QQNumberRules) {
     QString chooseHint;  // null: the product is chosen
     QString buttonHint;  // null: the confirmation opens
   };
-  const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + QbiViewController::serviceQQ();
+  const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ();
   const Case cases[] = {
       {"1234", "请准确输入你要充值的QQ号码", {}},
       {"123456", "请准确输入你要充值的QQ号码", {}},
@@ -147,6 +148,21 @@ TEST_F(TopUp, QQNumberRules) {
   ASSERT_TRUE(screen.tap(page->chongzhiBt()));
   EXPECT_EQ(hintOn(*page), "QQ号码格式不正确");
   EXPECT_EQ(screen.http().count("POST", "/direct/"), 0);
+}
+
+// The top-up names the one customer-service QQ number that the about page,
+// the settings notice and the binding hint name: in its notice and in the
+// hint for a doubtful QQ number.
+TEST_F(TopUp, TheServiceQQIsTheOneTheOtherScreensName) {
+  ASSERT_EQ(MakerInfo::serviceQQ(), "800012345");
+  open(1, QString("9000"), Value{{"par_values", products()}});
+  EXPECT_TRUE(screen.isShowingPart("请联系客服姐姐，QQ：800012345"));
+  for (const QString& text : screen.visibleTexts()) EXPECT_FALSE(text.contains("3047652918")) << text;
+  ASSERT_TRUE(screen.replaceText(page->textField(), "12345678"));
+  choose(0);
+  ASSERT_TRUE(screen.replaceText(page->textField(), "1234567"));
+  ASSERT_TRUE(screen.tap(page->chongzhiBt()));
+  EXPECT_EQ(hintOn(*page), "QQ号码异常，请联系知岛客服QQ：800012345");
 }
 
 TEST_F(TopUp, UnboundQQAsksTwiceBeforeTheFirstTopUp) {

@@ -5,8 +5,8 @@
 
 #include "platform/ui/TextField.h"
 #include "profile/AddQQMobileViewController.h"
-#include "profile/MakerInfo.h"
 #include "profile/UserViewController.h"
+#include "shell/MakerInfo.h"
 
 #include "platform/core/Settings.h"
 #include "platform/ui/Screen.h"
