@@ -9,6 +9,8 @@
 #include "session/ToolUtils.h"
 #include "shell/MakerInfo.h"
 
+#include <QLineEdit>
+
 namespace {
 
 using namespace mall_test;
@@ -399,6 +401,32 @@ TEST_F(SmsCheck, EachKindRepeatsItsTopUpWithTheCode) {
     EXPECT_TRUE(page->codeString().isEmpty());
     EXPECT_EQ(screen.http().count("POST", "/direct/"), 2);
   }
+}
+
+// The hint that the code is on its way lies over the code field: it shows
+// there, on the window's own pixels, as it fades in, while it stays and as
+// it fades out; and the field still takes the code typed into it.
+TEST_F(SmsCheck, TheCodeSentHintShowsOverTheCodeField) {
+  reach406(3);
+  screen.http().onPath("GET", "/kemoraapi/v1/auth/verifymobile").json(Value{{"code", 0}});
+  ASSERT_TRUE(screen.tap(page->getCodeButton()));
+  screen.runPending();
+  ASSERT_EQ(hintOn(*page), "验证码已经发到你手机上，请注意查收");
+  auto field = page->codeTf();
+  const struct {
+    double after;
+    const char* moment;
+  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
+  for (const auto& m : moments) {
+    screen.advance(m.after);
+    SCOPED_TRACE(m.moment);
+    EXPECT_GE(hintShareOverField(screen, *page, *field), 0.75);
+  }
+  ASSERT_TRUE(screen.type(field, "4821"));
+  auto* edit = qobject_cast<QLineEdit*>(field->nativeWidget());
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), "4821");
 }
 
 TEST_F(SmsCheck, CountdownRunsSixtySecondsOnTheButton) {
