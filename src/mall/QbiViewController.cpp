@@ -10,6 +10,7 @@
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "shell/MakerInfo.h"
 #include "shell/RequestFailure.h"
 
 #include <cmath>
@@ -57,8 +58,6 @@ void qbiMarkRed(ui::AttributedString& shown, int start, int length) {
 }
 
 }  // namespace
-
-QString QbiViewController::serviceQQ() { return QStringLiteral("3047652918"); }
 
 QString QbiViewController::resourceFor(int type) {
   switch (type) {
@@ -143,7 +142,7 @@ void QbiViewController::viewDidLoad() {
   notice->setTextColor(QColor(162, 205, 201));
   notice->setText(QStringLiteral("重要说明:\n 1、上述充值，只能通过在知岛课堂获得的金币进行兑换充值。\n "
                                  "2、充值过程中，出现任何疑问或问题，请联系客服姐姐，QQ：") +
-                  serviceQQ());
+                  MakerInfo::serviceQQ());
   ui::Label measure;
   measure.setNumberOfLines(0);
   measure.setFont(ui::Font::system(14));
@@ -368,7 +367,7 @@ bool QbiViewController::accountReadyForTopUp() {
   const QString account = textField_->text().trimmed();
   if (type_ == kQQ) {
     if (account.size() <= 7) {
-      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + serviceQQ());
+      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ());
       return false;
     }
     if (account.size() >= 11 || !allDigits(account)) {

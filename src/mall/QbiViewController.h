@@ -79,8 +79,6 @@ class QbiViewController : public BaseViewController, public AlertViewDelegate {
   static QString secondLineFor(int type);
   // The confirmation's message for the chosen product.
   QString confirmationText() const;
-  // The customer-service QQ number of the deployment.
-  static QString serviceQQ();
 
   // ---- State ----
   const platform::Value& resultArray() const { return resultArray_; }

@@ -4,8 +4,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "profile/MakerInfo.h"
 #include "shell/KMlabel.h"
+#include "shell/MakerInfo.h"
 
 using ui::d;
 

@@ -6,15 +6,16 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "profile/MakerInfo.h"
 #include "profile/ProfileRequest.h"
 #include "profile/TextLimit.h"
 #include "profile/UserViewController.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMLabelb67f2d.h"
+#include "shell/MakerInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 using ui::d;
 
@@ -39,8 +40,6 @@ const Kind kKinds[2] = {
 const Kind& kindOf(int type) { return kKinds[type == AddQQMobileViewController::kMobile ? 0 : 1]; }
 
 }  // namespace
-
-QString AddQQMobileViewController::serviceQQ() { return MakerInfo::serviceQQ(); }
 
 void AddQQMobileViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -101,7 +100,7 @@ void AddQQMobileViewController::submit() {
       return;
     }
     if (length <= 7) {
-      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + serviceQQ());
+      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ());
       return;
     }
   }
@@ -166,6 +165,17 @@ void AddQQMobileViewController::showPanel(const QString& title, const QString& m
   panel_->addSubview(titleLabel);
 
   auto text = messageLabel(QRectF(d(60), d(120), panel_->diy_width() - d(120), d(130)), message);
+  // The message ends with the red warning that the binding cannot be undone.
+  // A long number wraps its first line, and three lines are more than 130
+  // units hold: the label then gets its text's height instead, and the panel
+  // grows by as much (centred still), so that the warning is never cut.
+  const qreal needed = std::ceil(text->sizeThatFits(QSizeF(text->diy_width(), 9999)).height());
+  if (needed > text->diy_height()) {
+    const qreal extra = needed - text->diy_height();
+    text->setDiy_height(needed);
+    panel_->setFrame(QRectF(panel_->left(), (h - panel_->diy_height() - extra) / 2, panel_->diy_width(),
+                            panel_->diy_height() + extra));
+  }
   panel_->addSubview(text);
 
   const qreal bw = d(220), bh = d(111), gap = d(40);

@@ -37,9 +37,6 @@ class AddQQMobileViewController : public BaseViewController {
   void postJsonDataOfvcode(const QString& text);
   void clearTf();
 
-  // The customer-service QQ number named for numbers of 5 to 7 digits.
-  static QString serviceQQ();
-
   std::shared_ptr<ui::TextField> numberField() const { return field_; }
   std::shared_ptr<ui::Button> confirmButton() const { return confirm_; }
   std::shared_ptr<ui::View> overlay() const { return overlay_; }

@@ -12,7 +12,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "profile/AboutViewController.h"
-#include "profile/MakerInfo.h"
 #include "profile/MyViewController.h"
 #include "profile/ProfileRequest.h"
 #include "session/ToolUtils.h"
@@ -21,6 +20,7 @@
 #include "shell/KMLabel894000_2.h"
 #include "shell/KMLabelb67f2d.h"
 #include "shell/KMTabBarController.h"
+#include "shell/MakerInfo.h"
 #include "social/MyFriendViewController.h"
 
 

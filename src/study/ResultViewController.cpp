@@ -30,6 +30,22 @@ namespace {
 // row in its content.
 constexpr qreal kRowsGap = 10;
 
+// The scroll cue's bar: its width and its distance from the screen's right edge.
+constexpr qreal kCueWidth = 5;
+constexpr qreal kCueInset = 4;
+
+// Tells the result screen when the student has scrolled its rows down.
+class ResultRowsScrollWatch : public ui::ScrollViewDelegate {
+ public:
+  explicit ResultRowsScrollWatch(std::function<void()> scrolled) : scrolled_(std::move(scrolled)) {}
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
+    if (scrollView.contentOffset().y() > 0.5) scrolled_();
+  }
+
+ private:
+  std::function<void()> scrolled_;
+};
+
 // The text of a reply's "msg" when it is a non-empty text or number.
 QString resultMessageOf(const Value& reply) { return ReviewRequest::messageOr(reply["msg"], QString()); }
 
@@ -244,6 +260,7 @@ void ResultViewController::drawReply() {
   rowsView_->setBackgroundColor(ui::clearColor());
   rowsView_->setShowsHorizontalScrollIndicator(false);
   view()->addSubview(rowsView_);
+  buildMoreCue();
 
   buildRows(segments);
 
@@ -295,6 +312,52 @@ void ResultViewController::fitRowsView() {
   rowsView_->setContentSize(QSizeF(w, bottom + kRowsGap));
   const qreal maxOffset = std::max<qreal>(0, rowsView_->contentSize().height() - rowsView_->diy_height());
   if (rowsView_->contentOffset().y() > maxOffset) rowsView_->setContentOffset(QPointF(0, maxOffset));
+
+  // The cue shows while something lies below the fold and the student has
+  // not scrolled yet; its bar is the share of the rows the area shows.
+  if (!moreCue_) return;
+  const qreal shown = rowsView_->diy_height();
+  const bool more = !rowsScrolledByStudent_ && bottom > shown + 0.5;
+  moreCue_->setHidden(!more);
+  if (!more) return;
+  moreCue_->setFrame(QRectF(w - kCueInset - kCueWidth, top + 4, kCueWidth, std::max<qreal>(0, shown - 8)));
+  moreCueThumb_->setFrame(QRectF(0, 0, kCueWidth, moreCue_->diy_height() * shown / (bottom + kRowsGap)));
+}
+
+// More rows than the area shows (a session of five or ten questions) put the
+// rank row, the student's way to the rank board, below the fold, with
+// nothing else to say that the rows scroll. A scroll indicator says it: a
+// faint track along the rows' right edge with the share shown as a light
+// bar, like the phone's own indicator but kept until the student scrolls
+// (the phone's flashes for a moment only, and a student who missed it would
+// never find the board). The rows keep their places; up to three rows
+// everything fits and the cue never shows.
+void ResultViewController::buildMoreCue() {
+  moreCue_ = ui::View::create();
+  moreCue_->setBackgroundColor(ui::white(0.3));
+  moreCue_->setCornerRadius(kCueWidth / 2);
+  moreCue_->setUserInteractionEnabled(false);
+  moreCue_->setHidden(true);
+  moreCueThumb_ = ui::View::create();
+  moreCueThumb_->setBackgroundColor(ui::white(0.85));
+  moreCueThumb_->setCornerRadius(kCueWidth / 2);
+  moreCue_->addSubview(moreCueThumb_);
+  view()->addSubview(moreCue_);
+  std::weak_ptr<ResultViewController> weakSelf = weakSelfAs<ResultViewController>();
+  rowsWatch_ = std::make_shared<ResultRowsScrollWatch>([weakSelf] {
+    if (auto self = weakSelf.lock()) self->rowsScrolled();
+  });
+  rowsView_->setDelegate(rowsWatch_);
+}
+
+void ResultViewController::rowsScrolled() {
+  if (rowsScrolledByStudent_) return;
+  rowsScrolledByStudent_ = true;
+  auto cue = moreCue_;
+  if (!cue || cue->isHidden()) return;
+  ui::animate(
+      0.3, [cue] { cue->setAlpha(0); },
+      [cue](bool) { cue->setHidden(true); });
 }
 
 void ResultViewController::buildRows(const Value& segments) {

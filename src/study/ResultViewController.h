@@ -116,6 +116,9 @@ class ResultViewController : public BaseViewController {
   // chest row and the rank row, in content coordinates that start at the
   // plate's bottom. It scrolls when a session has more rows than fit.
   std::shared_ptr<ui::ScrollView> rowsView() const { return rowsView_; }
+  // The scroll cue at the rows' right edge: shown while the rows hold more
+  // than their area shows, until the student scrolls them.
+  std::shared_ptr<ui::View> moreCue() const { return moreCue_; }
   // The number buttons of the question rows, in order.
   const std::vector<std::shared_ptr<ComButtom>>& rowButtons() const { return rowButtons_; }
   std::shared_ptr<ComButtom> lastSelectAnswerButton() const { return lastSelectAnswerButton_; }
@@ -162,6 +165,9 @@ class ResultViewController : public BaseViewController {
   void buildChestRow(qreal y);
   // The rows' scroll view ends above the two buttons wherever they stand.
   void fitRowsView();
+  void buildMoreCue();
+  // The student scrolled the rows: the cue has done its job.
+  void rowsScrolled();
   void startStars();
   double playStar(const std::shared_ptr<ui::ImageView>& view, const std::vector<ui::Image>& frames);
   void chuliCenterImage();
@@ -195,6 +201,10 @@ class ResultViewController : public BaseViewController {
   std::shared_ptr<ui::Button> lookResultBt_, studyAgainBt_;
   std::shared_ptr<ui::ImageView> plate_;
   std::shared_ptr<ui::ScrollView> rowsView_;
+  std::shared_ptr<ui::View> moreCue_;
+  std::shared_ptr<ui::View> moreCueThumb_;
+  std::shared_ptr<ui::ScrollViewDelegate> rowsWatch_;
+  bool rowsScrolledByStudent_ = false;
   std::shared_ptr<ui::ImageView> leftImage_, centerImage_, rightImage_;
   std::shared_ptr<ui::ImageView> firstStar_, secondStar_, thirdStar_;
   std::vector<std::shared_ptr<ComButtom>> rowButtons_;

@@ -86,4 +86,30 @@ TEST_F(FieldPixels, TheFirstCharacterOfATitledFieldShowsAtEveryWidth) {
   }
 }
 
+// The hint of a refused registration lies over the password field: it
+// shows there, on the window's own pixels, as it fades in, while it stays
+// and as it fades out; the field keeps what was typed.
+TEST_F(FieldPixels, TheRegistrationHintShowsOverThePasswordField) {
+  auto reg = std::make_shared<RegViewController>();
+  screen.showInNavigation(reg);
+  ASSERT_TRUE(screen.replaceText(reg->passwordTf(), "123"));
+  ui::TextField::endEditing(*reg->view());
+  ASSERT_TRUE(screen.tap(reg->regBt()));
+  ASSERT_EQ(hintOn(*reg), "手机号码不能为空");
+  const struct {
+    double after;
+    const char* moment;
+  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
+  for (const auto& m : moments) {
+    screen.advance(m.after);
+    SCOPED_TRACE(m.moment);
+    EXPECT_GE(hintShareOverField(screen, *reg, *reg->passwordTf()), 0.75);
+  }
+  screen.advance(1);
+  EXPECT_TRUE(hintOn(*reg).isNull());
+  auto* edit = qobject_cast<QLineEdit*>(reg->passwordTf()->nativeWidget());
+  ASSERT_TRUE(edit && edit->isVisible());
+  EXPECT_EQ(edit->text(), "123");
+}
+
 }  // namespace

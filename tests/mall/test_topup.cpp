@@ -7,6 +7,9 @@
 #include "platform/ui/Window.h"
 #include "session/ServerClient.h"
 #include "session/ToolUtils.h"
+#include "shell/MakerInfo.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -117,7 +120,7 @@ TEST_F(TopUp, QQNumberRules) {
     QString chooseHint;  // null: the product is chosen
     QString buttonHint;  // null: the confirmation opens
   };
-  const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + QbiViewController::serviceQQ();
+  const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ();
   const Case cases[] = {
       {"1234", "请准确输入你要充值的QQ号码", {}},
       {"123456", "请准确输入你要充值的QQ号码", {}},
@@ -147,6 +150,21 @@ TEST_F(TopUp, QQNumberRules) {
   ASSERT_TRUE(screen.tap(page->chongzhiBt()));
   EXPECT_EQ(hintOn(*page), "QQ号码格式不正确");
   EXPECT_EQ(screen.http().count("POST", "/direct/"), 0);
+}
+
+// The top-up names the one customer-service QQ number that the about page,
+// the settings notice and the binding hint name: in its notice and in the
+// hint for a doubtful QQ number.
+TEST_F(TopUp, TheServiceQQIsTheOneTheOtherScreensName) {
+  ASSERT_EQ(MakerInfo::serviceQQ(), "800012345");
+  open(1, QString("9000"), Value{{"par_values", products()}});
+  EXPECT_TRUE(screen.isShowingPart("请联系客服姐姐，QQ：800012345"));
+  for (const QString& text : screen.visibleTexts()) EXPECT_FALSE(text.contains("3047652918")) << text;
+  ASSERT_TRUE(screen.replaceText(page->textField(), "12345678"));
+  choose(0);
+  ASSERT_TRUE(screen.replaceText(page->textField(), "1234567"));
+  ASSERT_TRUE(screen.tap(page->chongzhiBt()));
+  EXPECT_EQ(hintOn(*page), "QQ号码异常，请联系知岛客服QQ：800012345");
 }
 
 TEST_F(TopUp, UnboundQQAsksTwiceBeforeTheFirstTopUp) {
@@ -383,6 +401,32 @@ TEST_F(SmsCheck, EachKindRepeatsItsTopUpWithTheCode) {
     EXPECT_TRUE(page->codeString().isEmpty());
     EXPECT_EQ(screen.http().count("POST", "/direct/"), 2);
   }
+}
+
+// The hint that the code is on its way lies over the code field: it shows
+// there, on the window's own pixels, as it fades in, while it stays and as
+// it fades out; and the field still takes the code typed into it.
+TEST_F(SmsCheck, TheCodeSentHintShowsOverTheCodeField) {
+  reach406(3);
+  screen.http().onPath("GET", "/kemoraapi/v1/auth/verifymobile").json(Value{{"code", 0}});
+  ASSERT_TRUE(screen.tap(page->getCodeButton()));
+  screen.runPending();
+  ASSERT_EQ(hintOn(*page), "验证码已经发到你手机上，请注意查收");
+  auto field = page->codeTf();
+  const struct {
+    double after;
+    const char* moment;
+  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
+  for (const auto& m : moments) {
+    screen.advance(m.after);
+    SCOPED_TRACE(m.moment);
+    EXPECT_GE(hintShareOverField(screen, *page, *field), 0.75);
+  }
+  ASSERT_TRUE(screen.type(field, "4821"));
+  auto* edit = qobject_cast<QLineEdit*>(field->nativeWidget());
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), "4821");
 }
 
 TEST_F(SmsCheck, CountdownRunsSixtySecondsOnTheButton) {

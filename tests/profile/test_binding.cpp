@@ -5,11 +5,14 @@
 
 #include "platform/ui/TextField.h"
 #include "profile/AddQQMobileViewController.h"
-#include "profile/MakerInfo.h"
 #include "profile/UserViewController.h"
+#include "shell/MakerInfo.h"
 
 #include "platform/core/Settings.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QFontMetricsF>
 
 using namespace profile_test;
 
@@ -178,6 +181,67 @@ TEST_F(BindingTest, TheExplanationFieldAndButtonNeverOverlap) {
       }
       if (type == AddQQMobileViewController::kMobile && size.width() == 320) screen.snapshot("profile-binding-phone-320");
     }
+  }
+}
+
+// The phone's first confirmation ends with the red warning that a binding
+// cannot be undone. With a whole mobile number its first line wraps, yet at
+// every width the three lines fit the message, the buttons lie under it
+// inside the panel, and on the window the red line is drawn whole: as wide
+// as its text and as tall as its glyphs, inside the panel and above the
+// buttons.
+TEST_F(BindingTest, ThePhoneWarningShowsWholeOnTheWindowAtEveryWidth) {
+  struct KeepScreen {
+    QSize saved = platform::Settings::current().screen;
+    ~KeepScreen() { platform::Settings::current().screen = saved; }
+  } keepScreen;
+  const QString warning = "手机号一旦绑定将无法修改！";
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    SCOPED_TRACE(size.width());
+    platform::Settings::current().screen = size;
+    screen.restart();
+    SetUp();
+    auto page = openBinding(AddQQMobileViewController::kMobile);
+    ASSERT_EQ(ui::screenWidth(), size.width());
+    ASSERT_TRUE(submit(page, "13912345678"));
+    auto panel = page->panel();
+    ASSERT_TRUE(panel);
+    auto message = std::dynamic_pointer_cast<ui::Label>(screen.viewWithText("你确定绑定手机号 13912345678 吗？\n" + warning));
+    ASSERT_TRUE(message);
+    ASSERT_EQ(message->superview(), panel);
+
+    const qreal needed = message->sizeThatFits(QSizeF(message->diy_width(), 9999)).height();
+    EXPECT_LE(needed, message->diy_height() + 0.01) << message->renderedLineCount() << " lines";
+    auto cancel = panel->viewWithTag(AddQQMobileViewController::kCancelTag);
+    auto goOn = panel->viewWithTag(AddQQMobileViewController::kGoOnTag);
+    ASSERT_TRUE(cancel && goOn);
+    EXPECT_LT(cancel->left(), goOn->left()) << "取消 left of 继续";
+    for (const auto& button : {cancel, goOn}) {
+      EXPECT_GE(button->top(), message->bottom());
+      EXPECT_LE(button->bottom(), panel->diy_height());
+    }
+    const QRectF panelShown = panel->convertRectToView(panel->bounds(), nullptr);
+    EXPECT_GE(panelShown.top(), 0);
+    EXPECT_LE(panelShown.bottom(), ui::screenHeight());
+
+    // The red pixels on the window: where the warning's glyphs are drawn.
+    screen.runPending();
+    const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect red;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 190 && c.green() < 90 && c.blue() < 90) red |= QRect(x, y, 1, 1);
+      }
+    ASSERT_FALSE(red.isEmpty());
+    const QFontMetricsF metrics(message->font());
+    EXPECT_GE(red.width(), 0.9 * metrics.horizontalAdvance(warning)) << "the whole line, not cut short";
+    EXPECT_GE(red.height(), 0.7 * message->font().pixelSize()) << "glyphs not cut at the label's bottom";
+    EXPECT_TRUE(panelShown.contains(red)) << "drawn inside the panel";
+    const QRectF buttonsShown = cancel->convertRectToView(cancel->bounds(), nullptr);
+    EXPECT_LE(red.bottom(), buttonsShown.top()) << "above the buttons";
+    if (size.width() == 320) screen.snapshot("profile-binding-phone-warning-320");
+    page->clearView();
   }
 }
 

@@ -9,9 +9,9 @@
 
 #include <QNetworkCookie>
 #include "profile/AboutViewController.h"
-#include "profile/MakerInfo.h"
 #include "profile/MyViewController.h"
 #include "profile/SetViewController.h"
+#include "shell/MakerInfo.h"
 #include "social/MyFriendViewController.h"
 #include "session/ToolUtils.h"
 #include "study/StudyViewController.h"

@@ -346,6 +346,69 @@ TEST_F(ResultRows, NoRowLiesOverTheButtonsAndEachButtonTakesItsOwnTapsWhateverTh
   }
 }
 
+// With more rows than the area between the plate and the buttons shows, the
+// rank row, the way to the rank board, lies below the fold: a scroll cue at
+// the area's right edge shows it until the student scrolls. Up to three rows
+// everything fits and no cue shows. Dragged to, the rank row shows whole and
+// opens the board check.
+TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheStudentScrolls) {
+  for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+    for (const int count : {3, 5, 10}) {
+      SCOPED_TRACE(QStringLiteral("%1 points, %2 rows").arg(size.width()).arg(count).toStdString());
+      platform::Settings::current().screen = size;
+      screen.restart();
+      prepare();
+      Stack st = finishedSession(count);
+      auto& r = *st.result;
+      ASSERT_EQ(ui::screenWidth(), size.width());
+      const QRectF area = onWindow(*r.rowsView());
+      const bool below = onWindow(*r.rankButton()).bottom() > area.bottom();
+      ASSERT_EQ(below, count > 3) << "the rank row below the fold";
+      auto cue = r.moreCue();
+      const bool cueShows = cue && screen.isSeen(*cue);
+      EXPECT_EQ(cueShows, below);
+      if (!cueShows) continue;
+
+      // At the area's right edge, clear of the rows and of the rank row's arrow.
+      const QRectF c = onWindow(*cue);
+      EXPECT_TRUE(area.contains(c));
+      EXPECT_GE(c.left(), area.right() - 12);
+      for (const auto& row : r.rowsView()->subviews()) {
+        if (row->alpha() == 0) continue;
+        const QRectF drawn = row == r.rankButton() ? onWindow(*row).adjusted(0, 0, -1, 0) : shownRect(r, *row);
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(row)) {
+          const qreal textWidth = label->sizeThatFits(QSizeF(9999, label->diy_height())).width();
+          EXPECT_LT(drawn.left() + textWidth, c.left()) << label->text().toStdString();
+        }
+      }
+      EXPECT_LE(onWindow(*r.rankButton()).right(), c.left());
+      // Drawn on the window: light against the dark page.
+      screen.runPending();
+      const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect cr = c.toAlignedRect().intersected(image.rect());
+      int light = 0;
+      for (int y = cr.top(); y <= cr.bottom(); ++y)
+        for (int x = cr.left(); x <= cr.right(); ++x)
+          if (image.pixelColor(x, y).lightness() > 170) ++light;
+      EXPECT_GT(light, 40) << "the cue shows on the window";
+      if (size.width() == 375 && count == 5) screen.snapshot("result-5-rows-cue");
+
+      // The student drags the rows up: the cue goes, the rank row shows whole.
+      ASSERT_TRUE(screen.drag(r.rowsView(), QPointF(0, -(r.rowsView()->maximumContentOffset().y() + 40))));
+      screen.advance(2);
+      EXPECT_FALSE(screen.isSeen(*cue));
+      EXPECT_TRUE(area.contains(onWindow(*r.rankButton()))) << "the rank row scrolled into view";
+      // The check, then the board (which loads its own data).
+      screen.http().onPath("GET", "/kemoraapi/v1/users/ranks/board").always().json(Value::Map{{"code", 0}});
+      ASSERT_EQ(screen.http().count("GET", "/ranks/board"), 0);
+      ASSERT_TRUE(screen.tap(r.rankButton()));
+      screen.settle();
+      EXPECT_GE(screen.http().count("GET", "/ranks/board"), 1);
+      EXPECT_TRUE(screen.topAs<RankViewController>());
+    }
+  }
+}
+
 namespace {
 QStringList* g_resultLog = nullptr;
 void captureResultLog(QtMsgType, const QMessageLogContext&, const QString& message) {

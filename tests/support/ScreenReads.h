@@ -6,14 +6,17 @@
 #include "platform/core/Value.h"
 #include "platform/services/LocalShareClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/Alert.h"
 
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QString>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace screen_reads {
@@ -42,6 +45,38 @@ inline int readableLightPixels(ScreenDriver& driver, ui::Label& label) {
       if (a.lightness() > 200 && a.lightness() - b.lightness() > 100) ++n;
     }
   return n;
+}
+
+// How much of the 2-second hint's panel shows where it lies over a native
+// field (a text field's line edit), on the window's own pixels: the share,
+// from 0 to 1, of the pixels there that differ from the same window with the
+// hint hidden (its white glyphs over a light field may differ little). -1
+// when no hint shows or its panel misses the field.
+inline double hintShareOverField(ScreenDriver& driver, ui::ViewController& screen, ui::View& field) {
+  auto hud = std::dynamic_pointer_cast<ui::HUD>(screen.view()->viewWithTag(Alert::kHintTag));
+  QWidget* native = field.nativeWidget();
+  // Fading in or out it shows at its presented alpha.
+  if (!hud || hud->isHidden() || hud->presentedAlpha() < 0.01 || !native || !native->isVisible()) return -1;
+  const QRect panel = hud->convertRectToView(hud->panelRect(), nullptr).toAlignedRect();
+  // Inside the panel's rounded corners and the field's antialiased edges.
+  const QRect over = panel.intersected(native->geometry()).adjusted(3, 3, -3, -3);
+  if (over.isEmpty()) return -1;
+  auto grab = [&driver] {
+    driver.runPending();
+    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage with = grab();
+  hud->setHidden(true);
+  const QImage without = grab();
+  hud->setHidden(false);
+  driver.runPending();
+  int changed = 0;
+  for (int y = over.top(); y <= over.bottom(); ++y)
+    for (int x = over.left(); x <= over.right(); ++x) {
+      const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30) ++changed;
+    }
+  return double(changed) / (over.width() * over.height());
 }
 
 // The text of the 2-second hint on a screen, or a null text when none shows.

@@ -263,6 +263,43 @@ TEST_F(WindowPixels, WhatLiesAboveAFieldIsSeenAboveIt) {
   }
 }
 
+
+TEST_F(WindowPixels, AFadingPanelWithSubviewsOverAFieldShowsOverIt) {
+  // A hint as it fades in or out: a panel with its text, half transparent
+  // as one picture, over the field's text and beside it. Where it lies over
+  // the field it shows as it does beside the field.
+  for (const QPoint at : {QPoint(100, 80), QPoint(0, 60), QPoint(180, 110)}) {
+    SCOPED_TRACE(at.x());
+    auto hint = ui::View::create(QRectF(at, QSize(150, 84)));
+    hint->setBackgroundColor(Qt::black);
+    auto text = ui::View::create(QRectF(10, 30, 130, 8));
+    text->setBackgroundColor(Qt::blue);
+    hint->addSubview(text);
+    hint->setAlpha(0.5);
+    root->addSubview(hint);
+    const QImage img = shot();
+    const QRect panel = hint->frame().toAlignedRect();
+    const QRect overField = panel.intersected(fieldRect()).adjusted(1, 1, -1, -1);
+    ASSERT_FALSE(overField.isEmpty());
+    EXPECT_EQ(windowPixelsOf(img, overField, kFieldText), 0) << "the text is not drawn undimmed over the panel";
+    // The panel's black at half strength over the white page.
+    const QColor grey(128, 128, 128);
+    EXPECT_GT(windowPixelsOf(img, overField, grey, 12), overField.width() * overField.height() / 3)
+        << "the panel shows over the field";
+    // Its blue text at half strength, over the page and over the field's
+    // white and red alike: blue shows through everywhere.
+    const QRect textRect = text->convertRectToView(text->bounds(), nullptr).toAlignedRect().adjusted(1, 1, -1, -1);
+    int bluish = 0;
+    for (int y = textRect.top(); y <= textRect.bottom(); ++y)
+      for (int x = textRect.left(); x <= textRect.right(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.blue() > c.red() + 10 && c.blue() > c.green() + 10) ++bluish;
+      }
+    EXPECT_EQ(bluish, textRect.width() * textRect.height());
+    hint->removeFromSuperview();
+  }
+}
+
 TEST_F(WindowPixels, AViewThatPaintsNothingLeavesAFieldAsItWas) {
   const QImage before = shot();
   // A transparent container over the whole screen, a tap area (a button

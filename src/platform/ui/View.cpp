@@ -703,13 +703,18 @@ void View::renderWithOpacity(QPainter& painter, qreal a) {
     PassScope pass(QRectF(layer.rect()));
     renderContent(lp);
   }
+  // The layer goes back pixel for pixel where it was painted for: painter
+  // units become device pixels. Not by dropping the world transform: the
+  // device may add an offset of its own below it (a cover widget over a
+  // native field paints into the window's backing store at its own place),
+  // and the layer would land that far off.
+  bool invertible = false;
+  const QTransform fromDevice = toDevice.inverted(&invertible);
+  if (!invertible) return;
   painter.save();
-  painter.setWorldTransform(QTransform());
-  // Device pixels per unit with no transform of our own: the paint's pixel density.
-  const qreal dpr = std::max<qreal>(1e-6, painter.deviceTransform().m11());
-  layer.setDevicePixelRatio(dpr);
+  painter.setWorldTransform(fromDevice * painter.worldTransform());
   painter.setOpacity(painter.opacity() * a);
-  const QRectF target(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr);
+  const QRectF target(area);
   paint::inBands(painter, target, [&] { painter.drawImage(target.topLeft(), layer); });
   painter.restore();
 }

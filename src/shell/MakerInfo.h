@@ -1,6 +1,7 @@
 #pragma once
-// The maker's own contact data, shown on the about page, in the feedback
-// notice of settings and in the hint for a doubtful QQ number.
+// The maker's own contact data, one place for every screen that shows it:
+// the about page, the feedback notice of settings, the top-up screen's notice
+// and the hint for a doubtful QQ number (binding and top-up alike).
 #include <QString>
 
 struct MakerInfo {
