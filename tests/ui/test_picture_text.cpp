@@ -335,15 +335,22 @@ Verdict judge(const Drawings& drawings, const QColor& fill, const QColor& backdr
   return v;
 }
 
+// The pictures as built into the program; KEMORA_PICTURES_FROM names a folder
+// to read them from instead (pictures being redrawn, without a rebuild).
+QString picturesFolder() {
+  const QString from = qEnvironmentVariable("KEMORA_PICTURES_FROM");
+  return from.isEmpty() ? QStringLiteral(":/images") : from;
+}
+
 QString readPicture(const QString& name) {
-  QFile f(QStringLiteral(":/images/%1.svg").arg(name));
+  QFile f(QStringLiteral("%1/%2.svg").arg(picturesFolder(), name));
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
 }
 
 QStringList picturesWithText() {
   QStringList out;
-  const QStringList all = QDir(QStringLiteral(":/images")).entryList({QStringLiteral("*.svg")}, QDir::Files);
+  const QStringList all = QDir(picturesFolder()).entryList({QStringLiteral("*.svg")}, QDir::Files);
   for (const QString& file : all) {
     const QString name = file.chopped(4);
     if (readPicture(name).contains(QLatin1String("<text"))) out << name;
@@ -436,7 +443,7 @@ QImage drawnInWindow(const QString& name, const QRectF& frame, qreal scale) {
   p.translate(frame.center());
   p.scale(scale, scale);
   p.translate(-frame.center());
-  Image::named(name).draw(p, frame);
+  Image::fromData(readPicture(name).toUtf8(), 1).draw(p, frame);
   p.end();
   return out;
 }
