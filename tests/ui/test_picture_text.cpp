@@ -487,5 +487,98 @@ TEST_F(PictureText, ChestPrizesLeaveTheHeadingAboveThemClear) {
   }
 }
 
+// The region, grade and school pickers write each row's name in white
+// (Helvetica-Bold d(30), outlined 1 point in brown, which shows less than a
+// pixel) from 5 points in, on "school_cell" stretched with caps 25, 10, 25, 10
+// to rows d(88) high: the picture behind the name must be dark enough for the
+// white itself, at every window width.
+TEST_F(PictureText, RegionRowsAreDarkEnoughForTheirWhiteNames) {
+  const Image cell = Image::fromData(readPicture(QStringLiteral("school_cell")).toUtf8(), 1)
+                         .resizableImage(EdgeInsets(25, 10, 25, 10));
+  ASSERT_FALSE(cell.isNull());
+  for (qreal width : {320.0, 375.0, 414.0}) {
+    const qreal k = width / 750;
+    const QSizeF row((704 - 60) * k, 88 * k);
+    QImage drawnRow(row.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    drawnRow.fill(QColor(255, 248, 231));  // the panel the list lies on
+    QPainter p(&drawnRow);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    cell.draw(p, QRectF(QPointF(0, 0), row));
+    p.end();
+    // Where the glyphs of a name lie: the label's 220 points from 5 in,
+    // the font's height about the row's middle.
+    const qreal font = 30 * k;
+    const QRect name(5, int(row.height() / 2 - font * 0.55), 220, int(std::ceil(font * 1.1)));
+    std::vector<double> ratios;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+      for (int x = name.left(); x <= name.right(); ++x)
+        ratios.push_back(contrast::ratio(Qt::white, QColor(drawnRow.pixel(x, y))));
+    EXPECT_GE(percentile(ratios, 0.05), kNeeded) << "at " << width << " points wide the rows read at "
+                                                  << percentile(ratios, 0.05) << ":1 under a white name";
+  }
+}
+
+// The marks at the right end of an entry (the arrow, normal and pressed, and
+// the chooser's tick; drawn at their own size) must stand out on every entry
+// they are put on: the grade and region pickers' amber rows, the cream cards
+// and panels, the dark teal cards and the page itself. A part of each as
+// large as a stroke of it reaches 3:1 against the entry: its rim on a light
+// entry, its core on a dark one.
+TEST_F(PictureText, TheEntryMarksStandOutOnEveryEntry) {
+  const qreal k = kWindow / 750;
+  const QSizeF row((704 - 60) * k, 88 * k);
+  const Image cell = Image::fromData(readPicture(QStringLiteral("school_cell")).toUtf8(), 1)
+                         .resizableImage(EdgeInsets(25, 10, 25, 10));
+  struct Entry {
+    const char* what;
+    QColor plain;  // invalid: the amber row picture
+  };
+  const Entry entries[] = {{"the pickers' amber row", QColor()},
+                           {"a cream card (bg_3)", QColor(255, 253, 244)},
+                           {"a cream panel", QColor(255, 243, 214)},
+                           {"a dark card (bg_2)", QColor(36, 73, 74)},
+                           {"the page", QColor(41, 92, 93)}};
+  for (const char* name : {"arrow_right", "arrow_right_click", "selected"}) {
+    const Image arrow = Image::fromData(readPicture(QString::fromLatin1(name)).toUtf8(), 1);
+    ASSERT_FALSE(arrow.isNull()) << name;
+    // Where the row buttons put it: centred, moved right by half of d(563).
+    const QRectF at(QPointF(row.width() / 2 + 563 * k / 2 - arrow.size().width() / 2,
+                            (row.height() - arrow.size().height()) / 2),
+                    arrow.size());
+    QImage alone(row.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    {
+      QPainter p(&alone);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      arrow.draw(p, at);
+    }
+    for (const Entry& e : entries) {
+      QImage behind(alone.size(), QImage::Format_ARGB32_Premultiplied);
+      behind.fill(e.plain.isValid() ? e.plain : QColor(255, 248, 231));
+      if (!e.plain.isValid()) {
+        QPainter p(&behind);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        cell.draw(p, QRectF(QPointF(0, 0), row));
+      }
+      QImage shown = behind.copy();
+      {
+        QPainter p(&shown);
+        p.drawImage(0, 0, alone);
+      }
+      int covered = 0, standing = 0;
+      for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+          if (qAlpha(alone.pixel(x, y)) < 128) continue;
+          ++covered;
+          standing += contrast::ratio(QColor(shown.pixel(x, y)), QColor(behind.pixel(x, y))) >= kNeeded;
+        }
+      }
+      ASSERT_GT(covered, 0) << name;
+      EXPECT_GE(standing, std::max(20, covered / 3))
+          << name << " on " << e.what << ": " << standing << " of its " << covered << " pixels reach 3:1";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace picture_text
