@@ -17,7 +17,9 @@
 // Both ways a picture reaches the screen count, the worse one deciding: the
 // picture rasterised at its own size and then drawn into its frame (what
 // ui::Image does at scale 1), and the picture rendered straight at the size of
-// its frame.
+// its frame. Pixels rather than attributes decide, since Qt's SVG renderer
+// does not draw a text's stroke at its stroke-width (it draws it at
+// font-size / 100 of it).
 #include "ContrastCheck.h"
 #include "platform/ui/Image.h"
 
@@ -29,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -373,7 +374,17 @@ void savePicture(const QString& name, const QImage& img) {
   if (dir.isEmpty()) return;
   QDir().mkpath(dir);
   img.save(QStringLiteral("%1/%2.png").arg(dir, name));
-  img.scaled(img.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(QStringLiteral("%1/%2@4.png").arg(dir, name));
+  img.scaled(img.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .save(QStringLiteral("%1/%2@4.png").arg(dir, name));
+}
+
+// ... and the measures of every text, one line each, in measures.txt.
+void saveMeasures(const QStringList& lines) {
+  const QString dir = qEnvironmentVariable("KEMORA_PICTURES_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  QFile f(QStringLiteral("%1/measures.txt").arg(dir));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write((lines.join(u'\n') + u'\n').toUtf8());
 }
 
 class PictureText : public ::testing::Test {
@@ -388,7 +399,7 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
   // Every picture with text has its place in the table, so that a new one is
   // judged at the size it is drawn rather than at its own.
   for (const QString& name : names) EXPECT_TRUE(placementOf(name)) << name.toStdString() << " has no size in the table";
-  QStringList failures;
+  QStringList failures, measures;
   for (const QString& name : names) {
     const QString svg = readPicture(name);
     const Placement at = placementOf(name).value_or(Placement{"", 0, 0, EdgeInsets()});
@@ -417,16 +428,19 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
           if (!worst || v.score() < worst->score()) worst = v;
         }
       }
-      if (worst->reads()) continue;
-      failures << QStringLiteral("%1 (%2 x %3 pt) \"%4\" in %5: fill against the picture %6 (%7 px); outline "
-                                 "against the picture %8, fill against the outline %9 (%10 px)")
-                      .arg(name, QString::number(frame.width(), 'f', 1), QString::number(frame.height(), 'f', 1),
-                           e.content, fill.name().toUpper(), ratioText(worst->fillBehind),
-                           QString::number(worst->fillPixels), ratioText(worst->outlineBehind),
-                           ratioText(worst->fillOutline))
-                      .arg(worst->outlinePixels);
+      const QString line =
+          QStringLiteral("%1 (%2 x %3 pt) \"%4\" in %5: fill against the picture %6 (%7 px); outline "
+                         "against the picture %8, fill against the outline %9 (%10 px)")
+              .arg(name, QString::number(frame.width(), 'f', 1), QString::number(frame.height(), 'f', 1),
+                   e.content, fill.name().toUpper(), ratioText(worst->fillBehind),
+                   QString::number(worst->fillPixels), ratioText(worst->outlineBehind),
+                   ratioText(worst->fillOutline))
+              .arg(worst->outlinePixels);
+      measures << line;
+      if (!worst->reads()) failures << line;
     }
   }
+  saveMeasures(measures);
   EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts in pictures read below 3:1 at scale 1:\n"
                                   << failures.join(u'\n').toStdString();
 }
