@@ -84,6 +84,20 @@ TEST_F(ChooserTest, TheTickFollowsTheHandedText) {
   EXPECT_TRUE(screen.isShowing("请选择性别"));
 }
 
+TEST_F(ChooserTest, EachChooserIsSnapshotted) {
+  // A snapshot runs the check that every text reads against what is drawn
+  // behind it, at the window's own scale too: the white outlined options on
+  // the cream rows, the titles and the tick.
+  openChooser<SelectSexViewController>("帅锅");
+  screen.snapshot("profile-chooser-sex");
+  openChooser<SelectWenliViewController>("理科");
+  screen.snapshot("profile-chooser-track");
+  openChooser<SelectAihaoViewController>("我都要");
+  screen.snapshot("profile-chooser-preference");
+  openChooser<LevelViewController>("乖乖の学民");
+  screen.snapshot("profile-chooser-level");
+}
+
 TEST_F(ChooserTest, EachRowSendsItsCodeAsANumber) {
   struct Case {
     std::function<std::shared_ptr<ChooserViewController>()> open;

@@ -25,46 +25,51 @@ namespace {
 
 constexpr double kNeeded = 3.0;
 
-// Texts the check lets pass, each with its reason. `screen` and `text` are
-// regular expressions matched against the snapshot's name and the whole text,
-// `fill` (#RRGGBB) the text's fill colour; an empty one matches anything.
+// Texts the check lets pass, each on its own screens and with its reason.
+// `screen` and `text` are regular expressions matched against the
+// snapshot's name and the whole text, `fill` (#RRGGBB) the text's fill
+// colour; `fadedOnly` limits it to the state where the text is faded with
+// its view (drawn at less than full opacity).
 struct Exception {
   const char* screen;
   const char* text;
   const char* fill;
+  bool fadedOnly;
   const char* reason;
 };
 const Exception kExceptions[] = {
-    {"", "\\d+金币", "#FBCB26",
-     "A product's price: yellow (251, 203, 38) outlined in gold (182, 127, 45) on the framed panel \"kuang\", beside "
-     "the product's name in brown (137, 64, 0) on the same panel. The brown needs a light panel, the yellow a dark "
-     "one, and yellow on its gold outline is 2.3:1 whatever is behind; the panel is light for the name."},
-    {"", "每周一5:00重新计算", "#F8E8AF",
+    {"(e2e-)?mall-(goods-detail|order|exchange-detail)", "\\d+金币", "#FBCB26", false,
+     "A product's price on the goods detail, the order and the exchange record's detail: yellow (251, 203, 38) "
+     "outlined in gold (182, 127, 45) on the framed panel \"kuang\", beside the product's name in brown (137, 64, 0) "
+     "on the same panel. The brown needs a light panel, the yellow a dark one, and yellow on its gold outline is "
+     "2.3:1 whatever is behind; the panel is light for the name."},
+    {"(e2e-)?rewards-sign-in", "每周一5:00重新计算", "#F8E8AF", false,
      "The sign-in page's weekly reset line: pale yellow (248, 232, 175) outlined in gold on the framed panel "
-     "\"kuang\", which is light for the brown texts that other screens put on it; the pale yellow on its gold "
+     "\"kuang\", which is light for the brown texts that the page puts on it; the pale yellow on its gold "
      "outline is 2.8:1 whatever is behind."},
-    {"", "欢迎来到知岛课堂", "#868686",
+    {"social-mailbox-empty", "欢迎来到知岛课堂", "#868686", false,
      "The empty mailbox's welcome: grey (134, 134, 134) straight on the window's own background colour (41, 92, 93) "
      "once the panel is hidden; both are colours the screens set, no picture is behind it."},
-    {"", "移动|联通|电信", "#894000",
+    {"(e2e-)?mall-topup(-credit)?", "移动|联通|电信", "#894000", false,
      "The top-up page's carrier: brown at half opacity (137, 64, 0, 128), a hint of the number's carrier. Half "
      "opacity follows whatever is behind it and stays under 2.6:1 on any background."},
-    {".*rank.*", "lv\\.\\d+", "#FFFFFF",
+    {"rank-board-.*", "lv\\.\\d+", "#FFFFFF", false,
      "The rank board's level badge: its plate \"lv_bg\" is as small as the board gives it (50 x 25 units), so the "
      "white, brown-outlined level runs off it onto the student's avatar (a photo or gender icon) and the dark row; "
      "on the plate itself, light for the brown outline, it reads."},
-    {"", "QQ好友|QQ空间|微信好友|朋友圈|新浪微博", "#000000",
-     "The share sheet's captions are faded with their entries until the share details arrive (a waiting look); "
-     "once live they are black on the light sheet."},
+    {"(e2e-)?mall-share-panel|social-goldmine-share", "QQ好友|QQ空间|微信好友|朋友圈|新浪微博", "#000000", true,
+     "The share sheet's captions while its share details load: faded with their entries (a waiting look); once "
+     "live they are black on the light sheet, and judged."},
 };
 
-bool excepted(const QString& screen, const QString& text, const QColor& fill) {
+bool excepted(const QString& screen, const QString& text, const QColor& fill, bool faded) {
   auto whole = [](const char* pattern, const QString& s) {
     if (!pattern || !*pattern) return true;
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern))).match(s).hasMatch();
   };
   for (const auto& e : kExceptions) {
     if (e.fill && *e.fill && QColor(QString::fromLatin1(e.fill)) != QColor(fill.rgb())) continue;
+    if (e.fadedOnly && !faded) continue;
     if (whole(e.screen, screen) && whole(e.text, text)) return true;
   }
   return false;
@@ -558,7 +563,7 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
     for (const auto& paint : item.paints) {
       const bool filled = paint.fill.isValid() && paint.fill.alpha() > 0;
       if (!filled && !paint.outline) continue;
-      if (excepted(screen, item.text, paint.fill)) continue;
+      if (excepted(screen, item.text, paint.fill, alpha < 0.99)) continue;
       const Reading fill = filled ? readingOf(paint.fill, alpha, behind) : Reading{0, 0};
       if (fill.ratio >= kNeeded) continue;
       if (!paint.outline) {
