@@ -282,6 +282,8 @@ TEST_F(AddressForm, RegionRowWalksTheDeliveryPickerAndShowsItsRegion) {
   auto picker = screen.topAs<ProvinceViewController>();
   ASSERT_TRUE(picker);
   EXPECT_TRUE(picker->isDeliveryMode());
+  // The white region names on their rows, checked as every snapshot is.
+  screen.snapshot("mall-region-picker");
   ASSERT_TRUE(tapOver(screen, screen.viewWithText("浙江省")));
   screen.settle();
   ASSERT_TRUE(tapOver(screen, screen.viewWithText("杭州市")));
