@@ -1,6 +1,10 @@
 // Lays out and paints a service message of growing length in a hint (the
 // 2-second HUD of the screen helpers) and in a four-line label: the time must
 // stay flat however long the message, since only what can show is laid out.
+// Also paints a panel of twelve outlined titles (the house's white text with
+// a two-point brown outline, as on the me tab's rows) beside the same titles
+// unoutlined, at scale 1 and 2: what the outline's ring of solid pixels costs
+// a repaint.
 //   cmake -B build-bench -DKEMORA_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target bench_text
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_text
 #include "platform/ui/Font.h"
@@ -8,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
+#include "shell/KMlabel.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -48,6 +53,50 @@ void BM_FourLineLabel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FourLineLabel)->Arg(100)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<ui::View> titlesPanel(bool outlined) {
+  auto root = ui::View::create(QRectF(0, 0, 375, 667));
+  root->setBackgroundColor(QColor(0xFF, 0xFD, 0xF4));
+  for (int i = 0; i < 12; ++i) {
+    const QRectF frame(30, 20 + i * 52, 300, 40);
+    const QString text = QStringLiteral("第%1单元 做题历史").arg(i + 1);
+    if (outlined) {
+      auto label = KMlabel::initWithFrame(frame, Qt::white, 16, true, false, false, 0, text);
+      label->setColor(QColor(182, 127, 45));
+      label->setFontFloat(2);
+      root->addSubview(label);
+    } else {
+      auto label = ui::Label::create(frame);
+      label->setFont(ui::Font::house(16));
+      label->setTextColor(QColor(182, 127, 45));
+      label->setText(text);
+      root->addSubview(label);
+    }
+  }
+  return root;
+}
+
+// `changed` 1: every title's text changes before each paint (a first
+// paint: laid out and outlined anew); 0: the same texts painted again.
+void BM_TwelveTitles(benchmark::State& state) {
+  auto root = titlesPanel(state.range(0) == 1);
+  const qreal scale = qreal(state.range(1));
+  const bool changed = state.range(2) == 1;
+  int round = 0;
+  for (auto _ : state) {
+    if (changed) {
+      ++round;
+      for (const auto& v : root->subviews())
+        if (auto* label = dynamic_cast<ui::Label*>(v.get()))
+          label->setText(QStringLiteral("第%1单元 做题历史").arg(round % 2 ? v->frame().y() : -v->frame().y()));
+    }
+    benchmark::DoNotOptimize(ui::snapshot(root, scale));
+  }
+}
+BENCHMARK(BM_TwelveTitles)
+    ->ArgNames({"outlined", "scale", "changed"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

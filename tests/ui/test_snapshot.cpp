@@ -166,3 +166,88 @@ TEST(Snapshot, TranslucentViewFadesAsOnePicture) {
 }
 
 }  // namespace
+
+namespace {
+std::shared_ptr<OutlinedLabel> goldOutlined(const QRectF& frame) {
+  auto label = std::make_shared<OutlinedLabel>();
+  label->setFrame(frame);
+  label->outline = QColor(182, 127, 45);
+  label->setFont(ui::Font::house(16));
+  label->setTextColor(Qt::white);
+  label->setText("友谊金矿张三");
+  return label;
+}
+
+}  // namespace
+
+TEST(Snapshot, AnOutlineShowsASolidDevicePixelNextToEveryGlyphPixelAtEitherScale) {
+  const QColor cream(0xFF, 0xFD, 0xF4);
+  for (const qreal width : {2.0, 1.0}) {
+    for (const qreal scale : {1.0, 2.0}) {
+      auto root = ui::View::create(QRectF(0, 0, 200, 40));
+      root->setBackgroundColor(cream);
+      auto label = goldOutlined(QRectF(5.3, 0.6, 190, 38));
+      label->strokeWidth = width;
+      root->addSubview(label);
+      const QImage shown = ui::snapshot(root, scale, true).convertToFormat(QImage::Format_RGB32);
+      // Along the text's border with the background, every pixel the text
+      // draws on touches a pixel of pure outline colour (itself or one of its
+      // eight neighbours): the outline is never only a pale blend there.
+      // (Background: where the text covers nothing, as the marking
+      // snapshots tell: drawn in marking colours and in black, it leaves the
+      // pixel the same.)
+      const QImage marked = ui::snapshot(root, scale, true, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
+      const QImage black = ui::snapshot(root, scale, true, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
+      auto background = [&](int x, int y) { return marked.pixel(x, y) == black.pixel(x, y); };
+      int blends = 0, held = 0;
+      for (int y = 1; y + 1 < shown.height(); ++y)
+        for (int x = 1; x + 1 < shown.width(); ++x) {
+          if (background(x, y) ||
+              !(background(x - 1, y) || background(x + 1, y) || background(x, y - 1) || background(x, y + 1)))
+            continue;
+          ++blends;
+          bool solid = false;
+          for (int dy = -1; dy <= 1 && !solid; ++dy)
+            for (int dx = -1; dx <= 1 && !solid; ++dx) solid = shown.pixel(x + dx, y + dy) == label->outline.rgb();
+          held += solid;
+        }
+      ASSERT_GT(blends, 100) << "width " << width << " scale " << scale;
+      EXPECT_EQ(held, blends) << "width " << width << " scale " << scale << ": " << held << " of " << blends;
+    }
+  }
+}
+
+TEST(Snapshot, AnOutlineDrawnAgainIsTheSameAsDrawnAnewWhereverTheLabelMoves) {
+  // The outline is kept between paints; moved by part of a pixel, recoloured
+  // or given a new text, the label draws as a new label there would.
+  auto root = ui::View::create(QRectF(0, 0, 200, 40));
+  root->setBackgroundColor(Qt::white);
+  auto label = goldOutlined(QRectF(5, 1, 190, 38));
+  root->addSubview(label);
+  auto fresh = [&] {
+    auto other = ui::View::create(QRectF(0, 0, 200, 40));
+    other->setBackgroundColor(Qt::white);
+    auto copy = goldOutlined(label->frame());
+    copy->outline = label->outline;
+    copy->setText(label->text());
+    other->addSubview(copy);
+    return ui::snapshot(other, 1.0, true);
+  };
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), ui::snapshot(root, 1.0, true));
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  label->setFrame(QRectF(5.5, 1.25, 190, 38));
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  label->outline = QColor(137, 64, 0);
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  label->setText("友谊金矿");
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  EXPECT_EQ(ui::snapshot(root, 2.0, true), [&] {
+    auto other = ui::View::create(QRectF(0, 0, 200, 40));
+    other->setBackgroundColor(Qt::white);
+    auto copy = goldOutlined(label->frame());
+    copy->outline = label->outline;
+    copy->setText(label->text());
+    other->addSubview(copy);
+    return ui::snapshot(other, 2.0, true);
+  }());
+}

@@ -279,81 +279,129 @@ QImage glyphCoverage(const std::vector<QGlyphRun>& runs, const DeviceBlock& bloc
   return cover;
 }
 
-// A colour laid on the block's pixels as much as `cover` says, drawn on the
-// painter's device pixels.
-void drawCover(QPainter& p, const DeviceBlock& block, const QColor& colour, const std::function<int(int, int)>& cover) {
-  QImage image(block.size, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < block.size.height(); ++y) {
+// A colour laid on the block's pixels as much as `cover` says.
+QImage coloured(const QSize& size, const QColor& colour, const std::function<int(int, int)>& cover) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < size.height(); ++y) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < block.size.width(); ++x) {
+    for (int x = 0; x < size.width(); ++x) {
       const int alpha = cover(x, y) * colour.alpha() / 255;
       out[x] = qRgba(colour.red() * alpha / 255, colour.green() * alpha / 255, colour.blue() * alpha / 255, alpha);
     }
   }
+  return image;
+}
+
+// An image of device pixels drawn with its top left at a device pixel.
+void drawOnDevice(QPainter& p, QImage image, const QPoint& origin) {
   // Without the world transform the painter still scales by its device's
   // pixel ratio: the image goes there at that ratio, on whole device pixels.
   const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   image.setDevicePixelRatio(ratio);
   p.save();
   p.resetTransform();
-  p.drawImage(QPointF(block.origin) / ratio, image);
+  p.drawImage(QPointF(origin) / ratio, image);
   p.restore();
 }
 
-// An outline is stroked centred on the glyphs' edges and the fill goes over
-// it, so only the outer half of the stroke shows. On a small screen scale
-// that half is a pixel or two: antialiased across the pixel grid it may not
-// cover a whole pixel, and the font's rasteriser, which draws the fill,
-// places the glyphs up to a pixel off the outlines the stroke follows; the
-// pale blend left on one side is swallowed by a light background (a
-// two-point outline at scale 1 leaves one half-covered pixel). There the
-// outline also covers every pixel next to the fill's own pixels, so one
-// solid device pixel of it shows all round them. Where the outer half
-// reaches three device pixels, the stroke is drawn as it is.
-void strokeOutline(QPainter& p, const QPainterPath& glyphs, const std::vector<QGlyphRun>& runs, const QPen& pen) {
+// An outline is stroked centred on the glyphs' edges with round joins and
+// the fill goes over it, so what shows is the glyphs grown by half the
+// stroke's width all round. It is drawn so: every device pixel within half
+// the width of a pixel the glyphs tint takes the outline, smoothed over the
+// last pixel. On a small screen scale a plain stroke's outer half is a pixel
+// or two, antialiased across the pixel grid, and the font's rasteriser, which
+// draws the fill, places the glyphs up to a pixel off the outlines a stroke
+// follows: the pale blend left on one side is swallowed by a light
+// background (a two-point outline at scale 1 left one half-covered pixel).
+// Grown from the fill's own pixels, by at least one device pixel, the
+// outline shows one solid device pixel all round the glyphs at any scale.
+struct DeviceImage {
+  QImage image;
+  QPoint origin;  // its top left, in device pixels
+};
+// The outline as an image of the painter's device pixels; none where the
+// painter turns or shears, or for an outline wider than a few device pixels
+// (the stroke is drawn as it is then).
+std::optional<DeviceImage> outlineImage(const QPainter& p, const QPainterPath& glyphs,
+                                        const std::vector<QGlyphRun>& runs, const QPen& pen) {
   const QTransform t = p.deviceTransform();
-  const qreal scale = std::sqrt(std::abs(t.determinant()));
-  const qreal outside = pen.widthF() * scale / 2;
-  const auto block = outside < 3 && pen.widthF() > 0 && !glyphs.isEmpty()
-                         ? deviceBlock(p, glyphs.boundingRect(), int(std::ceil(outside)) + 3)
-                         : std::nullopt;
-  if (!block) {
-    p.strokePath(glyphs, pen);
-    return;
-  }
+  const qreal grow = std::max<qreal>(1, pen.widthF() * std::sqrt(std::abs(t.determinant())) / 2);
+  if (pen.widthF() <= 0 || glyphs.isEmpty() || grow > 6) return std::nullopt;
+  const int reach = int(std::ceil(grow));
+  const auto block = deviceBlock(p, glyphs.boundingRect(), reach + 3);
+  if (!block) return std::nullopt;
+  // How much of a pixel at each offset the outline covers: whole within the
+  // growth, falling off over the next pixel.
+  struct Offset {
+    int dx, dy, cover;
+  };
+  std::vector<Offset> disc;
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const qreal c = std::clamp(grow + 1 - std::hypot(qreal(dx), qreal(dy)), 0.0, 1.0);
+      if (c > 0) disc.push_back({dx, dy, int(std::lround(c * 255))});
+    }
+  // Any pixel the fill visibly tints counts as the glyph's: the outline
+  // grows from it, so a solid pixel of it lies next to every edge pixel of
+  // the glyphs, however little of that pixel they cover.
+  constexpr int kGlyph = 1;
   const QImage cover = glyphCoverage(runs, *block);
-  QImage stroke(block->size, QImage::Format_Alpha8);
-  stroke.fill(0);
-  {
-    QPainter m(&stroke);
-    m.setRenderHint(QPainter::Antialiasing, true);
-    m.setTransform(block->transform);
-    QPen black = pen;
-    black.setColor(Qt::black);
-    m.strokePath(glyphs, black);
-  }
-  // Any pixel the fill visibly tints counts as the glyph's, and the ring
-  // goes round it: a pixel of solid outline next to a glyph's edge pixel,
-  // however little of it the glyph covers.
-  constexpr int kGlyph = 16;
   const int w = block->size.width(), h = block->size.height();
-  std::vector<uchar> near(size_t(w) * size_t(h), 0);
+  std::vector<uchar> outline(size_t(w) * size_t(h), 0);
   for (int y = 0; y < h; ++y) {
     const uchar* c = cover.constScanLine(y);
     for (int x = 0; x < w; ++x) {
       if (c[x] < kGlyph) continue;
-      for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
-        for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) near[size_t(yy) * size_t(w) + size_t(xx)] = 1;
+      for (const Offset& o : disc) {
+        const int xx = x + o.dx, yy = y + o.dy;
+        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+        uchar& out = outline[size_t(yy) * size_t(w) + size_t(xx)];
+        out = uchar(std::max<int>(out, o.cover));
+      }
     }
   }
-  drawCover(p, *block, pen.color(), [&](int x, int y) {
-    return near[size_t(y) * size_t(w) + size_t(x)] ? 255 : int(stroke.constScanLine(y)[x]);
-  });
+  return DeviceImage{coloured(block->size, pen.color(), [&](int x, int y) { return int(outline[size_t(y) * size_t(w) + size_t(x)]); }),
+                     block->origin};
 }
 
+}  // namespace
+
+// A text's outline as last drawn, in device pixels, for the repaints that
+// follow: stroking a text's glyphs is by far the dearest part of drawing it
+// (a couple of milliseconds for a line of Chinese), and a screen repaints its
+// outlined titles as they are many times over. Kept while the text's layout,
+// its rectangle's size, the painter's scale and the rectangle's position
+// within a device pixel, and the outline's width and colour stay the same.
+struct OutlineCache {
+  bool valid = false;
+  qreal m11 = 0, m22 = 0;
+  QPointF within;  // where the rectangle's top left lies within its device pixel
+  QSizeF size;
+  qreal width = 0;
+  Qt::PenJoinStyle join = Qt::RoundJoin;
+  std::optional<QColor> colour;
+  std::vector<DeviceImage> images;  // origins relative to the rectangle's device pixel
+};
+
+namespace {
+
 // Draws a laid-out text in the rectangle, vertically centred as a label centres it.
-void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& rect, const TextDrawStyle& style) {
+void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& rect, const TextDrawStyle& style,
+              OutlineCache* cache = nullptr) {
   if (l.lines.empty() || isHidingTextInSnapshot()) return;
+  // The outline as last drawn, when nothing it depends on has changed.
+  const QTransform device = p.deviceTransform();
+  const QPointF corner = device.map(rect.topLeft());
+  const QPoint pixel(int(std::floor(corner.x())), int(std::floor(corner.y())));
+  if (style.mode != TextDrawStyle::Mode::Stroke || snapshotTextPaint() == SnapshotText::Marked ||
+      snapshotTextPaint() == SnapshotText::Black || device.type() > QTransform::TxScale)
+    cache = nullptr;
+  if (cache && cache->valid && cache->m11 == device.m11() && cache->m22 == device.m22() &&
+      cache->within == corner - QPointF(pixel) && cache->size == rect.size() && cache->width == style.lineWidth &&
+      cache->join == style.join && cache->colour == style.color) {
+    for (const DeviceImage& o : cache->images) drawOnDevice(p, o.image, pixel + o.origin);
+    return;
+  }
   // The block is centred vertically, each line placed by the alignment.
   const qreal top = rect.top() + (rect.height() - l.size.height()) / 2;
   p.save();
@@ -420,7 +468,8 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
               const QPainterPath path = glyphPath(moved);
               if (const auto block = deviceBlock(p, path.boundingRect(), 2)) {
                 const QImage cover = glyphCoverage({moved}, *block);
-                drawCover(p, *block, ink(fill, false), [&](int x, int y) { return int(cover.constScanLine(y)[x]); });
+                drawOnDevice(p, coloured(block->size, ink(fill, false), [&](int x, int y) { return int(cover.constScanLine(y)[x]); }),
+                             block->origin);
               } else {
                 p.fillPath(path, ink(fill, false));
               }
@@ -448,11 +497,21 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
       }
     }
   }
+  std::vector<DeviceImage> drawn;
   for (const auto& o : outlines) {
     QPen pen(o.colour, style.lineWidth);
     pen.setJoinStyle(style.join);
     pen.setCapStyle(Qt::RoundCap);
-    strokeOutline(p, o.path, o.runs, pen);
+    if (auto image = outlineImage(p, o.path, o.runs, pen)) {
+      drawOnDevice(p, image->image, image->origin);
+      drawn.push_back({image->image, image->origin - pixel});
+    } else {
+      p.strokePath(o.path, pen);
+    }
+  }
+  if (cache && drawn.size() == outlines.size()) {
+    *cache = OutlineCache{true, device.m11(), device.m22(), corner - QPointF(pixel), rect.size(), style.lineWidth,
+                          style.join, style.color, std::move(drawn)};
   }
   p.restore();
 }
@@ -512,6 +571,7 @@ struct PreparedText::State {
   bool laidOut = false;
   Laid laid;
   qreal inkMargin = 0;  // beyond the line boxes: overhanging glyphs, outlines, antialiasing
+  mutable OutlineCache outline;  // the outline as last drawn
 };
 
 PreparedText::PreparedText() : s_(std::make_unique<State>()) {}
@@ -525,6 +585,7 @@ void PreparedText::prepare(const AttributedString& text, const TextDefaults& d, 
   s.room = room;
   s.laidOut = true;
   s.laid = Laid();
+  s.outline = OutlineCache();
   if (text.text.isEmpty() || room.width() <= 0) return;
   s.laid = layoutText(text, d, room.width(), room.height());
   // Glyphs reach a little past their advances and line boxes (italics, marks
@@ -543,7 +604,7 @@ QSizeF PreparedText::size() const { return s_->laid.lines.empty() ? QSizeF(0, 0)
 void PreparedText::draw(QPainter& painter, const QRectF& rect, const TextDrawStyle& style) const {
   const State& s = *s_;
   if (!s.laidOut || s.laid.lines.empty() || rect.width() <= 0) return;
-  drawLaid(painter, s.laid, s.defaults, rect, style);
+  drawLaid(painter, s.laid, s.defaults, rect, style, &s.outline);
 }
 
 QRectF PreparedText::inkRect(const QRectF& rect) const {
