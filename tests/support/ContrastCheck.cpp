@@ -53,10 +53,11 @@ const Exception kExceptions[] = {
     {"(e2e-)?mall-topup(-credit)?", "移动|联通|电信", "#894000", false,
      "The top-up page's carrier: brown at half opacity (137, 64, 0, 128), a hint of the number's carrier. Half "
      "opacity follows whatever is behind it and stays under 2.6:1 on any background."},
-    {"rank-board-.*", "lv\\.\\d+", "#FFFFFF", false,
+    {"rank-board-.*|e2e-rewards-board-.*", "lv\\.\\d+", "#FFFFFF", false,
      "The rank board's level badge: its plate \"lv_bg\" is as small as the board gives it (50 x 25 units), so the "
-     "white, brown-outlined level runs off it onto the student's avatar (a photo or gender icon) and the dark row; "
-     "on the plate itself, light for the brown outline, it reads."},
+     "white, brown-outlined level runs off it onto the student's avatar (a photo or gender icon), its gold rim, the "
+     "dark row and, in the board's guide, the spotlight's gold frame; on the plate itself, light for the brown "
+     "outline, it reads."},
     {"(e2e-)?mall-share-panel|social-goldmine-share", "QQ好友|QQ空间|微信好友|朋友圈|新浪微博", "#000000", true,
      "The share sheet's captions while its share details load: faded with their entries (a waiting look); once "
      "live they are black on the light sheet, and judged."},
