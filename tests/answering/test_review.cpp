@@ -4,6 +4,7 @@
 // the questions around the one shown held whole, so that a swipe either way,
 // or one given up halfway, never shows an empty page.
 #include "AnsweringTest.h"
+#include "ReviewReads.h"
 
 #include "platform/ui/WebEngineTest.h"
 #include "platform/ui/Window.h"
@@ -11,10 +12,10 @@
 #include "study/LookResultViewController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 using namespace answering_test;
+using namespace review_reads;
 
 namespace {
 
@@ -50,38 +51,6 @@ class Review : public AnsweringTest {
     return Value(reply);
   }
 
-  // Whether question q's page is whole: every web page of it made, loaded
-  // and placed under the one above, and everything on it shown.
-  static ::testing::AssertionResult laidOut(const LookResultViewController& review, int q) {
-    const auto& page = review.page(q);
-    if (!page.webView || !page.explanation) return ::testing::AssertionFailure() << "question " << q << " has no pages";
-    std::vector<std::shared_ptr<ui::WebView>> pages{page.webView};
-    pages.insert(pages.end(), page.options.begin(), page.options.end());
-    pages.push_back(page.explanation);
-    for (const auto& p : pages) {
-      if (!p) return ::testing::AssertionFailure() << "question " << q << " lacks an option page";
-      if (p->isLoading()) return ::testing::AssertionFailure() << "question " << q << " is still loading";
-    }
-    for (std::size_t i = 1; i + 1 < pages.size(); ++i)
-      if (std::abs(pages[i]->frame().y() - pages[i - 1]->frame().bottom()) > 0.01)
-        return ::testing::AssertionFailure() << "question " << q << ": page " << i << " is not under the one above";
-    if (!page.complete || std::abs(page.scrollView->contentSize().height() - page.explanation->frame().bottom()) > 0.01)
-      return ::testing::AssertionFailure() << "question " << q << " is not placed to its explanation";
-    for (const auto& v : page.scrollView->subviews())
-      if (v->isHidden()) return ::testing::AssertionFailure() << "question " << q << " is still hidden";
-    return ::testing::AssertionSuccess();
-  }
-  // Every question the pager shows any part of is whole.
-  static ::testing::AssertionResult visibleLaidOut(const LookResultViewController& review) {
-    const qreal w = review.scrollView()->frame().width();
-    const qreal x = review.scrollView()->contentOffset().x();
-    for (int q = 0; q < review.questionCount(); ++q) {
-      if (w * (q + 1) <= x + 0.5 || w * q >= x + w - 0.5) continue;
-      if (auto r = laidOut(review, q); !r) return r << " at offset " << x / w << " pages";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   // A finger on the pager moves by each of `moves` (points, sideways) in
   // turn, rests, lifts, and the pager settles on its page. What shows is
   // checked after every move and every tick of the settling, and at no time
@@ -93,7 +62,7 @@ class Review : public AnsweringTest {
     ::testing::AssertionResult fault = ::testing::AssertionSuccess();
     auto check = [&](const char* when) {
       if (!fault) return;
-      if (auto r = visibleLaidOut(*review); !r) fault = r << " " << when;
+      if (auto r = shownQuestionsLaidOut(*review); !r) fault = r << " " << when;
       else if (review->livePageCount() > 18)
         fault = ::testing::AssertionFailure() << review->livePageCount() << " pages held " << when;
     };
@@ -125,7 +94,7 @@ class Review : public AnsweringTest {
     ASSERT_NEAR(review.scrollView()->contentOffset().x(), w * shown, 0.01);
     EXPECT_EQ(review.currentQuestion(), shown);
     for (int q = std::max(shown - 1, 0); q <= std::min(shown + 1, review.questionCount() - 1); ++q)
-      EXPECT_TRUE(laidOut(review, q)) << "shown " << shown;
+      EXPECT_TRUE(questionLaidOut(review, q)) << "shown " << shown;
   }
 };
 
@@ -223,7 +192,7 @@ TEST_F(Review, TheCounterFollowsThePager) {
 TEST_F(Review, SwipingBackAndGivingUpASwipeHalfwayNeverShowAnEmptyPage) {
   auto review = open(questions(6));
   screen().advance(1.6);
-  ASSERT_TRUE(laidOut(*review, 0));
+  ASSERT_TRUE(questionLaidOut(*review, 0));
   const qreal w = review->scrollView()->frame().width();
   struct Step {
     const char* what;
@@ -264,11 +233,11 @@ TEST_F(Review, ThreeQuestionsLoadTogetherAndStayLoaded) {
   auto review = open(threeQuestions());
   EXPECT_EQ(review->livePageCount(), 18);
   screen().advance(1.6);
-  for (int q = 0; q < 3; ++q) EXPECT_TRUE(laidOut(*review, q)) << q;
+  for (int q = 0; q < 3; ++q) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
   const qreal w = review->scrollView()->frame().width();
   for (int q : {1, 2, 1, 0}) {
     review->scrollView()->setContentOffset(QPointF(w * q, 0));
-    for (int p = 0; p < 3; ++p) EXPECT_TRUE(laidOut(*review, p)) << "shown " << q << ", question " << p;
+    for (int p = 0; p < 3; ++p) EXPECT_TRUE(questionLaidOut(*review, p)) << "shown " << q << ", question " << p;
   }
 }
 
@@ -292,8 +261,8 @@ TEST_F(Review, EveryQuestionGetsItsPageAndFarPagesAreGivenUp) {
     // The one shown and one on either side are held whole; those further
     // away are given up, so that never more than three are held.
     EXPECT_EQ(review->livePageCount(), 18) << q;
-    EXPECT_TRUE(laidOut(*review, q - 1)) << q;
-    if (q + 1 < 18) EXPECT_TRUE(laidOut(*review, q + 1)) << q;
+    EXPECT_TRUE(questionLaidOut(*review, q - 1)) << q;
+    if (q + 1 < 18) EXPECT_TRUE(questionLaidOut(*review, q + 1)) << q;
     for (int far = 0; far < 18; ++far)
       if (std::abs(far - q) > 2) EXPECT_FALSE(review->page(far).webView) << q << " " << far;
   }
@@ -301,13 +270,13 @@ TEST_F(Review, EveryQuestionGetsItsPageAndFarPagesAreGivenUp) {
   const std::shared_ptr<ui::WebView> last = review->page(17).webView;
   review->scrollView()->setContentOffset(QPointF(w * 16, 0));
   screen().runPending();
-  for (int q : {15, 16, 17}) EXPECT_TRUE(laidOut(*review, q)) << q;
+  for (int q : {15, 16, 17}) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
   EXPECT_EQ(review->page(17).webView, last);
   EXPECT_EQ(review->livePageCount(), 18);
   // Back to one given up: it is made again, with its neighbour.
   review->scrollView()->setContentOffset(QPointF(0, 0));
   screen().runPending();
-  for (int q : {0, 1, 2}) EXPECT_TRUE(laidOut(*review, q)) << q;
+  for (int q : {0, 1, 2}) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
   EXPECT_FALSE(review->page(17).webView);
   EXPECT_EQ(review->livePageCount(), 18);
 }
