@@ -17,7 +17,8 @@
 //     web engine's included; the stand-in left out) of the application idle,
 //     of the application with five question pages loaded (the reference), of
 //     the answering screen through whole sessions, and of the review of an
-//     18-question session paged through to its end.
+//     18-question session paged through to its end, with the review's peak
+//     over the reference ("review ratio").
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_BENCH=ON
 //   cmake --build build-bench --target bench_study_road kemora-standin
@@ -474,6 +475,7 @@ int main(int argc, char** argv) {
               answeringPeak / 1024.0, answeringProcesses, double(answeringPeak) / double(reference));
   std::printf("  review of %d questions paged to the end: peak %.1f MB in %d processes; at most %d pages alive%s\n",
               count, reviewPeak / 1024.0, reviewProcesses, livePeak, paged ? "" : " (paging did not finish)");
+  std::printf("review ratio: %.2f\n", reference > 0 ? double(reviewPeak) / double(reference) : 0.0);
   std::fflush(stdout);
 
   road.nav.reset();

@@ -42,7 +42,7 @@ void LookResultViewController::viewDidLoad() {
   BaseViewController::titleLab()->setText(QStringLiteral("查看解析"));
   derive();
   initBgView();
-  ensurePagesAround(0);
+  holdPagesAround(0);
 }
 
 void LookResultViewController::viewWillAppear(bool animated) {
@@ -148,28 +148,57 @@ void LookResultViewController::initBgView() {
   }
 }
 
-void LookResultViewController::ensurePagesAround(int question) {
-  if (question != 0 && !firstShown_) {
+std::pair<int, int> LookResultViewController::heldAround(int question) const {
+  // At the first and the last question the held ones all lie on its one
+  // side, so that a session of three has all three held from the start.
+  const int first = std::clamp(question - kHeldQuestions / 2, 0, std::max(questionCount() - kHeldQuestions, 0));
+  return {first, std::min(first + kHeldQuestions, questionCount()) - 1};
+}
+
+void LookResultViewController::holdPagesAround(int question) {
+  heldAround_ = question;
+  const auto [first, last] = heldAround(question);
+  // Every question's pages cost the web engine memory (a formula page holds
+  // its own MathJax), so the questions beyond the held ones give theirs up.
+  // Given up first, then made, so that the two never add up.
+  for (int q = 0; q < questionCount(); ++q)
+    if (q < first || q > last) releaseQuestion(q);
+  // The one shown first, then outwards, so that its pages load before its neighbours'.
+  for (int distance = 0; distance < kHeldQuestions; ++distance) {
+    for (int q : {question - distance, question + distance})
+      if (q >= first && q <= last && !pages_[std::size_t(q)].webView) initScrollViewWithTag(q, questionArray_.value(q));
+  }
+}
+
+void LookResultViewController::pagerMoved() {
+  const qreal width = scrollView_->frame().width();
+  if (pages_.empty() || width <= 0) return;
+  const qreal at = scrollView_->contentOffset().x() / width;  // in pages
+  const int count = questionCount();
+  // The page under the student's finger counts as soon as half of it shows.
+  current_ = std::clamp(int(std::lround(at)), 0, count - 1);
+  if (current_ != 0 && !firstShown_) {
     // The student went on before the first question showed: its delayed
-    // showing no longer holds the loading indicator up.
+    // showing no longer holds the loading indicator up, nor the question
+    // itself, which a swipe back would otherwise find empty.
     firstShown_ = true;
     Alert::hideLoadingView(*this, true);
+    if (pages_[0].complete) showQuestion(0);
   }
-  // Every question's pages cost the web engine memory (a formula page holds
-  // its own MathJax): the question left behind is given up at once, and
-  // only the one shown and those ahead of it are kept. Given up first, then
-  // made, so that the two never add up.
-  auto wanted = [&](int q) {
-    const int ahead = (q - question) * heading_;
-    return ahead >= 0 && ahead <= kBuildAhead;
-  };
-  for (int q = 0; q < questionCount(); ++q)
-    if (!wanted(q)) releaseQuestion(q);
-  // The one shown first, so that its pages load before the next one's.
-  for (int ahead = 0; ahead <= kBuildAhead; ++ahead) {
-    const int q = question + ahead * heading_;
-    if (q >= 0 && q < questionCount() && !pages_[std::size_t(q)].webView) initScrollViewWithTag(q, questionArray_.value(q));
+  constexpr qreal kOnAPage = 1e-3;  // of a page: under half a point
+  const bool atRest = !scrollView_->isDragging() && !scrollView_->isDecelerating() &&
+                      !scrollView_->isAnimatingOffset() && std::abs(at - std::round(at)) < kOnAPage;
+  if (atRest) {
+    if (current_ != heldAround_) holdPagesAround(current_);
+    return;
   }
+  // On the move the held questions stay, so that a swipe given up halfway
+  // releases and reloads nothing. They follow only when the pager shows a
+  // question beyond them (a second swipe before the first has settled).
+  const auto [first, last] = heldAround(heldAround_);
+  const int firstSeen = std::clamp(int(std::floor(at + kOnAPage)), 0, count - 1);
+  const int lastSeen = std::clamp(int(std::ceil(at - kOnAPage)), 0, count - 1);
+  if (firstSeen < first || lastSeen > last) holdPagesAround(current_);
 }
 
 void LookResultViewController::releaseQuestion(int question) {
@@ -368,11 +397,18 @@ void LookResultViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (width <= 0) return;
   const int page = std::clamp(int(std::floor(scrollView.contentOffset().x() / width)), 0, questionCount() - 1);
   titleLab_->setText(QStringLiteral("%1/%2").arg(page + 1).arg(questionCount()));
-  // The page under the student's finger counts as soon as half of it shows.
-  const int nearest = std::clamp(int(std::lround(scrollView.contentOffset().x() / width)), 0, questionCount() - 1);
-  if (nearest != current_) {
-    heading_ = nearest > current_ ? 1 : -1;
-    current_ = nearest;
-    ensurePagesAround(current_);
-  }
+  pagerMoved();
+}
+
+// Where the pager comes to rest, the held questions move to those around it.
+void LookResultViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) {
+  if (&scrollView == scrollView_.get() && !willDecelerate) pagerMoved();
+}
+
+void LookResultViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+  if (&scrollView == scrollView_.get()) pagerMoved();
+}
+
+void LookResultViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) {
+  if (&scrollView == scrollView_.get()) pagerMoved();
 }

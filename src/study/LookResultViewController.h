@@ -8,9 +8,11 @@
 // Every question the reply holds gets its page. The pages of a question are
 // built one under another, each placed under the measured height of the one
 // before, and show together once the explanation, the last, is placed. The
-// web pages of a question are made only when the student comes near it (the
-// page shown and the next one) and released again when the student has moved
-// two pages away, so that a long session never holds all its pages at once.
+// web pages of three questions are held: the one shown and its neighbours on
+// either side (at the first and the last question, the two beside it on its
+// one side), so that a swipe either way, or one given up halfway, shows
+// pages already laid out; those of every other question are released, so
+// that a long session never holds all its pages at once.
 #include "platform/core/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -23,6 +25,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class LookResultViewController : public BaseViewController,
@@ -32,9 +35,9 @@ class LookResultViewController : public BaseViewController,
   static constexpr const char* kRight = "回答正确!";
   static constexpr const char* kWrong = "回答错误";
   static constexpr const char* kUnanswered = "未做答";
-  // The question shown and this many beyond it, the way the student pages,
-  // have their pages made; every other question gives its pages up.
-  static constexpr int kBuildAhead = 1;
+  // How many questions have their pages held at once: the one shown and one
+  // on either side; every other question gives its pages up.
+  static constexpr int kHeldQuestions = 3;
 
   // The views of one question's page.
   struct QuestionPage {
@@ -74,6 +77,9 @@ class LookResultViewController : public BaseViewController,
   void webViewDidFailLoad(ui::WebView& webView, const QString& error) override;
   // ui::ScrollViewDelegate (the pager)
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+  void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+  void scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) override;
 
   // What was derived from the reply, one entry per question.
   const QStringList& rightAnswerArray() const { return rightAnswerArray_; }
@@ -88,7 +94,7 @@ class LookResultViewController : public BaseViewController,
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
   int questionCount() const { return int(pages_.size()); }
   const QuestionPage& page(int question) const { return pages_.at(std::size_t(question)); }
-  // The question shown (from 0).
+  // The question shown (from 0): the one most of the pager shows.
   int currentQuestion() const { return current_; }
   // Web pages alive now (made and not released).
   int livePageCount() const;
@@ -97,7 +103,9 @@ class LookResultViewController : public BaseViewController,
  private:
   enum Slot { kQuestion = 0, kExplanation = 5 };
   void derive();
-  void ensurePagesAround(int question);
+  void pagerMoved();
+  std::pair<int, int> heldAround(int question) const;
+  void holdPagesAround(int question);
   void startQuestion(int question);
   void releaseQuestion(int question);
   std::shared_ptr<ui::WebView> makePage(int question, const QRectF& frame, const QString& html);
@@ -120,6 +128,6 @@ class LookResultViewController : public BaseViewController,
   qreal shuipingpianyiliang_ = 0;
   qreal chuizhipianyiliang_ = 0;
   int current_ = 0;
-  int heading_ = 1;  // the way the student last paged: +1 forwards, -1 back
+  int heldAround_ = 0;  // the question whose neighbours are held with it
   bool firstShown_ = false;
 };

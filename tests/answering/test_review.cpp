@@ -1,13 +1,21 @@
 // The answer review: one page per question, built page under page; the
 // letters, colours and marks of the right and the student's answers; the
-// page counter; the first question shown with the loading indicator gone.
+// page counter; the first question shown with the loading indicator gone;
+// the questions around the one shown held whole, so that a swipe either way,
+// or one given up halfway, never shows an empty page.
 #include "AnsweringTest.h"
+#include "ReviewReads.h"
 
 #include "platform/ui/WebEngineTest.h"
+#include "platform/ui/Window.h"
 #include "session/ToolUtils.h"
 #include "study/LookResultViewController.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace answering_test;
+using namespace review_reads;
 
 namespace {
 
@@ -37,6 +45,57 @@ class Review : public AnsweringTest {
   static Value threeQuestions() {
     return Value::List{entry(100, 1, "102"), entry(200, 0, "203"), entry(300, 3, "")};
   }
+  static Value questions(int count) {
+    Value::List reply;
+    for (int q = 0; q < count; ++q) reply.push_back(entry(100 * (q + 1), q % 4, QString::number(100 * (q + 1) + 1)));
+    return Value(reply);
+  }
+
+  // A finger on the pager moves by each of `moves` (points, sideways) in
+  // turn, rests, lifts, and the pager settles on its page. What shows is
+  // checked after every move and every tick of the settling, and at no time
+  // are more than three questions' pages held; the first fault is reported.
+  ::testing::AssertionResult swipe(const std::shared_ptr<LookResultViewController>& review,
+                                   const std::vector<qreal>& moves) {
+    auto& touches = screen().window().touches();
+    QPointF finger = review->scrollView()->presentedRectInRoot().center();
+    ::testing::AssertionResult fault = ::testing::AssertionSuccess();
+    auto check = [&](const char* when) {
+      if (!fault) return;
+      if (auto r = shownQuestionsLaidOut(*review); !r) fault = r << " " << when;
+      else if (review->livePageCount() > 18)
+        fault = ::testing::AssertionFailure() << review->livePageCount() << " pages held " << when;
+    };
+    touches.press(finger);
+    for (qreal move : moves) {
+      for (int i = 0; i < 10; ++i) {
+        screen().clock().advance(0.02);
+        finger.rx() += move / 10;
+        touches.move(finger);
+        check("while the finger moves");
+      }
+    }
+    for (int i = 0; i < 10; ++i) {  // a finger that rests has no speed left when it lifts
+      screen().clock().advance(0.05);
+      touches.move(finger);
+    }
+    touches.release(finger);
+    check("as the finger lifts");
+    for (int i = 0; i < 60; ++i) {
+      screen().clock().advance(1.0 / 60);
+      check("while the pager settles");
+    }
+    screen().runPending();
+    return fault;
+  }
+  // The question shown, the one before it and the one after it are whole.
+  static void expectNeighboursLaidOut(const LookResultViewController& review, int shown) {
+    const qreal w = review.scrollView()->frame().width();
+    ASSERT_NEAR(review.scrollView()->contentOffset().x(), w * shown, 0.01);
+    EXPECT_EQ(review.currentQuestion(), shown);
+    for (int q = std::max(shown - 1, 0); q <= std::min(shown + 1, review.questionCount() - 1); ++q)
+      EXPECT_TRUE(questionLaidOut(review, q)) << "shown " << shown;
+  }
 };
 
 TEST_F(Review, LettersColoursAndMarksOfRightWrongAndUnanswered) {
@@ -58,11 +117,6 @@ TEST_F(Review, LettersColoursAndMarksOfRightWrongAndUnanswered) {
       {"未做答", red, "回答错误", 0, {"bt_nomal", "bt_nomal", "bt_nomal", "lv"}},
   };
   for (int q = 0; q < 3; ++q) {
-    if (q == 2) {
-      // The third page is made as the student comes near it.
-      review->scrollView()->setContentOffset(QPointF(review->scrollView()->frame().width(), 0));
-      screen().runPending();
-    }
     const auto& page = review->page(q);
     ASSERT_TRUE(page.explanation) << q;
     EXPECT_EQ(page.captions[0]->text(), "正确答案:");
@@ -135,13 +189,66 @@ TEST_F(Review, TheCounterFollowsThePager) {
   EXPECT_EQ(review->titleLab()->text(), "2/3");
 }
 
+TEST_F(Review, SwipingBackAndGivingUpASwipeHalfwayNeverShowAnEmptyPage) {
+  auto review = open(questions(6));
+  screen().advance(1.6);
+  ASSERT_TRUE(questionLaidOut(*review, 0));
+  const qreal w = review->scrollView()->frame().width();
+  struct Step {
+    const char* what;
+    std::vector<qreal> moves;
+    int shown;  // the question the pager rests on after it
+  };
+  const Step steps[] = {
+      {"forwards", {-0.8 * w}, 1},
+      {"forwards", {-0.8 * w}, 2},
+      {"forwards", {-0.8 * w}, 3},
+      {"back", {0.8 * w}, 2},
+      {"forwards, given up past halfway", {-0.7 * w, 0.5 * w}, 2},
+      {"back, given up past halfway", {0.7 * w, -0.5 * w}, 2},
+      {"back", {0.8 * w}, 1},
+      {"back", {0.8 * w}, 0},
+      {"forwards, given up past halfway", {-0.7 * w, 0.5 * w}, 0},
+      {"forwards", {-0.8 * w}, 1},
+      {"back, given up past halfway", {0.7 * w, -0.5 * w}, 1},
+  };
+  auto heldPages = [&] {
+    std::vector<const void*> held;  // the question pages, by address
+    for (int q = 0; q < review->questionCount(); ++q) held.push_back(review->page(q).webView.get());
+    return held;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.what) + " to question " + std::to_string(step.shown));
+    const auto before = heldPages();
+    const int from = review->currentQuestion();
+    EXPECT_TRUE(swipe(review, step.moves));
+    expectNeighboursLaidOut(*review, step.shown);
+    EXPECT_EQ(review->titleLab()->text(), QString("%1/6").arg(step.shown + 1));
+    // A swipe given up gives up and makes no page again.
+    if (step.shown == from) EXPECT_EQ(heldPages(), before);
+  }
+}
+
+TEST_F(Review, ThreeQuestionsLoadTogetherAndStayLoaded) {
+  auto review = open(threeQuestions());
+  EXPECT_EQ(review->livePageCount(), 18);
+  screen().advance(1.6);
+  for (int q = 0; q < 3; ++q) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
+  const qreal w = review->scrollView()->frame().width();
+  for (int q : {1, 2, 1, 0}) {
+    review->scrollView()->setContentOffset(QPointF(w * q, 0));
+    for (int p = 0; p < 3; ++p) EXPECT_TRUE(questionLaidOut(*review, p)) << "shown " << q << ", question " << p;
+  }
+}
+
 TEST_F(Review, EveryQuestionGetsItsPageAndFarPagesAreGivenUp) {
-  Value::List reply;
-  for (int q = 0; q < 18; ++q) reply.push_back(entry(100 * (q + 1), q % 4, QString::number(100 * (q + 1) + 1)));
-  auto review = open(Value(reply));
+  auto review = open(questions(18));
   EXPECT_EQ(review->questionCount(), 18);
   EXPECT_EQ(review->titleLab()->text(), "1/18");
-  EXPECT_EQ(review->livePageCount(), 12);
+  // Three questions' pages at a time: the first and the two after it.
+  EXPECT_EQ(review->livePageCount(), 18);
+  EXPECT_TRUE(review->page(2).webView);
+  EXPECT_FALSE(review->page(3).webView);
   const qreal w = review->scrollView()->frame().width();
   for (int q = 1; q < 18; ++q) {
     review->scrollView()->setContentOffset(QPointF(w * q, 0));
@@ -151,25 +258,27 @@ TEST_F(Review, EveryQuestionGetsItsPageAndFarPagesAreGivenUp) {
     EXPECT_FALSE(page.webView->isHidden()) << q;
     EXPECT_EQ(page.webView->html(), ToolUtils::getHtmlString(QString("<p>第%1题</p>").arg(100 * (q + 1))));
     EXPECT_EQ(page.values[0]->text(), QString(QChar('A' + q % 4)));
-    // Two questions' pages at most: the one shown and the next; the one
-    // left behind is given up.
-    EXPECT_LE(review->livePageCount(), 12) << q;
-    EXPECT_FALSE(review->page(q - 1).webView) << q;
-    if (q + 1 < 18) EXPECT_TRUE(review->page(q + 1).webView) << q;
+    // The one shown and one on either side are held whole; those further
+    // away are given up, so that never more than three are held.
+    EXPECT_EQ(review->livePageCount(), 18) << q;
+    EXPECT_TRUE(questionLaidOut(*review, q - 1)) << q;
+    if (q + 1 < 18) EXPECT_TRUE(questionLaidOut(*review, q + 1)) << q;
+    for (int far = 0; far < 18; ++far)
+      if (std::abs(far - q) > 2) EXPECT_FALSE(review->page(far).webView) << q << " " << far;
   }
-  // Paging back: the question before is made ahead, the one left given up.
+  // Paging back: nothing is given up or made again.
+  const std::shared_ptr<ui::WebView> last = review->page(17).webView;
   review->scrollView()->setContentOffset(QPointF(w * 16, 0));
   screen().runPending();
-  EXPECT_FALSE(review->page(16).webView->isHidden());
-  EXPECT_TRUE(review->page(15).explanation);
-  EXPECT_FALSE(review->page(17).webView);
-  EXPECT_LE(review->livePageCount(), 12);
-  // Back to one given up: it is made again.
+  for (int q : {15, 16, 17}) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
+  EXPECT_EQ(review->page(17).webView, last);
+  EXPECT_EQ(review->livePageCount(), 18);
+  // Back to one given up: it is made again, with its neighbour.
   review->scrollView()->setContentOffset(QPointF(0, 0));
   screen().runPending();
-  EXPECT_TRUE(review->page(0).explanation);
-  EXPECT_FALSE(review->page(0).webView->isHidden());
-  EXPECT_LE(review->livePageCount(), 12);
+  for (int q : {0, 1, 2}) EXPECT_TRUE(questionLaidOut(*review, q)) << q;
+  EXPECT_FALSE(review->page(17).webView);
+  EXPECT_EQ(review->livePageCount(), 18);
 }
 
 TEST_F(Review, TheAutomaticCorrectCardsMinusOneIsTheRightLetterMarkedRight) {

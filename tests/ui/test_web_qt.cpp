@@ -13,7 +13,13 @@
 // a web host in a temporary folder, and reads the window's own pixels (Qt's
 // grab draws the page's widget where the screen shows it): a page that loads
 // shows, a hint over it is seen above it, and a page that cannot load says so.
+//
+// The answer review pages through a session in a window: the questions on
+// either side of the one shown are loaded and laid out before the student
+// swipes, so that a swipe back, or one given up halfway, shows no empty page
+// at any step, whereas the engine takes its time over a page made anew.
 #include "PageScripts.h"
+#include "ReviewReads.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HUD.h"
@@ -26,6 +32,7 @@
 #include "profile/XieyiViewController.h"
 #include "session/ToolUtils.h"
 #include "shell/Alert.h"
+#include "study/LookResultViewController.h"
 #include "study/QuestionPageMeasure.h"
 
 #include <QApplication>
@@ -387,6 +394,89 @@ TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo
   missing.reset();
   web.reset();
   platform::Settings::current() = saved;
+}
+
+TEST(RealWebEngine, TheReviewShowsNoEmptyPageWhenSwipedBackOrWhenASwipeIsGivenUpHalfway) {
+  using platform::Value;
+  using review_reads::questionLaidOut;
+  using review_reads::shownQuestionsLaidOut;
+  const WebView::Engine savedEngine = WebView::defaultEngine();
+  WebView::setDefaultEngine(WebView::Engine::Qt);
+  Value::List reply;
+  for (int q = 0; q < 5; ++q) {
+    Value::List options, answers;
+    for (int i = 0; i < 4; ++i) {
+      options.push_back(Value::Map{{"content", QStringLiteral("%1. 选项%2").arg(QChar('A' + i)).arg(q + 1)}});
+      answers.push_back(Value::Map{{"id", 10 * q + i}, {"correctAnswer", i == q % 4 ? 1 : 0}});
+    }
+    const Value exercise = Value::Map{{"content", QStringLiteral("<p>第%1题</p>").arg(q + 1)},
+                                      {"options", Value(options)},
+                                      {"answers", Value(answers)},
+                                      {"analysis", QStringLiteral("<p>解析%1</p>").arg(q + 1)}};
+    reply.push_back(Value::Map{{"exercise", exercise}, {"results", Value::Map{{"userAnswers", QString::number(10 * q)}}}});
+  }
+  auto window = std::make_unique<ui::Window>();
+  auto nav = ui::NavigationController::create(std::make_shared<ui::ViewController>());
+  ui::setRootViewController(*window, nav);
+  window->makeKeyAndVisible();
+  auto review = std::make_shared<LookResultViewController>();
+  review->setArray(Value(reply));
+  nav->pushViewController(review, false);
+  auto pager = review->scrollView();
+  const double w = pager->frame().width();
+  auto neighboursLaidOut = [&](int shown) {
+    for (int q = std::max(shown - 1, 0); q <= std::min(shown + 1, review->questionCount() - 1); ++q)
+      if (!questionLaidOut(*review, q)) return false;
+    return true;
+  };
+  ASSERT_TRUE(waitFor([&] { return neighboursLaidOut(0) && questionLaidOut(*review, 2); }))
+      << "the first three questions were not laid out within 20 s";
+
+  // The finger goes by each move in ten steps, then lifts without speed;
+  // after each step, and while the pager settles, every question it shows
+  // any part of must be whole. Then the engine has time for the questions
+  // around the one the pager rests on.
+  auto swipe = [&](std::vector<double> moves, int restsOn) {
+    ::testing::AssertionResult fault = ::testing::AssertionSuccess();
+    auto check = [&](const char* when) {
+      if (auto r = shownQuestionsLaidOut(*review); fault && !r) fault = r << " " << when;
+    };
+    QPointF finger = pager->presentedRectInRoot().center();
+    pager->beginDrag(finger);
+    for (double move : moves) {
+      for (int i = 0; i < 10; ++i) {
+        finger.rx() += move / 10;
+        pager->dragTo(finger);
+        check("while the finger moves");
+        settleFor(20);
+        check("while the finger moves");
+      }
+    }
+    pager->endDrag(QPointF(0, 0));
+    check("as the finger lifts");
+    waitFor([&] {
+      check("while the pager settles");
+      return !pager->isDecelerating() && !pager->isAnimatingOffset();
+    });
+    EXPECT_NEAR(pager->contentOffset().x(), w * restsOn, 0.5);
+    EXPECT_TRUE(waitFor([&] { return neighboursLaidOut(restsOn); }))
+        << "the questions around " << restsOn << " were not laid out within 20 s";
+    return fault;
+  };
+  EXPECT_TRUE(swipe({-0.8 * w}, 1));
+  EXPECT_TRUE(swipe({-0.8 * w}, 2));
+  EXPECT_TRUE(swipe({-0.8 * w}, 3));
+  EXPECT_TRUE(swipe({0.8 * w}, 2)) << "back";
+  EXPECT_TRUE(swipe({-0.7 * w, 0.5 * w}, 2)) << "forwards, given up halfway";
+  EXPECT_TRUE(swipe({0.7 * w, -0.5 * w}, 2)) << "back, given up halfway";
+  EXPECT_TRUE(swipe({0.8 * w}, 1)) << "back";
+
+  // Web views and their pages go before the application object.
+  window.reset();
+  pager.reset();
+  review.reset();
+  nav.reset();
+  WebView::setDefaultEngine(savedEngine);
 }
 
 }  // namespace
