@@ -96,15 +96,7 @@ TEST_F(FieldPixels, TheRegistrationHintShowsOverThePasswordField) {
   ui::TextField::endEditing(*reg->view());
   ASSERT_TRUE(screen.tap(reg->regBt()));
   ASSERT_EQ(hintOn(*reg), "手机号码不能为空");
-  const struct {
-    double after;
-    const char* moment;
-  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
-  for (const auto& m : moments) {
-    screen.advance(m.after);
-    SCOPED_TRACE(m.moment);
-    EXPECT_GE(hintShareOverField(screen, *reg, *reg->passwordTf()), 0.75);
-  }
+  expectHintOverFieldAsItFades(screen, *reg, *reg->passwordTf());
   screen.advance(1);
   EXPECT_TRUE(hintOn(*reg).isNull());
   auto* edit = qobject_cast<QLineEdit*>(reg->passwordTf()->nativeWidget());

@@ -413,15 +413,7 @@ TEST_F(SmsCheck, TheCodeSentHintShowsOverTheCodeField) {
   screen.runPending();
   ASSERT_EQ(hintOn(*page), "验证码已经发到你手机上，请注意查收");
   auto field = page->codeTf();
-  const struct {
-    double after;
-    const char* moment;
-  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
-  for (const auto& m : moments) {
-    screen.advance(m.after);
-    SCOPED_TRACE(m.moment);
-    EXPECT_GE(hintShareOverField(screen, *page, *field), 0.75);
-  }
+  expectHintOverFieldAsItFades(screen, *page, *field);
   ASSERT_TRUE(screen.type(field, "4821"));
   auto* edit = qobject_cast<QLineEdit*>(field->nativeWidget());
   ASSERT_TRUE(edit);

@@ -264,6 +264,14 @@ class ResultRows : public ResultScreen {
     return st;
   }
 
+  // The same on a screen of another size, the application started anew on it.
+  Stack finishedSession(const QSize& size, int count) {
+    platform::Settings::current().screen = size;
+    screen.restart();
+    prepare();
+    return finishedSession(count);
+  }
+
   // What of the view shows on the window: its frame there, cut by the
   // scroll view that holds the rows.
   static QRectF shownRect(ResultViewController& r, const ui::View& v) {
@@ -277,10 +285,7 @@ TEST_F(ResultRows, NoRowLiesOverTheButtonsAndEachButtonTakesItsOwnTapsWhateverTh
   for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
     for (const int count : {1, 3, 5, 10}) {
       SCOPED_TRACE(QStringLiteral("%1 points, %2 rows").arg(size.width()).arg(count).toStdString());
-      platform::Settings::current().screen = size;
-      screen.restart();
-      prepare();
-      Stack st = finishedSession(count);
+      Stack st = finishedSession(size, count);
       auto& r = *st.result;
       ASSERT_EQ(ui::screenWidth(), size.width());
       ASSERT_EQ(int(r.rowButtons().size()), count);
@@ -355,10 +360,7 @@ TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheStudentScrolls) {
   for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
     for (const int count : {3, 5, 10}) {
       SCOPED_TRACE(QStringLiteral("%1 points, %2 rows").arg(size.width()).arg(count).toStdString());
-      platform::Settings::current().screen = size;
-      screen.restart();
-      prepare();
-      Stack st = finishedSession(count);
+      Stack st = finishedSession(size, count);
       auto& r = *st.result;
       ASSERT_EQ(ui::screenWidth(), size.width());
       const QRectF area = onWindow(*r.rowsView());

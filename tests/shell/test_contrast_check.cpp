@@ -22,6 +22,19 @@ QStringList checkView(const std::shared_ptr<ui::View>& root, qreal scale = 2.0) 
   return contrast::check(*root, ui::snapshot(*root, scale, true), "case", [](const ui::View&) { return true; });
 }
 
+// The check finds exactly one text that does not read, and its line holds
+// every one of the parts.
+::testing::AssertionResult oneFinding(const std::shared_ptr<ui::View>& root, const QStringList& parts,
+                                      qreal scale = 2.0) {
+  const QStringList found = checkView(root, scale);
+  if (found.size() != 1)
+    return ::testing::AssertionFailure() << found.size() << " findings: " << found.join("\n").toStdString();
+  for (const QString& part : parts)
+    if (!found[0].contains(part))
+      return ::testing::AssertionFailure() << "no \"" << part.toStdString() << "\" in: " << found[0].toStdString();
+  return ::testing::AssertionSuccess();
+}
+
 std::shared_ptr<ui::View> panel(const QColor& colour) {
   auto root = ui::View::create(QRectF(0, 0, 200, 100));
   root->setBackgroundColor(colour);
@@ -58,11 +71,8 @@ class ContrastCheckTest : public ShellTest {};
 TEST_F(ContrastCheckTest, PlainTextIsJudgedOnWhatIsDrawnBehindIt) {
   auto onTeal = panel(kTeal);
   onTeal->addSubview(label("金币用途", kBrown));
-  const QStringList found = checkView(onTeal);
-  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
   // The line says which label, its text, both colours and the ratio.
-  EXPECT_TRUE(found[0].contains("Label \"金币用途\"")) << found[0].toStdString();
-  EXPECT_TRUE(found[0].contains("#894000 on #2D5C5D reads 1.00:1")) << found[0].toStdString();
+  EXPECT_TRUE(oneFinding(onTeal, {"Label \"金币用途\"", "#894000 on #2D5C5D reads 1.00:1"}));
 
   auto onCream = panel(kCream);
   onCream->addSubview(label("金币用途", kBrown));
@@ -133,9 +143,7 @@ TEST_F(ContrastCheckTest, AnOutlineIsJudgedByThePixelsItDraws) {
   l->setAttributedText(outlined);
   root->addSubview(l);
   for (const qreal scale : {2.0, 1.0}) {
-    const QStringList found = checkView(root, scale);
-    ASSERT_EQ(found.size(), 1) << "scale " << scale;
-    EXPECT_TRUE(found[0].contains("its outline #894000 is drawn as")) << found[0].toStdString();
+    EXPECT_TRUE(oneFinding(root, {"its outline #894000 is drawn as"}, scale)) << "scale " << scale;
   }
 }
 
@@ -150,9 +158,7 @@ TEST_F(ContrastCheckTest, GlyphPixelsThatMeltIntoTheBackgroundCount) {
   auto l = label("金币用途金币用途", Qt::white);
   l->setTextAlignment(ui::TextAlignment::Center);
   root->addSubview(l);
-  const QStringList found = checkView(root);
-  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
-  EXPECT_TRUE(found[0].contains("#FFFFFF on #FFFFFF")) << found[0].toStdString();
+  EXPECT_TRUE(oneFinding(root, {"#FFFFFF on #FFFFFF"}));
 }
 
 TEST_F(ContrastCheckTest, TextsLyingOverOtherTextsAreReported) {
@@ -161,10 +167,7 @@ TEST_F(ContrastCheckTest, TextsLyingOverOtherTextsAreReported) {
   auto over = label("今日领取", kBrown);
   over->setFrame(QRectF(20, 14, 180, 40));
   root->addSubview(over);
-  const QStringList found = checkView(root);
-  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
-  EXPECT_TRUE(found[0].contains("\"金币用途\"") && found[0].contains("lies over the text \"今日领取\""))
-      << found[0].toStdString();
+  EXPECT_TRUE(oneFinding(root, {"\"金币用途\"", "lies over the text \"今日领取\""}));
   // One below the other, they do not.
   over->setFrame(QRectF(10, 50, 180, 40));
   EXPECT_TRUE(checkView(root).isEmpty()) << checkView(root).join("\n").toStdString();
@@ -189,9 +192,7 @@ TEST_F(ContrastCheckTest, AGuideJudgesTheTextInItsSpotlightAndNotUnderItsDarkVie
     guide->addSubview(dark);
   }
   root->addSubview(guide);
-  const QStringList found = checkView(root);
-  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
-  EXPECT_TRUE(found[0].contains("\"任务\"")) << found[0].toStdString();
+  EXPECT_TRUE(oneFinding(root, {"\"任务\""}));
 }
 
 TEST_F(ContrastCheckTest, ButtonTitlesAreCheckedAndVeiledOrHiddenTextIsNot) {
@@ -200,9 +201,7 @@ TEST_F(ContrastCheckTest, ButtonTitlesAreCheckedAndVeiledOrHiddenTextIsNot) {
   button->setTitle("确定");
   button->setTitleColor(Qt::white);
   root->addSubview(button);
-  const QStringList found = checkView(root);
-  ASSERT_EQ(found.size(), 1) << found.join("\n").toStdString();
-  EXPECT_TRUE(found[0].contains("Button \"确定\"")) << found[0].toStdString();
+  EXPECT_TRUE(oneFinding(root, {"Button \"确定\""}));
 
   // Behind the dimming layer of a dialog, or hidden, a text is not read.
   auto veil = ui::View::create(QRectF(0, 0, 200, 100));

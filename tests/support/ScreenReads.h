@@ -79,6 +79,22 @@ inline double hintShareOverField(ScreenDriver& driver, ui::ViewController& scree
   return double(changed) / (over.width() * over.height());
 }
 
+// The hint shows over a text field while it fades in, while it shows and
+// while it fades out (the clock advanced to each moment in turn): at each, it
+// changes three quarters or more of the window's pixels where it lies over
+// the field.
+inline void expectHintOverFieldAsItFades(ScreenDriver& driver, ui::ViewController& screen, ui::View& field) {
+  const struct {
+    double after;
+    const char* moment;
+  } moments[] = {{0.15, "fading in"}, {0.6, "shown"}, {1.4, "fading out"}};
+  for (const auto& m : moments) {
+    driver.advance(m.after);
+    SCOPED_TRACE(m.moment);
+    EXPECT_GE(hintShareOverField(driver, screen, field), 0.75);
+  }
+}
+
 // The text of the 2-second hint on a screen, or a null text when none shows.
 inline QString hintOn(ui::ViewController& screen) {
   auto hud = screen.view()->viewWithTag(Alert::kHintTag);

@@ -224,30 +224,23 @@ TEST(Snapshot, AnOutlineDrawnAgainIsTheSameAsDrawnAnewWhereverTheLabelMoves) {
   root->setBackgroundColor(Qt::white);
   auto label = goldOutlined(QRectF(5, 1, 190, 38));
   root->addSubview(label);
-  auto fresh = [&] {
+  // A new label where the label is now, with its text and outline, drawn at a scale.
+  auto fresh = [&](qreal scale) {
     auto other = ui::View::create(QRectF(0, 0, 200, 40));
     other->setBackgroundColor(Qt::white);
     auto copy = goldOutlined(label->frame());
     copy->outline = label->outline;
     copy->setText(label->text());
     other->addSubview(copy);
-    return ui::snapshot(other, 1.0, true);
+    return ui::snapshot(other, scale, true);
   };
   EXPECT_EQ(ui::snapshot(root, 1.0, true), ui::snapshot(root, 1.0, true));
-  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh(1.0));
   label->setFrame(QRectF(5.5, 1.25, 190, 38));
-  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh(1.0));
   label->outline = QColor(137, 64, 0);
-  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh(1.0));
   label->setText("友谊金矿");
-  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh());
-  EXPECT_EQ(ui::snapshot(root, 2.0, true), [&] {
-    auto other = ui::View::create(QRectF(0, 0, 200, 40));
-    other->setBackgroundColor(Qt::white);
-    auto copy = goldOutlined(label->frame());
-    copy->outline = label->outline;
-    copy->setText(label->text());
-    other->addSubview(copy);
-    return ui::snapshot(other, 2.0, true);
-  }());
+  EXPECT_EQ(ui::snapshot(root, 1.0, true), fresh(1.0));
+  EXPECT_EQ(ui::snapshot(root, 2.0, true), fresh(2.0));
 }
