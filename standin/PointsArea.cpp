@@ -141,10 +141,13 @@ int PointsArea::signedCount(World& w, qint64 uid, QString* lastDay) {
 }
 
 bool PointsArea::signInAvailable(World& w, qint64 uid) {
-  if (w.now().time().hour() < kOpeningHour) return false;
   QString last;
   const int count = signedCount(w, uid, &last);
-  return count < 7 && last != dayKey(w.now());
+  return signInOpen(w, count, last);
+}
+
+bool PointsArea::signInOpen(World& w, int count, const QString& lastDay) {
+  return w.now().time().hour() >= kOpeningHour && count < 7 && lastDay != dayKey(w.now());
 }
 
 int PointsArea::pendingTips(World& w, qint64 uid) {
@@ -208,10 +211,11 @@ Reply PointsArea::invitations(const Request& r) { return Reply::ok({{"invitation
 // ---------------------------------------------------------------- sign-in
 
 Reply PointsArea::signWeek(const Request& r) {
-  const int count = signedCount(w, r.uid, nullptr);
+  QString last;
+  const int count = signedCount(w, r.uid, &last);
   // Today's slot is offered only when the sign-in would take it (not before
   // the opening hour, not twice a day), by the sign-in's own rule.
-  const bool open = signInAvailable(w, r.uid);
+  const bool open = signInOpen(w, count, last);
   QJsonArray week;
   for (int i = 0; i < 7; ++i) {
     const int status = i < count ? 1 : (i == count && open ? 2 : 0);

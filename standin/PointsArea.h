@@ -65,6 +65,8 @@ class PointsArea : public Area {
   static QString weekKey(const QDateTime& t);
   static QString dayKey(const QDateTime& t);
   static int signedCount(World& w, qint64 uid, QString* lastDay);
+  // The sign-in's rule, on this week's count and the day last signed.
+  static bool signInOpen(World& w, int count, const QString& lastDay);
   static int tipType(World& w, qint64 uid);
   static bool tipPaid(World& w, qint64 uid, int ptype);
 };

@@ -381,8 +381,8 @@ struct Pixels {
   QRect rect;  // in device pixels
   std::vector<Cover> cover;
   std::vector<QRgb> shown, bare;
-  const Cover& coverAt(int x, int y) const { return cover[size_t(y - rect.top()) * size_t(rect.width()) + size_t(x - rect.left())]; }
   size_t index(int x, int y) const { return size_t(y - rect.top()) * size_t(rect.width()) + size_t(x - rect.left()); }
+  const Cover& coverAt(int x, int y) const { return cover[index(x, y)]; }
 };
 
 bool outlinePixel(const Cover& c) { return c.outline >= 0.5 && c.outline > c.fill; }

@@ -240,6 +240,20 @@ QPainterPath glyphPath(const QGlyphRun& run) {
 
 void strokeGlyphs(QPainter& p, const QGlyphRun& run, const QPen& pen) { p.strokePath(glyphPath(run), pen); }
 
+// Where the glyphs of some runs lie (their glyphs' boxes at their
+// positions), in the painter's units. Not the runs' own bounding rectangles:
+// a run moved to its place keeps the rectangle of where it was laid out.
+QRectF runsBounds(const std::vector<QGlyphRun>& runs) {
+  QRectF bounds;
+  for (const QGlyphRun& run : runs) {
+    const QRawFont font = run.rawFont();
+    const auto glyphs = run.glyphIndexes();
+    const auto positions = run.positions();
+    for (int i = 0; i < glyphs.size(); ++i) bounds |= font.boundingRect(glyphs[i]).translated(positions[i]);
+  }
+  return bounds;
+}
+
 // A block of the painter's device pixels round a rectangle (logical
 // coordinates), for drawing on whole device pixels; none where the painter
 // turns or shears, or for a block larger than any screen.
@@ -322,13 +336,12 @@ struct DeviceImage {
 // The outline as an image of the painter's device pixels; none where the
 // painter turns or shears, or for an outline wider than a few device pixels
 // (the stroke is drawn as it is then).
-std::optional<DeviceImage> outlineImage(const QPainter& p, const QPainterPath& glyphs,
-                                        const std::vector<QGlyphRun>& runs, const QPen& pen) {
+std::optional<DeviceImage> outlineImage(const QPainter& p, const std::vector<QGlyphRun>& runs, const QPen& pen) {
   const QTransform t = p.deviceTransform();
   const qreal grow = std::max<qreal>(1, pen.widthF() * std::sqrt(std::abs(t.determinant())) / 2);
-  if (pen.widthF() <= 0 || glyphs.isEmpty() || grow > 6) return std::nullopt;
+  if (pen.widthF() <= 0 || runs.empty() || grow > 6) return std::nullopt;
   const int reach = int(std::ceil(grow));
-  const auto block = deviceBlock(p, glyphs.boundingRect(), reach + 3);
+  const auto block = deviceBlock(p, runsBounds(runs), reach + 3);
   if (!block) return std::nullopt;
   // How much of a pixel at each offset the outline covers: whole within the
   // growth, falling off over the next pixel.
@@ -367,8 +380,8 @@ std::optional<DeviceImage> outlineImage(const QPainter& p, const QPainterPath& g
 }  // namespace
 
 // A text's outline as last drawn, in device pixels, for the repaints that
-// follow: stroking a text's glyphs is by far the dearest part of drawing it
-// (a couple of milliseconds for a line of Chinese), and a screen repaints its
+// follow: rasterising the glyphs again and growing the outline from them
+// costs several times what drawing the fill does, and a screen repaints its
 // outlined titles as they are many times over. Kept while the text's layout,
 // its rectangle's size, the painter's scale and the rectangle's position
 // within a device pixel, and the outline's width and colour stay the same.
@@ -422,7 +435,6 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
   const int passes = shadow ? 2 : 1;
   struct Outline {
     QColor colour;
-    QPainterPath path;
     std::vector<QGlyphRun> runs;
   };
   std::vector<Outline> outlines;
@@ -452,8 +464,7 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
             // are all placed: one ring round the whole text.
             const QColor colour = ink(style.color ? *style.color : fill, true);
             auto it = std::find_if(outlines.begin(), outlines.end(), [&](const auto& o) { return o.colour == colour; });
-            if (it == outlines.end()) it = outlines.insert(outlines.end(), Outline{colour, QPainterPath(), {}});
-            it->path.addPath(glyphPath(moved));
+            if (it == outlines.end()) it = outlines.insert(outlines.end(), Outline{colour, {}});
             it->runs.push_back(moved);
             continue;
           }
@@ -465,13 +476,12 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
             // as an image: it blends text in a gamma of its own, which would
             // make the marks' colours say nothing of how much they cover.
             if (marking) {
-              const QPainterPath path = glyphPath(moved);
-              if (const auto block = deviceBlock(p, path.boundingRect(), 2)) {
+              if (const auto block = deviceBlock(p, runsBounds({moved}), 2)) {
                 const QImage cover = glyphCoverage({moved}, *block);
                 drawOnDevice(p, coloured(block->size, ink(fill, false), [&](int x, int y) { return int(cover.constScanLine(y)[x]); }),
                              block->origin);
               } else {
-                p.fillPath(path, ink(fill, false));
+                p.fillPath(glyphPath(moved), ink(fill, false));
               }
             } else {
               p.setPen(fill);
@@ -502,11 +512,11 @@ void drawLaid(QPainter& p, const Laid& l, const TextDefaults& d, const QRectF& r
     QPen pen(o.colour, style.lineWidth);
     pen.setJoinStyle(style.join);
     pen.setCapStyle(Qt::RoundCap);
-    if (auto image = outlineImage(p, o.path, o.runs, pen)) {
+    if (auto image = outlineImage(p, o.runs, pen)) {
       drawOnDevice(p, image->image, image->origin);
       drawn.push_back({image->image, image->origin - pixel});
     } else {
-      p.strokePath(o.path, pen);
+      for (const QGlyphRun& run : o.runs) strokeGlyphs(p, run, pen);
     }
   }
   if (cache && drawn.size() == outlines.size()) {
