@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "shell/KMLabelb67f2d.h"
 
 #include <QApplication>
 #include "profile/ProvinceViewController.h"
@@ -198,6 +199,28 @@ TEST_F(OrderPage, LeaveDialogCancelKeepsTheScreenConfirmPops) {
   ASSERT_TRUE(tapCaption(screen, "确认"));
   screen.settle();
   EXPECT_EQ(screen.topViewController(), detail);
+}
+
+// The leave dialog lies over the comment's native field: on the window's
+// own pixels, where the field's cover paints the dialog at an offset of its
+// own, its buttons' captions keep a solid outline all along their border,
+// on an ordinary screen and on a dense one.
+TEST_F(OrderPage, TheLeaveDialogsCaptionsKeepTheirOutlineOverTheCommentField) {
+  open();
+  ASSERT_TRUE(screen.tap(order->leftButton()));
+  auto* field = order->commentView()->nativeWidget();
+  ASSERT_TRUE(field && field->isVisible()) << "the dialog is not over a native field here";
+  for (const QString& caption : {QStringLiteral("取消"), QStringLiteral("确认")}) {
+    auto label = screen.viewWithText(caption);
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(field->geometry().intersects(label->convertRectToView(label->bounds(), nullptr).toAlignedRect()));
+    for (const qreal scale : {1.0, 2.0}) {
+      SCOPED_TRACE(QStringLiteral("%1 at scale %2").arg(caption).arg(scale).toStdString());
+      const auto outline = outlineOnWindow(screen, *label, KMLabelb67f2d::outlineColor(), scale);
+      ASSERT_GT(outline.border, 40);
+      EXPECT_EQ(outline.held, outline.border);
+    }
+  }
 }
 
 class AddressForm : public OrderPage {

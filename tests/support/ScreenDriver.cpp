@@ -518,6 +518,17 @@ QString ScreenDriver::snapshot(const QString& name) {
   const QImage shownAt1 = ui::snapshot(*r, 1.0, true);
   QStringList problems = contrast::check(*r, shown, name, seen);
   problems += contrast::check(*r, shownAt1, name, seen);
+  // Where a native field or page shows, the window paints what lies over it
+  // through a cover of its own, at the cover's own offset, which a snapshot
+  // never does: the texts are judged on the window's own pixels too.
+  bool natives = false;
+  if (window_ && window_->isVisible() && window_->view() == r)
+    for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) natives |= child->isVisible();
+  if (natives) {
+    for (const qreal scale : {1.0, 2.0})
+      for (const QString& problem : contrast::check(*r, windowPixels(scale), name, seen))
+        problems << QStringLiteral("on the window's own pixels: ") + problem;
+  }
   // Beside the snapshot, the screen as the window shows it on an ordinary screen.
   shownAt1.save(dir + "/" + name + "@1x.png", "PNG");
   for (const QString& problem : problems)
@@ -525,6 +536,18 @@ QString ScreenDriver::snapshot(const QString& name) {
                   << "\n  (mend the picture or colour behind it; a text that may stay so goes in the exceptions of "
                      "tests/support/ContrastCheck.cpp with its screen and reason)";
   return shown.save(path, "PNG") ? path : QString();
+}
+
+QImage ScreenDriver::windowPixels(qreal scale) {
+  runPending();
+  ui::Window& w = window();
+  QImage image((QSizeF(w.size()) * scale).toSize(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::black);
+  // Rendered as the backing store is painted: each child widget (a native
+  // field, a cover over it) through its own offset into the window's pixels.
+  w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
 }
 
 QString ScreenDriver::describe(const ui::View& view) {

@@ -172,6 +172,11 @@ class ScreenDriver {
   // is checked to read against what is drawn behind it (ContrastCheck.h): a
   // text that does not fails the test, saying which and why.
   QString snapshot(const QString& name);
+  // The window as a student sees it at a device pixel ratio (1: an ordinary
+  // screen): the painted tree, the native fields and web pages, and what the
+  // window paints over them through their covers, each at its own place in
+  // the window's pixels (a snapshot draws the tree in one pass instead).
+  QImage windowPixels(qreal scale);
   // The view tree as indented lines (class, frame, text), for failure messages.
   QString dump() const;
   static QString describe(const ui::View& view);

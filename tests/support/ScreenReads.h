@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/Alert.h"
@@ -93,6 +94,41 @@ inline void expectHintOverFieldAsItFades(ScreenDriver& driver, ui::ViewControlle
     SCOPED_TRACE(m.moment);
     EXPECT_GE(hintShareOverField(driver, screen, field), 0.75);
   }
+}
+
+// An outlined text's border on the window's own pixels at a scale: the
+// pixels the text draws next to pixels it leaves alone, and how many of them
+// have a pixel of the outline's own colour within one device pixel (a solid
+// outline, not a pale blend or nothing). Where the text draws comes from the
+// marking snapshots, which draw the tree as the window lays it out.
+struct OutlineOnWindow {
+  int border = 0;
+  int held = 0;
+};
+inline OutlineOnWindow outlineOnWindow(ScreenDriver& driver, ui::View& text, const QColor& outline, qreal scale) {
+  const QImage shown = driver.windowPixels(scale);
+  ui::View& root = *driver.root();
+  const QImage marked = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
+  const QImage black = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
+  OutlineOnWindow out;
+  if (marked.size() != shown.size() || black.size() != shown.size()) return out;
+  auto background = [&](int x, int y) { return marked.pixel(x, y) == black.pixel(x, y); };
+  const QRectF place = text.convertRectToView(text.bounds(), nullptr);
+  const QRect area = QRect(QPoint(int(place.left() * scale) - 6, int(place.top() * scale) - 6),
+                           QPoint(int(place.right() * scale) + 6, int(place.bottom() * scale) + 6)) &
+                     shown.rect().adjusted(1, 1, -1, -1);
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (background(x, y) ||
+          !(background(x - 1, y) || background(x + 1, y) || background(x, y - 1) || background(x, y + 1)))
+        continue;
+      ++out.border;
+      bool solid = false;
+      for (int dy = -1; dy <= 1 && !solid; ++dy)
+        for (int dx = -1; dx <= 1 && !solid; ++dx) solid = shown.pixel(x + dx, y + dy) == outline.rgb();
+      out.held += solid;
+    }
+  return out;
 }
 
 // The text of the 2-second hint on a screen, or a null text when none shows.

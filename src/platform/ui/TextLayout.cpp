@@ -306,15 +306,20 @@ QImage coloured(const QSize& size, const QColor& colour, const std::function<int
   return image;
 }
 
-// An image of device pixels drawn with its top left at a device pixel.
-void drawOnDevice(QPainter& p, QImage image, const QPoint& origin) {
-  // Without the world transform the painter still scales by its device's
-  // pixel ratio: the image goes there at that ratio, on whole device pixels.
-  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  image.setDevicePixelRatio(ratio);
+// An image of device pixels (at a pixel ratio of 1) drawn with its top left
+// at a device pixel. Painter units become device pixels through the inverse
+// of the device transform, not by dropping the world transform: the device
+// may place what is painted at an offset of its own below it (a cover over a
+// native field paints into the window's backing store at the cover's place),
+// and the image would land that far off, clipped away. The image is drawn as
+// it is, never copied to give it another pixel ratio.
+void drawOnDevice(QPainter& p, const QImage& image, const QPoint& origin) {
+  bool invertible = false;
+  const QTransform fromDevice = p.deviceTransform().inverted(&invertible);
+  if (!invertible) return;
   p.save();
-  p.resetTransform();
-  p.drawImage(QPointF(origin) / ratio, image);
+  p.setWorldTransform(fromDevice * p.worldTransform());
+  p.drawImage(QPointF(origin), image);
   p.restore();
 }
 
