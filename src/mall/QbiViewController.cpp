@@ -29,6 +29,10 @@ bool allDigits(const QString& text) {
   return true;
 }
 
+// What the student is told of a QQ number too short to be taken: an older
+// number of 5 to 7 digits is real, and only customer service can top it up.
+QString doubtfulQQHint() { return QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ(); }
+
 // A product's value as the text the service compares ("1", "0").
 QString asText(const Value& v) { return v.isText() || v.isNumber() || v.isBool() ? v.text() : QString(); }
 
@@ -319,7 +323,13 @@ void QbiViewController::selectJInE(int tag) {
   }
   if (type_ == kQQ) {
     // The first top-up binds the number for good: only 8 to 10 digits are
-    // taken, as the top-up button takes them.
+    // taken, as the top-up button takes them. A real, older number of 5 to 7
+    // digits is refused too, but told where to turn rather than that it is
+    // wrong.
+    if (allDigits(account) && account.size() >= 5 && account.size() <= 7) {
+      Alert::showHintMessageView(*this, doubtfulQQHint());
+      return;
+    }
     if (!allDigits(account) || account.size() < 8 || account.size() > 10) {
       Alert::showHintMessageView(*this, "请准确输入你要充值的QQ号码");
       return;
@@ -367,7 +377,7 @@ bool QbiViewController::accountReadyForTopUp() {
   const QString account = textField_->text().trimmed();
   if (type_ == kQQ) {
     if (account.size() <= 7) {
-      Alert::showHintMessageView(*this, QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ());
+      Alert::showHintMessageView(*this, doubtfulQQHint());
       return false;
     }
     if (account.size() >= 11 || !allDigits(account)) {

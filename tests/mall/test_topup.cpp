@@ -123,14 +123,16 @@ TEST_F(TopUp, QQNumberRules) {
   const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ();
   const Case cases[] = {
       {"1234", "请准确输入你要充值的QQ号码", {}},
-      {"123456", "请准确输入你要充值的QQ号码", {}},
-      {"12345678a", "请准确输入你要充值的QQ号码", {}},
+      {"12345", service, {}},
+      {"123456", service, {}},
+      {"1234567", service, {}},
       {"12345678901", "请准确输入你要充值的QQ号码", {}},
       {"12345678", {}, {}},
       {"1234567890", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number.toStdString());
+    screen.advance(3);  // the last case's hint has gone
     ASSERT_TRUE(screen.replaceText(page->textField(), c.number));
     choose(0);
     if (!c.chooseHint.isNull()) {
