@@ -34,13 +34,11 @@ constexpr qreal kRowsGap = 10;
 constexpr qreal kCueWidth = 5;
 constexpr qreal kCueInset = 4;
 
-// Tells the result screen when the student has scrolled its rows down.
+// Tells the result screen each time its rows move, whichever way.
 class ResultRowsScrollWatch : public ui::ScrollViewDelegate {
  public:
   explicit ResultRowsScrollWatch(std::function<void()> scrolled) : scrolled_(std::move(scrolled)) {}
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override {
-    if (scrollView.contentOffset().y() > 0.5) scrolled_();
-  }
+  void scrollViewDidScroll(ui::ScrollView&) override { scrolled_(); }
 
  private:
   std::function<void()> scrolled_;
@@ -313,25 +311,41 @@ void ResultViewController::fitRowsView() {
   const qreal maxOffset = std::max<qreal>(0, rowsView_->contentSize().height() - rowsView_->diy_height());
   if (rowsView_->contentOffset().y() > maxOffset) rowsView_->setContentOffset(QPointF(0, maxOffset));
 
-  // The cue shows while something lies below the fold and the student has
-  // not scrolled yet; its bar is the share of the rows the area shows.
-  if (!moreCue_) return;
+  placeMoreCue();
+}
+
+// The cue shows while something lies below the area's bottom at the current
+// offset, and hides while the content's end (the last row) is in view. Its
+// bar is the share of the rows the area shows, placed along the track as far
+// as the rows are scrolled. It is recomputed on every scroll, so scrolling
+// back up brings it back.
+void ResultViewController::placeMoreCue() {
+  if (!moreCue_ || !rowsView_) return;
   const qreal shown = rowsView_->diy_height();
-  const bool more = !rowsScrolledByStudent_ && bottom > shown + 0.5;
+  const qreal content = rowsView_->contentSize().height();
+  const qreal end = content - kRowsGap;
+  const qreal offset = rowsView_->contentOffset().y();
+  const bool more = end > offset + shown + 0.5;
   moreCue_->setHidden(!more);
   if (!more) return;
-  moreCue_->setFrame(QRectF(w - kCueInset - kCueWidth, top + 4, kCueWidth, std::max<qreal>(0, shown - 8)));
-  moreCueThumb_->setFrame(QRectF(0, 0, kCueWidth, moreCue_->diy_height() * shown / (bottom + kRowsGap)));
+  const qreal w = ui::screenWidth();
+  moreCue_->setFrame(QRectF(w - kCueInset - kCueWidth, rowsView_->top() + 4, kCueWidth, std::max<qreal>(0, shown - 8)));
+  const qreal track = moreCue_->diy_height();
+  const qreal length = track * shown / content;
+  // A bounce past either end keeps the bar at that end of its track.
+  const qreal travel = std::clamp<qreal>(offset / (content - shown), 0, 1);
+  moreCueThumb_->setFrame(QRectF(0, (track - length) * travel, kCueWidth, length));
 }
 
 // More rows than the area shows (a session of five or ten questions) put the
 // rank row, the student's way to the rank board, below the fold, with
 // nothing else to say that the rows scroll. A scroll indicator says it: a
 // faint track along the rows' right edge with the share shown as a light
-// bar, like the phone's own indicator but kept until the student scrolls
-// (the phone's flashes for a moment only, and a student who missed it would
-// never find the board). The rows keep their places; up to three rows
-// everything fits and the cue never shows.
+// bar that follows the offset, like the phone's own indicator but shown for
+// as long as something lies below (the phone's flashes for a moment only,
+// and a student who missed it, or scrolled a little and saw the rows end on
+// a blank band, would never find the board). The rows keep their places; up
+// to three rows everything fits and the cue never shows.
 void ResultViewController::buildMoreCue() {
   moreCue_ = ui::View::create();
   moreCue_->setBackgroundColor(ui::white(0.3));
@@ -345,19 +359,9 @@ void ResultViewController::buildMoreCue() {
   view()->addSubview(moreCue_);
   std::weak_ptr<ResultViewController> weakSelf = weakSelfAs<ResultViewController>();
   rowsWatch_ = std::make_shared<ResultRowsScrollWatch>([weakSelf] {
-    if (auto self = weakSelf.lock()) self->rowsScrolled();
+    if (auto self = weakSelf.lock()) self->placeMoreCue();
   });
   rowsView_->setDelegate(rowsWatch_);
-}
-
-void ResultViewController::rowsScrolled() {
-  if (rowsScrolledByStudent_) return;
-  rowsScrolledByStudent_ = true;
-  auto cue = moreCue_;
-  if (!cue || cue->isHidden()) return;
-  ui::animate(
-      0.3, [cue] { cue->setAlpha(0); },
-      [cue](bool) { cue->setHidden(true); });
 }
 
 void ResultViewController::buildRows(const Value& segments) {

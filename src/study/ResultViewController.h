@@ -116,9 +116,10 @@ class ResultViewController : public BaseViewController {
   // chest row and the rank row, in content coordinates that start at the
   // plate's bottom. It scrolls when a session has more rows than fit.
   std::shared_ptr<ui::ScrollView> rowsView() const { return rowsView_; }
-  // The scroll cue at the rows' right edge: shown while the rows hold more
-  // than their area shows, until the student scrolls them.
+  // The scroll cue at the rows' right edge: shown while some of the rows lie
+  // below their area at the current offset; its thumb follows the offset.
   std::shared_ptr<ui::View> moreCue() const { return moreCue_; }
+  std::shared_ptr<ui::View> moreCueThumb() const { return moreCueThumb_; }
   // The number buttons of the question rows, in order.
   const std::vector<std::shared_ptr<ComButtom>>& rowButtons() const { return rowButtons_; }
   std::shared_ptr<ComButtom> lastSelectAnswerButton() const { return lastSelectAnswerButton_; }
@@ -166,8 +167,8 @@ class ResultViewController : public BaseViewController {
   // The rows' scroll view ends above the two buttons wherever they stand.
   void fitRowsView();
   void buildMoreCue();
-  // The student scrolled the rows: the cue has done its job.
-  void rowsScrolled();
+  // Shows or hides the cue and places its thumb for the rows' current offset.
+  void placeMoreCue();
   void startStars();
   double playStar(const std::shared_ptr<ui::ImageView>& view, const std::vector<ui::Image>& frames);
   void chuliCenterImage();
@@ -204,7 +205,6 @@ class ResultViewController : public BaseViewController {
   std::shared_ptr<ui::View> moreCue_;
   std::shared_ptr<ui::View> moreCueThumb_;
   std::shared_ptr<ui::ScrollViewDelegate> rowsWatch_;
-  bool rowsScrolledByStudent_ = false;
   std::shared_ptr<ui::ImageView> leftImage_, centerImage_, rightImage_;
   std::shared_ptr<ui::ImageView> firstStar_, secondStar_, thirdStar_;
   std::vector<std::shared_ptr<ComButtom>> rowButtons_;

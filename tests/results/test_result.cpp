@@ -353,10 +353,10 @@ TEST_F(ResultRows, NoRowLiesOverTheButtonsAndEachButtonTakesItsOwnTapsWhateverTh
 
 // With more rows than the area between the plate and the buttons shows, the
 // rank row, the way to the rank board, lies below the fold: a scroll cue at
-// the area's right edge shows it until the student scrolls. Up to three rows
-// everything fits and no cue shows. Dragged to, the rank row shows whole and
+// the area's right edge shows it. Up to three rows everything fits and no cue
+// shows. Dragged to, the rank row shows whole, the cue goes, and the rank row
 // opens the board check.
-TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheStudentScrolls) {
+TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheRankRowIsScrolledTo) {
   for (const QSize size : {QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
     for (const int count : {3, 5, 10}) {
       SCOPED_TRACE(QStringLiteral("%1 points, %2 rows").arg(size.width()).arg(count).toStdString());
@@ -395,7 +395,7 @@ TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheStudentScrolls) {
       EXPECT_GT(light, 40) << "the cue shows on the window";
       if (size.width() == 375 && count == 5) screen.snapshot("result-5-rows-cue");
 
-      // The student drags the rows up: the cue goes, the rank row shows whole.
+      // The student drags the rows to their end: the cue goes, the rank row shows whole.
       ASSERT_TRUE(screen.drag(r.rowsView(), QPointF(0, -(r.rowsView()->maximumContentOffset().y() + 40))));
       screen.advance(2);
       EXPECT_FALSE(screen.isSeen(*cue));
@@ -407,6 +407,55 @@ TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheStudentScrolls) {
       screen.settle();
       EXPECT_GE(screen.http().count("GET", "/ranks/board"), 1);
       EXPECT_TRUE(screen.topAs<RankViewController>());
+    }
+  }
+}
+
+// The cue stays for as long as something lies below the area, whatever the
+// student has scrolled before: part way down it still shows, its thumb moved
+// along the track as far as the rows are scrolled; with the content's end in
+// view it hides; back at the top it shows again with its thumb at the top.
+TEST_F(ResultRows, TheScrollCueFollowsTheRowsAndShowsWheneverSomethingLiesBelow) {
+  for (const int count : {5, 10}) {
+    SCOPED_TRACE(QStringLiteral("%1 rows").arg(count).toStdString());
+    Stack st = finishedSession(QSize(375, 667), count);
+    auto& r = *st.result;
+    auto rows = r.rowsView();
+    auto cue = r.moreCue();
+    auto thumb = r.moreCueThumb();
+    ASSERT_TRUE(cue && thumb);
+    const qreal maxOffset = rows->maximumContentOffset().y();
+    const qreal track = cue->diy_height();
+    const qreal length = thumb->diy_height();
+    ASSERT_GT(maxOffset, 20);
+    ASSERT_LT(length, track);
+    // The offset at which the content's end (the rank row's closing line)
+    // has just come into view, short of the end of the scroll.
+    const qreal endInView = r.xian2()->bottom() - rows->diy_height();
+    ASSERT_LT(endInView, maxOffset);
+
+    const struct {
+      const char* what;
+      qreal offset;
+      bool shows;
+    } steps[] = {{"at the top", 0, true},
+                 {"part way", maxOffset / 3, true},
+                 {"the end in view", endInView, false},
+                 {"at the end", maxOffset, false},
+                 {"part way back", maxOffset / 2, true},
+                 {"back at the top", 0, true}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      rows->setContentOffset(QPointF(0, step.offset));
+      screen.advance(1);
+      const bool rankBelow = onWindow(*r.rankButton()).bottom() > onWindow(*rows).bottom();
+      EXPECT_EQ(screen.isSeen(*cue), step.shows);
+      if (step.shows) EXPECT_TRUE(rankBelow) << "the cue shows while the rank row lies below";
+      if (!step.shows) continue;
+      EXPECT_DOUBLE_EQ(thumb->diy_height(), length) << "the share shown does not change";
+      EXPECT_NEAR(thumb->top(), (track - length) * step.offset / maxOffset, 0.01);
+      if (step.offset > 0) EXPECT_GT(thumb->top(), 1) << "the thumb moved down from the top";
+      EXPECT_LE(thumb->bottom(), track + 0.01);
     }
   }
 }
