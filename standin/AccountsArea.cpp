@@ -97,8 +97,15 @@ QStringList AccountsArea::tables() const {
       "CREATE TABLE IF NOT EXISTS accounts_signin_holds (uid INTEGER NOT NULL, device TEXT NOT NULL, "
       "failures INTEGER NOT NULL, first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL, "
       "PRIMARY KEY (uid, device))",
-      // The account-wide count of states from before devices were told apart;
-      // a lock it held (a quarter of an hour at most) is not carried over.
+      // A state from before devices were told apart kept one count per
+      // account. It becomes the count of the devices the account has not used
+      // (no device was remembered then), whole: the lock in force, the wrong
+      // passwords counted so far and how many locks came one after another.
+      // On a newer state the old table is made empty and goes at once.
+      "CREATE TABLE IF NOT EXISTS accounts_signin_failures (uid INTEGER PRIMARY KEY, failures INTEGER NOT NULL, "
+      "first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL)",
+      "INSERT OR IGNORE INTO accounts_signin_holds (uid, device, failures, first_ms, locked_until_ms, locks) "
+      "SELECT uid, '', failures, first_ms, locked_until_ms, locks FROM accounts_signin_failures",
       "DROP TABLE IF EXISTS accounts_signin_failures",
       // The devices remembered for an account (kRememberedDevices at most),
       // in the order of their last sign-in, registration or reset (seq).

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace standin_test;
@@ -171,6 +173,48 @@ TEST_F(StandinState, SmsCodesStayInTheLogAndDieAfterFiveWrongTries) {
   HttpResult late = h.postJson(h.api("/auth/forgetpassword/mobile"), {{"mobile", mobile}, {"password", md5("new")}, {"verifycode", reset}});
   EXPECT_EQ(late.status, 400);
   EXPECT_FALSE(h.login(mobile, "pw").isEmpty());
+}
+
+// A state from before the devices an account uses were told apart kept one
+// count of wrong passwords per account. Upgraded, the count goes on whole for
+// the devices the account has not used: the lock in force, the wrong
+// passwords counted so far, and the locks before it (the next one is longer).
+TEST_F(StandinState, AnUpgradeKeepsTheWrongPasswordCountsOfAnOlderState) {
+  const QString mobile = "13933335555";
+  registerStudent(mobile, "pw");
+  h.server.reset();
+  {
+    QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older-state");
+    old.setDatabaseName(standin::StandinServer::databasePath(dir.path()));
+    ASSERT_TRUE(old.open());
+    QSqlQuery q(old);
+    ASSERT_TRUE(q.exec("CREATE TABLE accounts_signin_failures (uid INTEGER PRIMARY KEY, failures INTEGER NOT NULL, "
+                       "first_ms INTEGER NOT NULL, locked_until_ms INTEGER NOT NULL, locks INTEGER NOT NULL)"));
+    // Held for two more minutes, after two locks in a row; four wrong passwords counted since.
+    const qint64 now = testNowMs();
+    ASSERT_TRUE(q.exec(QString("INSERT INTO accounts_signin_failures SELECT uid, %1, %2, %3, 2 FROM students "
+                               "WHERE mobile = '%4'")
+                           .arg(AccountsArea::kSignInTries - 1)
+                           .arg(now)
+                           .arg(now + 2 * AccountsArea::kSignInLockMs)
+                           .arg(mobile)));
+    ASSERT_EQ(q.numRowsAffected(), 1);
+  }
+  QSqlDatabase::removeDatabase("older-state");
+  ASSERT_TRUE(h.start(dir.path()));
+
+  auto signIn = [&](const QString& password) {
+    return h.postJson(h.api("/auth"), Harness::signedBody("l", mobile, md5(password), {}, "a-classmates-phone")).status;
+  };
+  EXPECT_EQ(signIn("pw"), 429) << "the lock in force";
+  Harness::advance(2 * AccountsArea::kSignInLockMs + 1000);
+  EXPECT_EQ(signIn("guess"), 400);
+  EXPECT_EQ(signIn("pw"), 429) << "the count went on: one more wrong password locked again";
+  // The third lock in a row lasts four times the first.
+  Harness::advance(3 * AccountsArea::kSignInLockMs);
+  EXPECT_EQ(signIn("pw"), 429);
+  Harness::advance(AccountsArea::kSignInLockMs + 1000);
+  EXPECT_EQ(signIn("pw"), 200);
 }
 
 // The program killed outright (no chance to tidy up) keeps every request it
