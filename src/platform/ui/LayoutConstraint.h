@@ -5,7 +5,9 @@
 // resolved when the superview is laid out. Values of a superview are taken in
 // its own coordinates (leading 0, trailing = its width); values of a sibling
 // from its frame. Attributes left free keep the view's current frame.
+#include <QRectF>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -30,5 +32,11 @@ struct LayoutConstraint {
     return LayoutConstraint{item, attribute, {}, LayoutAttribute::NotAnAttribute, 1.0, value};
   }
 };
+
+// The frame that a view's own constraints give it within `space`, its
+// superview: each axis solved from whichever of start, end, size and centre
+// the constraints fix; what they leave free keeps `frame`'s value. A
+// constraint to a view that is gone counts as not there.
+QRectF constrainedFrame(const std::vector<LayoutConstraint>& constraints, const QRectF& frame, const View& space);
 
 }  // namespace ui
