@@ -11,9 +11,14 @@
 // the stroke covers where the fill leaves it visible. A text reads when
 //  - its fill reads at 3:1 against the picture behind it (the 5th percentile
 //    over the pixels the fill mostly covers), or
-//  - outlined: the pixels where the outline shows (stroke coverage at least
-//    0.5 and more than the fill's) read at 3:1 against what is behind them,
-//    and the fill reads at 3:1 against that drawn outline (medians).
+//  - outlined: judged as the screens' contrast check judges an outline
+//    (contrast::outlineReading). The outline's pixels are where it shows
+//    (stroke coverage at least 0.5 and more than the fill's); one holds the
+//    text apart when it reads at 3:1 against what is behind it and the fill
+//    reads at 3:1 against it. Along the outline's outer border, the best of
+//    them within one pixel counts, and nine tenths of the border must be
+//    held: the weakest tenth decides, not the median, so a caption half of
+//    whose outline melts into the picture does not read.
 // Both ways a picture reaches the screen count, the worse one deciding: the
 // picture rasterised at its own size and then drawn into its frame (what
 // ui::Image does at scale 1), and the picture rendered straight at the size of
@@ -275,8 +280,6 @@ QImage over(const QImage& picture, const QColor& backdrop) {
   return out.convertToFormat(QImage::Format_RGB32);
 }
 
-double luminanceRatio(QRgb a, QRgb b) { return contrast::ratio(QColor(a), QColor(b)); }
-
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -285,13 +288,12 @@ double percentile(std::vector<double> v, double q) {
 }
 
 struct Verdict {
-  double fillBehind = 0;     // 5th percentile of the fill against what is behind it
-  double outlineBehind = 0;  // median of the drawn outline against what is behind it
-  double fillOutline = 0;    // median of the fill against the drawn outline
-  int fillPixels = 0, outlinePixels = 0;
+  double fillBehind = 0;  // 5th percentile of the fill against what is behind it
+  contrast::OutlineReading outline;
+  int fillPixels = 0;
   // The better of the two ways to read.
   double score() const {
-    return std::max(fillPixels > 0 ? fillBehind : 0.0, outlinePixels > 0 ? std::min(outlineBehind, fillOutline) : 0.0);
+    return std::max(fillPixels > 0 ? fillBehind : 0.0, outline.border > 0 ? outline.holds : 0.0);
   }
   bool reads() const { return score() >= kNeeded; }
 };
@@ -314,25 +316,17 @@ Verdict judge(const Drawings& drawings, const QColor& fill, const QColor& backdr
   const QImage behind = over(drawings.behind, backdrop);
   const QImage marked = over(drawings.marked, backdrop);
   const QImage black = over(drawings.black, backdrop);
-  std::vector<double> fillBehind, outlineBehind, fillOutline;
+  std::vector<double> fillBehind;
   for (int y = 0; y < shown.height(); ++y) {
     for (int x = 0; x < shown.width(); ++x) {
-      const QRgb m = marked.pixel(x, y), b = black.pixel(x, y);
-      const double fillCover = std::clamp((qRed(m) - qRed(b)) / 255.0, 0.0, 1.0);
-      const double strokeCover = std::clamp((qGreen(m) - qGreen(b)) / 255.0, 0.0, 1.0);
+      const double fillCover = std::clamp((qRed(marked.pixel(x, y)) - qRed(black.pixel(x, y))) / 255.0, 0.0, 1.0);
       if (fillCover >= 0.5) fillBehind.push_back(contrast::ratio(fill, QColor(behind.pixel(x, y))));
-      if (strokeCover >= 0.5 && strokeCover > fillCover) {
-        outlineBehind.push_back(luminanceRatio(shown.pixel(x, y), behind.pixel(x, y)));
-        fillOutline.push_back(contrast::ratio(fill, QColor(shown.pixel(x, y))));
-      }
     }
   }
   Verdict v;
   v.fillPixels = int(fillBehind.size());
-  v.outlinePixels = int(outlineBehind.size());
   v.fillBehind = percentile(fillBehind, 0.05);
-  v.outlineBehind = percentile(outlineBehind, 0.5);
-  v.fillOutline = percentile(fillOutline, 0.5);
+  v.outline = contrast::outlineReading(fill, shown, behind, marked, black);
   return v;
 }
 
@@ -430,12 +424,12 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
       }
       const QString line =
           QStringLiteral("%1 (%2 x %3 pt) \"%4\" in %5: fill against the picture %6 (%7 px); outline "
-                         "against the picture %8, fill against the outline %9 (%10 px)")
+                         "%8 on nine tenths of its border (%9 px): against the picture %10, fill against it %11")
               .arg(name, QString::number(frame.width(), 'f', 1), QString::number(frame.height(), 'f', 1),
                    e.content, fill.name().toUpper(), ratioText(worst->fillBehind),
-                   QString::number(worst->fillPixels), ratioText(worst->outlineBehind),
-                   ratioText(worst->fillOutline))
-              .arg(worst->outlinePixels);
+                   QString::number(worst->fillPixels), ratioText(worst->outline.holds))
+              .arg(worst->outline.border)
+              .arg(ratioText(worst->outline.edge), ratioText(worst->outline.inside));
       measures << line;
       if (!worst->reads()) failures << line;
     }
