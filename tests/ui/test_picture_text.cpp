@@ -442,7 +442,8 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
 // The prize of an opened chest lies over the heading "获得" (the prize view is
 // in front), the heading's top 50 design units above the prize's: the prize
 // picture must leave the heading's ribbon clear, in the frame the overlay
-// gives it and at the 1.04 times that it rests at after its bounce.
+// gives it, at the 1.3 times its bounce swells it to and at the 1.04 times it
+// rests at after.
 QImage drawnInWindow(const QString& name, const QRectF& frame, qreal scale) {
   QImage out(QSize(int(kWindow), 568), QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
@@ -465,7 +466,7 @@ TEST_F(PictureText, ChestPrizesLeaveTheHeadingAboveThemClear) {
     for (int x = 0; x < ribbon.width(); ++x) ribbonPixels += qAlpha(ribbon.pixel(x, y)) >= 26;
   ASSERT_GT(ribbonPixels, 500) << "the heading picture draws nothing";
   for (const char* name : {"result_jinbi", "result_biao", "result_dui", "result_shu", "result_tili"}) {
-    for (qreal scale : {1.0, 1.04}) {
+    for (qreal scale : {1.0, 1.3, 1.04}) {
       const QImage drawnPrize = drawnInWindow(QString::fromLatin1(name), prize, scale);
       if (scale == 1.0) {
         // As the overlay shows them (on its black at 0.9), to be looked at.
