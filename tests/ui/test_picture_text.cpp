@@ -35,6 +35,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -527,64 +528,141 @@ TEST_F(PictureText, RegionRowsAreDarkEnoughForTheirWhiteNames) {
   }
 }
 
-// The marks at the right end of an entry (the arrow, normal and pressed, and
-// the chooser's tick; drawn at their own size) must stand out on every entry
-// they are put on: the grade and region pickers' amber rows, the cream cards
-// and panels, the dark teal cards and the page itself. A part of each as
-// large as a stroke of it reaches 3:1 against the entry: its rim on a light
-// entry, its core on a dark one.
-TEST_F(PictureText, TheEntryMarksStandOutOnEveryEntry) {
+// A mark at the right end of an entry, drawn as at scale 1 over the entry:
+// a picture stretched over the row with cap insets, or a plain colour. The
+// whole drawing may be shifted by a fraction of a pixel (where a layout puts
+// a row is rarely on the pixel grid).
+struct Entry {
+  const char* what;
+  QColor plain;               // invalid: the picture
+  const char* picture = "";   // stretched over the row on the framed panel's cream
+  EdgeInsets caps = EdgeInsets();
+};
+
+Image pictureNamed(const char* name) { return Image::fromData(readPicture(QString::fromLatin1(name)).toUtf8(), 1); }
+
+struct MarkOnEntry {
+  QImage alone, behind, shown;
+};
+
+MarkOnEntry markOnEntry(const Image& mark, const QRectF& at, const QSizeF& row, const Entry& e, QPointF shift) {
+  const QSize px = row.toSize() + QSize(2, 2);
+  auto canvas = [&](const QColor& fill, const std::function<void(QPainter&)>& draw) {
+    QImage out(px, QImage::Format_ARGB32_Premultiplied);
+    out.fill(fill);
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(shift);
+    draw(p);
+    return out;
+  };
+  MarkOnEntry m;
+  m.alone = canvas(Qt::transparent, [&](QPainter& p) { mark.draw(p, at); });
+  m.behind = canvas(e.plain.isValid() ? e.plain : QColor(255, 248, 231), [&](QPainter& p) {
+    if (e.plain.isValid()) return;
+    pictureNamed(e.picture).resizableImage(e.caps).draw(p, QRectF(QPointF(0, 0), row));
+  });
+  m.shown = m.behind.copy();
+  {
+    QPainter p(&m.shown);
+    p.drawImage(0, 0, m.alone);
+  }
+  return m;
+}
+
+// How each pixel that the mark covers at least half of stands out from the
+// entry as drawn behind it.
+std::vector<double> markRatios(const MarkOnEntry& m) {
+  std::vector<double> out;
+  for (int y = 0; y < m.alone.height(); ++y)
+    for (int x = 0; x < m.alone.width(); ++x)
+      if (qAlpha(m.alone.pixel(x, y)) >= 128)
+        out.push_back(contrast::ratio(QColor(m.shown.pixel(x, y)), QColor(m.behind.pixel(x, y))));
+  return out;
+}
+
+// The arrows at the right end of an entry (normal and pressed; drawn at
+// their own size by the row buttons) must stand out on every entry they are
+// put on: the grade and region pickers' amber rows, the cream cards and
+// panels, the dark teal cards and the page itself. They are two-toned for
+// that, a pale chevron in a dark rim: a part of each as large as a stroke
+// reaches 3:1 against the entry, its rim on a light entry, its core on a
+// dark one.
+TEST_F(PictureText, TheEntryArrowsStandOutOnEveryEntry) {
   const qreal k = kWindow / 750;
   const QSizeF row((704 - 60) * k, 88 * k);
-  const Image cell = Image::fromData(readPicture(QStringLiteral("school_cell")).toUtf8(), 1)
-                         .resizableImage(EdgeInsets(25, 10, 25, 10));
-  struct Entry {
-    const char* what;
-    QColor plain;  // invalid: the amber row picture
-  };
-  const Entry entries[] = {{"the pickers' amber row", QColor()},
+  const Entry entries[] = {{"the pickers' amber row", QColor(), "school_cell", EdgeInsets(25, 10, 25, 10)},
                            {"a cream card (bg_3)", QColor(255, 253, 244)},
                            {"a cream panel", QColor(255, 243, 214)},
                            {"a dark card (bg_2)", QColor(36, 73, 74)},
                            {"the page", QColor(41, 92, 93)}};
-  for (const char* name : {"arrow_right", "arrow_right_click", "selected"}) {
-    const Image arrow = Image::fromData(readPicture(QString::fromLatin1(name)).toUtf8(), 1);
+  for (const char* name : {"arrow_right", "arrow_right_click"}) {
+    const Image arrow = pictureNamed(name);
     ASSERT_FALSE(arrow.isNull()) << name;
     // Where the row buttons put it: centred, moved right by half of d(563).
     const QRectF at(QPointF(row.width() / 2 + 563 * k / 2 - arrow.size().width() / 2,
                             (row.height() - arrow.size().height()) / 2),
                     arrow.size());
-    QImage alone(row.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-    alone.fill(Qt::transparent);
-    {
-      QPainter p(&alone);
-      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-      arrow.draw(p, at);
-    }
     for (const Entry& e : entries) {
-      QImage behind(alone.size(), QImage::Format_ARGB32_Premultiplied);
-      behind.fill(e.plain.isValid() ? e.plain : QColor(255, 248, 231));
-      if (!e.plain.isValid()) {
-        QPainter p(&behind);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        cell.draw(p, QRectF(QPointF(0, 0), row));
-      }
-      QImage shown = behind.copy();
-      {
-        QPainter p(&shown);
-        p.drawImage(0, 0, alone);
-      }
-      int covered = 0, standing = 0;
-      for (int y = 0; y < alone.height(); ++y) {
-        for (int x = 0; x < alone.width(); ++x) {
-          if (qAlpha(alone.pixel(x, y)) < 128) continue;
-          ++covered;
-          standing += contrast::ratio(QColor(shown.pixel(x, y)), QColor(behind.pixel(x, y))) >= kNeeded;
-        }
-      }
+      const std::vector<double> ratios = markRatios(markOnEntry(arrow, at, row, e, QPointF()));
+      const int covered = int(ratios.size());
+      const int standing = int(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= kNeeded; }));
       ASSERT_GT(covered, 0) << name;
       EXPECT_GE(standing, std::max(20, covered / 3))
           << name << " on " << e.what << ": " << standing << " of its " << covered << " pixels reach 3:1";
+    }
+  }
+}
+
+// The tick at the chosen row is small: the choosers (sex, track, friend
+// preference, self-evaluation) draw it into d(23) x d(21), under 10 x 9
+// points on the narrowest window, on their cream rows (bg_3); the grade list
+// draws it at its own 23 x 21 on its amber rows (school_cell). A student sees
+// its pixels as drawn there at scale 1, blurred by the shrinking, against
+// the row: nine tenths of the pixels it covers at least half of must reach
+// 3:1 against the row behind them, on every window width and wherever the
+// row falls on the pixel grid.
+TEST_F(PictureText, TheTickReadsOnEveryRowItMarksAtItsDrawnSize) {
+  const Image tick = pictureNamed("selected");
+  ASSERT_FALSE(tick.isNull());
+  const Entry chooserRow{"the choosers' cream row", QColor(), "bg_3", EdgeInsets(10, 10, 10, 10)};
+  const Entry gradeRow{"the grade list's amber row", QColor(), "school_cell", EdgeInsets(25, 10, 25, 10)};
+  for (qreal window : {320.0, 375.0, 414.0}) {
+    const qreal k = window / 750;
+    struct Place {
+      const Entry& entry;
+      QSizeF row;
+      QRectF at;
+    };
+    const QSizeF chooser((704 - 54) * k, 100 * k), grade(644 * k, 88 * k);
+    const Place places[] = {
+        {chooserRow, chooser, QRectF(580 * k, (chooser.height() - 21 * k) / 2, 23 * k, 21 * k)},
+        // A button image at its own size, centred, moved right by half of d(563).
+        {gradeRow, grade,
+         QRectF(QPointF(grade.width() / 2 + 563 * k / 2 - 23.0 / 2, (grade.height() - 21) / 2), QSizeF(23, 21))}};
+    for (const Place& place : places) {
+      double worst = 21;
+      QPointF worstShift;
+      for (int i = 0; i < 16; ++i) {
+        const QPointF shift((i % 4) / 4.0, (i / 4) / 4.0);
+        const std::vector<double> ratios = markRatios(markOnEntry(tick, place.at, place.row, place.entry, shift));
+        ASSERT_GE(ratios.size(), 20u) << "the tick draws almost nothing on " << place.entry.what;
+        const double reading = percentile(ratios, 0.1);
+        if (reading < worst) {
+          worst = reading;
+          worstShift = shift;
+        }
+      }
+      EXPECT_GE(worst, kNeeded) << QStringLiteral("the tick (%1 x %2 pt) on %3 at %4 points wide, shifted by (%5, %6) "
+                                                  "px: nine tenths of its pixels read %7")
+                                       .arg(place.at.width(), 0, 'f', 1)
+                                       .arg(place.at.height(), 0, 'f', 1)
+                                       .arg(QString::fromLatin1(place.entry.what))
+                                       .arg(window)
+                                       .arg(worstShift.x())
+                                       .arg(worstShift.y())
+                                       .arg(ratioText(worst))
+                                       .toStdString();
     }
   }
 }
