@@ -385,24 +385,36 @@ struct Pixels {
   const Cover& coverAt(int x, int y) const { return cover[index(x, y)]; }
 };
 
+// The region's pixels from the four renders (RGB32, the same size).
+Pixels pixelsOf(const QRect& rect, const QImage& shown, const QImage& bare, const QImage& marked, const QImage& black) {
+  Pixels pixels;
+  pixels.rect = rect;
+  const size_t count = size_t(rect.width()) * size_t(rect.height());
+  pixels.cover.reserve(count);
+  pixels.shown.reserve(count);
+  pixels.bare.reserve(count);
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+    const auto* m = reinterpret_cast<const QRgb*>(marked.constScanLine(y));
+    const auto* k = reinterpret_cast<const QRgb*>(black.constScanLine(y));
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      pixels.cover.push_back(coverAt(m[x], k[x]));
+      pixels.shown.push_back(s[x]);
+      pixels.bare.push_back(b[x]);
+    }
+  }
+  return pixels;
+}
+
 bool outlinePixel(const Cover& c) { return c.outline >= 0.5 && c.outline > c.fill; }
 
-// What an outline as drawn reaches. An outline reads where, between the
-// glyphs and what is behind them, it draws a pixel that stands out from what
-// is behind it ("edge") and that the fill stands out from ("inside"): a
-// pixel holds the text apart from its background by the smaller of the two.
-// Along the outline's outer border (its pixels next to a pixel the text does
-// not draw on), the best outline pixel within one device pixel counts, and
-// the outline reads when nine tenths of the border are held so. A stroke
-// antialiased into pale blends holds nothing, whatever its nominal colour;
-// one solid pixel of a colour that reads is enough. The strokes inside a
-// small glyph, which blend fill and outline at any scale, are not the
-// border.
-struct OutlineReading {
-  double holds = 0, edge = 0, inside = 0;
-  QRgb drawn = 0, background = 0;
-  size_t border = 0;
-};
+// What an outline as drawn reaches (see the header), the text drawn at
+// `alpha`. The border is the outline's pixels next to a pixel the text does
+// not draw on. A stroke antialiased into pale blends holds nothing, whatever
+// its nominal colour; one solid pixel of a colour that reads is enough. The
+// strokes inside a small glyph, which blend fill and outline at any scale,
+// are not the border.
 OutlineReading outlineReading(const QColor& fill, double alpha, const Pixels& px) {
   const QRect& r = px.rect;
   struct Held {
@@ -447,6 +459,14 @@ OutlineReading outlineReading(const QColor& fill, double alpha, const Pixels& px
 }
 
 }  // namespace
+
+OutlineReading outlineReading(const QColor& fill, const QImage& shown, const QImage& bare, const QImage& marked,
+                              const QImage& black) {
+  auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+  const QImage s = rgb(shown);
+  if (bare.size() != s.size() || marked.size() != s.size() || black.size() != s.size()) return {};
+  return outlineReading(fill, 1.0, pixelsOf(s.rect(), s, rgb(bare), rgb(marked), rgb(black)));
+}
 
 QStringList check(ui::View& root, const QImage& shownImage, const QString& screen,
                   const std::function<bool(const ui::View&)>& seen) {
@@ -534,26 +554,10 @@ QStringList check(ui::View& root, const QImage& shownImage, const QString& scree
     // much they change the screen, which would drop exactly the pixels that
     // melt into what is behind them): the fill's pixels, with what is behind
     // each, and the outline's pixels, as drawn, with what is behind each.
+    const Pixels pixels = pixelsOf(px, shown, bare, marked, black);
     std::vector<QRgb> behind;
-    Pixels pixels;
-    pixels.rect = px;
-    const size_t count = size_t(px.width()) * size_t(px.height());
-    pixels.cover.reserve(count);
-    pixels.shown.reserve(count);
-    pixels.bare.reserve(count);
-    for (int y = px.top(); y <= px.bottom(); ++y) {
-      const auto* s = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-      const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
-      const auto* m = reinterpret_cast<const QRgb*>(marked.constScanLine(y));
-      const auto* k = reinterpret_cast<const QRgb*>(black.constScanLine(y));
-      for (int x = px.left(); x <= px.right(); ++x) {
-        const Cover c = coverAt(m[x], k[x]);
-        if (c.fill >= 0.25) behind.push_back(b[x]);
-        pixels.cover.push_back(c);
-        pixels.shown.push_back(s[x]);
-        pixels.bare.push_back(b[x]);
-      }
-    }
+    for (size_t j = 0; j < pixels.cover.size(); ++j)
+      if (pixels.cover[j].fill >= 0.25) behind.push_back(pixels.bare[j]);
     // Nothing of the text drawn here (scrolled out of its table's view,
     // or under a view painted over it): nothing to read.
     if (behind.size() < 8) continue;

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 
 namespace ui {
@@ -35,6 +36,28 @@ namespace contrast {
 
 // WCAG contrast ratio of two opaque colours (1 to 21).
 double ratio(const QColor& a, const QColor& b);
+
+// What an outline as drawn reaches. An outline reads where, between the
+// glyphs and what is behind them, it draws a pixel that stands out from what
+// is behind it ("edge") and that the fill stands out from ("inside"): a pixel
+// holds the text apart from its background by the smaller of the two. Along
+// the outline's outer border, the best outline pixel within one device pixel
+// counts; `holds` is the weakest tenth of the border (nine tenths of it hold
+// at least that), with the edge and inside ratios and the colours of the
+// pixel that gives it; `border` counts the border's pixels (0: no outline
+// drawn).
+struct OutlineReading {
+  double holds = 0, edge = 0, inside = 0;
+  QRgb drawn = 0, background = 0;
+  size_t border = 0;
+};
+
+// The reading of an outlined text in a picture, fully opaque, from four
+// renders of the same size: as shown, with the text left out ("bare"), with
+// its fill in pure red and its outline in pure green ("marked"), and with
+// both in black.
+OutlineReading outlineReading(const QColor& fill, const QImage& shown, const QImage& bare, const QImage& marked,
+                              const QImage& black);
 
 // One line per text that reads poorly: which view, its text, the colours
 // and the ratio found. `shown` is the screen as snapshotted (any scale, its

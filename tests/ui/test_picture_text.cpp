@@ -11,9 +11,14 @@
 // the stroke covers where the fill leaves it visible. A text reads when
 //  - its fill reads at 3:1 against the picture behind it (the 5th percentile
 //    over the pixels the fill mostly covers), or
-//  - outlined: the pixels where the outline shows (stroke coverage at least
-//    0.5 and more than the fill's) read at 3:1 against what is behind them,
-//    and the fill reads at 3:1 against that drawn outline (medians).
+//  - outlined: judged as the screens' contrast check judges an outline
+//    (contrast::outlineReading). The outline's pixels are where it shows
+//    (stroke coverage at least 0.5 and more than the fill's); one holds the
+//    text apart when it reads at 3:1 against what is behind it and the fill
+//    reads at 3:1 against it. Along the outline's outer border, the best of
+//    them within one pixel counts, and nine tenths of the border must be
+//    held: the weakest tenth decides, not the median, so a caption half of
+//    whose outline melts into the picture does not read.
 // Both ways a picture reaches the screen count, the worse one deciding: the
 // picture rasterised at its own size and then drawn into its frame (what
 // ui::Image does at scale 1), and the picture rendered straight at the size of
@@ -30,6 +35,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -275,8 +281,6 @@ QImage over(const QImage& picture, const QColor& backdrop) {
   return out.convertToFormat(QImage::Format_RGB32);
 }
 
-double luminanceRatio(QRgb a, QRgb b) { return contrast::ratio(QColor(a), QColor(b)); }
-
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -285,13 +289,12 @@ double percentile(std::vector<double> v, double q) {
 }
 
 struct Verdict {
-  double fillBehind = 0;     // 5th percentile of the fill against what is behind it
-  double outlineBehind = 0;  // median of the drawn outline against what is behind it
-  double fillOutline = 0;    // median of the fill against the drawn outline
-  int fillPixels = 0, outlinePixels = 0;
+  double fillBehind = 0;  // 5th percentile of the fill against what is behind it
+  contrast::OutlineReading outline;
+  int fillPixels = 0;
   // The better of the two ways to read.
   double score() const {
-    return std::max(fillPixels > 0 ? fillBehind : 0.0, outlinePixels > 0 ? std::min(outlineBehind, fillOutline) : 0.0);
+    return std::max(fillPixels > 0 ? fillBehind : 0.0, outline.border > 0 ? outline.holds : 0.0);
   }
   bool reads() const { return score() >= kNeeded; }
 };
@@ -314,25 +317,17 @@ Verdict judge(const Drawings& drawings, const QColor& fill, const QColor& backdr
   const QImage behind = over(drawings.behind, backdrop);
   const QImage marked = over(drawings.marked, backdrop);
   const QImage black = over(drawings.black, backdrop);
-  std::vector<double> fillBehind, outlineBehind, fillOutline;
+  std::vector<double> fillBehind;
   for (int y = 0; y < shown.height(); ++y) {
     for (int x = 0; x < shown.width(); ++x) {
-      const QRgb m = marked.pixel(x, y), b = black.pixel(x, y);
-      const double fillCover = std::clamp((qRed(m) - qRed(b)) / 255.0, 0.0, 1.0);
-      const double strokeCover = std::clamp((qGreen(m) - qGreen(b)) / 255.0, 0.0, 1.0);
+      const double fillCover = std::clamp((qRed(marked.pixel(x, y)) - qRed(black.pixel(x, y))) / 255.0, 0.0, 1.0);
       if (fillCover >= 0.5) fillBehind.push_back(contrast::ratio(fill, QColor(behind.pixel(x, y))));
-      if (strokeCover >= 0.5 && strokeCover > fillCover) {
-        outlineBehind.push_back(luminanceRatio(shown.pixel(x, y), behind.pixel(x, y)));
-        fillOutline.push_back(contrast::ratio(fill, QColor(shown.pixel(x, y))));
-      }
     }
   }
   Verdict v;
   v.fillPixels = int(fillBehind.size());
-  v.outlinePixels = int(outlineBehind.size());
   v.fillBehind = percentile(fillBehind, 0.05);
-  v.outlineBehind = percentile(outlineBehind, 0.5);
-  v.fillOutline = percentile(fillOutline, 0.5);
+  v.outline = contrast::outlineReading(fill, shown, behind, marked, black);
   return v;
 }
 
@@ -430,12 +425,12 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
       }
       const QString line =
           QStringLiteral("%1 (%2 x %3 pt) \"%4\" in %5: fill against the picture %6 (%7 px); outline "
-                         "against the picture %8, fill against the outline %9 (%10 px)")
+                         "%8 on nine tenths of its border (%9 px): against the picture %10, fill against it %11")
               .arg(name, QString::number(frame.width(), 'f', 1), QString::number(frame.height(), 'f', 1),
                    e.content, fill.name().toUpper(), ratioText(worst->fillBehind),
-                   QString::number(worst->fillPixels), ratioText(worst->outlineBehind),
-                   ratioText(worst->fillOutline))
-              .arg(worst->outlinePixels);
+                   QString::number(worst->fillPixels), ratioText(worst->outline.holds))
+              .arg(worst->outline.border)
+              .arg(ratioText(worst->outline.edge), ratioText(worst->outline.inside));
       measures << line;
       if (!worst->reads()) failures << line;
     }
@@ -448,7 +443,8 @@ TEST_F(PictureText, EveryTextInOurPicturesReadsAtScaleOneAtItsDrawnSize) {
 // The prize of an opened chest lies over the heading "获得" (the prize view is
 // in front), the heading's top 50 design units above the prize's: the prize
 // picture must leave the heading's ribbon clear, in the frame the overlay
-// gives it and at the 1.04 times that it rests at after its bounce.
+// gives it, at the 1.3 times its bounce swells it to and at the 1.04 times it
+// rests at after.
 QImage drawnInWindow(const QString& name, const QRectF& frame, qreal scale) {
   QImage out(QSize(int(kWindow), 568), QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
@@ -471,7 +467,7 @@ TEST_F(PictureText, ChestPrizesLeaveTheHeadingAboveThemClear) {
     for (int x = 0; x < ribbon.width(); ++x) ribbonPixels += qAlpha(ribbon.pixel(x, y)) >= 26;
   ASSERT_GT(ribbonPixels, 500) << "the heading picture draws nothing";
   for (const char* name : {"result_jinbi", "result_biao", "result_dui", "result_shu", "result_tili"}) {
-    for (qreal scale : {1.0, 1.04}) {
+    for (qreal scale : {1.0, 1.3, 1.04}) {
       const QImage drawnPrize = drawnInWindow(QString::fromLatin1(name), prize, scale);
       if (scale == 1.0) {
         // As the overlay shows them (on its black at 0.9), to be looked at.
@@ -532,64 +528,141 @@ TEST_F(PictureText, RegionRowsAreDarkEnoughForTheirWhiteNames) {
   }
 }
 
-// The marks at the right end of an entry (the arrow, normal and pressed, and
-// the chooser's tick; drawn at their own size) must stand out on every entry
-// they are put on: the grade and region pickers' amber rows, the cream cards
-// and panels, the dark teal cards and the page itself. A part of each as
-// large as a stroke of it reaches 3:1 against the entry: its rim on a light
-// entry, its core on a dark one.
-TEST_F(PictureText, TheEntryMarksStandOutOnEveryEntry) {
+// A mark at the right end of an entry, drawn as at scale 1 over the entry:
+// a picture stretched over the row with cap insets, or a plain colour. The
+// whole drawing may be shifted by a fraction of a pixel (where a layout puts
+// a row is rarely on the pixel grid).
+struct Entry {
+  const char* what;
+  QColor plain;               // invalid: the picture
+  const char* picture = "";   // stretched over the row on the framed panel's cream
+  EdgeInsets caps = EdgeInsets();
+};
+
+Image pictureNamed(const char* name) { return Image::fromData(readPicture(QString::fromLatin1(name)).toUtf8(), 1); }
+
+struct MarkOnEntry {
+  QImage alone, behind, shown;
+};
+
+MarkOnEntry markOnEntry(const Image& mark, const QRectF& at, const QSizeF& row, const Entry& e, QPointF shift) {
+  const QSize px = row.toSize() + QSize(2, 2);
+  auto canvas = [&](const QColor& fill, const std::function<void(QPainter&)>& draw) {
+    QImage out(px, QImage::Format_ARGB32_Premultiplied);
+    out.fill(fill);
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(shift);
+    draw(p);
+    return out;
+  };
+  MarkOnEntry m;
+  m.alone = canvas(Qt::transparent, [&](QPainter& p) { mark.draw(p, at); });
+  m.behind = canvas(e.plain.isValid() ? e.plain : QColor(255, 248, 231), [&](QPainter& p) {
+    if (e.plain.isValid()) return;
+    pictureNamed(e.picture).resizableImage(e.caps).draw(p, QRectF(QPointF(0, 0), row));
+  });
+  m.shown = m.behind.copy();
+  {
+    QPainter p(&m.shown);
+    p.drawImage(0, 0, m.alone);
+  }
+  return m;
+}
+
+// How each pixel that the mark covers at least half of stands out from the
+// entry as drawn behind it.
+std::vector<double> markRatios(const MarkOnEntry& m) {
+  std::vector<double> out;
+  for (int y = 0; y < m.alone.height(); ++y)
+    for (int x = 0; x < m.alone.width(); ++x)
+      if (qAlpha(m.alone.pixel(x, y)) >= 128)
+        out.push_back(contrast::ratio(QColor(m.shown.pixel(x, y)), QColor(m.behind.pixel(x, y))));
+  return out;
+}
+
+// The arrows at the right end of an entry (normal and pressed; drawn at
+// their own size by the row buttons) must stand out on every entry they are
+// put on: the grade and region pickers' amber rows, the cream cards and
+// panels, the dark teal cards and the page itself. They are two-toned for
+// that, a pale chevron in a dark rim: a part of each as large as a stroke
+// reaches 3:1 against the entry, its rim on a light entry, its core on a
+// dark one.
+TEST_F(PictureText, TheEntryArrowsStandOutOnEveryEntry) {
   const qreal k = kWindow / 750;
   const QSizeF row((704 - 60) * k, 88 * k);
-  const Image cell = Image::fromData(readPicture(QStringLiteral("school_cell")).toUtf8(), 1)
-                         .resizableImage(EdgeInsets(25, 10, 25, 10));
-  struct Entry {
-    const char* what;
-    QColor plain;  // invalid: the amber row picture
-  };
-  const Entry entries[] = {{"the pickers' amber row", QColor()},
+  const Entry entries[] = {{"the pickers' amber row", QColor(), "school_cell", EdgeInsets(25, 10, 25, 10)},
                            {"a cream card (bg_3)", QColor(255, 253, 244)},
                            {"a cream panel", QColor(255, 243, 214)},
                            {"a dark card (bg_2)", QColor(36, 73, 74)},
                            {"the page", QColor(41, 92, 93)}};
-  for (const char* name : {"arrow_right", "arrow_right_click", "selected"}) {
-    const Image arrow = Image::fromData(readPicture(QString::fromLatin1(name)).toUtf8(), 1);
+  for (const char* name : {"arrow_right", "arrow_right_click"}) {
+    const Image arrow = pictureNamed(name);
     ASSERT_FALSE(arrow.isNull()) << name;
     // Where the row buttons put it: centred, moved right by half of d(563).
     const QRectF at(QPointF(row.width() / 2 + 563 * k / 2 - arrow.size().width() / 2,
                             (row.height() - arrow.size().height()) / 2),
                     arrow.size());
-    QImage alone(row.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-    alone.fill(Qt::transparent);
-    {
-      QPainter p(&alone);
-      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-      arrow.draw(p, at);
-    }
     for (const Entry& e : entries) {
-      QImage behind(alone.size(), QImage::Format_ARGB32_Premultiplied);
-      behind.fill(e.plain.isValid() ? e.plain : QColor(255, 248, 231));
-      if (!e.plain.isValid()) {
-        QPainter p(&behind);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        cell.draw(p, QRectF(QPointF(0, 0), row));
-      }
-      QImage shown = behind.copy();
-      {
-        QPainter p(&shown);
-        p.drawImage(0, 0, alone);
-      }
-      int covered = 0, standing = 0;
-      for (int y = 0; y < alone.height(); ++y) {
-        for (int x = 0; x < alone.width(); ++x) {
-          if (qAlpha(alone.pixel(x, y)) < 128) continue;
-          ++covered;
-          standing += contrast::ratio(QColor(shown.pixel(x, y)), QColor(behind.pixel(x, y))) >= kNeeded;
-        }
-      }
+      const std::vector<double> ratios = markRatios(markOnEntry(arrow, at, row, e, QPointF()));
+      const int covered = int(ratios.size());
+      const int standing = int(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= kNeeded; }));
       ASSERT_GT(covered, 0) << name;
       EXPECT_GE(standing, std::max(20, covered / 3))
           << name << " on " << e.what << ": " << standing << " of its " << covered << " pixels reach 3:1";
+    }
+  }
+}
+
+// The tick at the chosen row is small: the choosers (sex, track, friend
+// preference, self-evaluation) draw it into d(23) x d(21), under 10 x 9
+// points on the narrowest window, on their cream rows (bg_3); the grade list
+// draws it at its own 23 x 21 on its amber rows (school_cell). A student sees
+// its pixels as drawn there at scale 1, blurred by the shrinking, against
+// the row: nine tenths of the pixels it covers at least half of must reach
+// 3:1 against the row behind them, on every window width and wherever the
+// row falls on the pixel grid.
+TEST_F(PictureText, TheTickReadsOnEveryRowItMarksAtItsDrawnSize) {
+  const Image tick = pictureNamed("selected");
+  ASSERT_FALSE(tick.isNull());
+  const Entry chooserRow{"the choosers' cream row", QColor(), "bg_3", EdgeInsets(10, 10, 10, 10)};
+  const Entry gradeRow{"the grade list's amber row", QColor(), "school_cell", EdgeInsets(25, 10, 25, 10)};
+  for (qreal window : {320.0, 375.0, 414.0}) {
+    const qreal k = window / 750;
+    struct Place {
+      const Entry& entry;
+      QSizeF row;
+      QRectF at;
+    };
+    const QSizeF chooser((704 - 54) * k, 100 * k), grade(644 * k, 88 * k);
+    const Place places[] = {
+        {chooserRow, chooser, QRectF(580 * k, (chooser.height() - 21 * k) / 2, 23 * k, 21 * k)},
+        // A button image at its own size, centred, moved right by half of d(563).
+        {gradeRow, grade,
+         QRectF(QPointF(grade.width() / 2 + 563 * k / 2 - 23.0 / 2, (grade.height() - 21) / 2), QSizeF(23, 21))}};
+    for (const Place& place : places) {
+      double worst = 21;
+      QPointF worstShift;
+      for (int i = 0; i < 16; ++i) {
+        const QPointF shift((i % 4) / 4.0, (i / 4) / 4.0);
+        const std::vector<double> ratios = markRatios(markOnEntry(tick, place.at, place.row, place.entry, shift));
+        ASSERT_GE(ratios.size(), 20u) << "the tick draws almost nothing on " << place.entry.what;
+        const double reading = percentile(ratios, 0.1);
+        if (reading < worst) {
+          worst = reading;
+          worstShift = shift;
+        }
+      }
+      EXPECT_GE(worst, kNeeded) << QStringLiteral("the tick (%1 x %2 pt) on %3 at %4 points wide, shifted by (%5, %6) "
+                                                  "px: nine tenths of its pixels read %7")
+                                       .arg(place.at.width(), 0, 'f', 1)
+                                       .arg(place.at.height(), 0, 'f', 1)
+                                       .arg(QString::fromLatin1(place.entry.what))
+                                       .arg(window)
+                                       .arg(worstShift.x())
+                                       .arg(worstShift.y())
+                                       .arg(ratioText(worst))
+                                       .toStdString();
     }
   }
 }
