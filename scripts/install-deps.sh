@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ lld pkg-config
       qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
-      libjs-mathjax fonts-noto-cjk libgtest-dev libgmock-dev libicu-dev
+      libjs-mathjax fonts-noto-cjk fonts-noto-color-emoji libgtest-dev libgmock-dev libicu-dev
       xvfb xauth libbenchmark-dev)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,8 +1,11 @@
 // One-to-one chat: the history and its time lines, own messages known by the
-// sender's account, rows tall enough for their text, sending (blank texts,
-// failures, double taps), receiving (this conversation only, read at once),
-// and the re-login when the client has no account.
+// sender's account, rows tall enough for their text, emoji drawn as colour
+// pictures, sending (blank texts, failures, double taps), receiving (this
+// conversation only, read at once), and the re-login when the client has no
+// account.
+#include "EmojiReads.h"
 #include "SocialTestSupport.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "social/ChatViewController.h"
@@ -65,6 +68,21 @@ TEST_F(Chat, TheHistoryShowsTimeLinesFiveMinutesApartAndOwnMessagesByAccount) {
   EXPECT_LE(text->frame().bottom() + 7, rowHeight);
   EXPECT_GE(text->frame().height(), text->sizeThatFits(QSizeF(text->diy_width(), 10000)).height() - 0.5);
   screen.snapshot("social-chat");
+}
+
+TEST_F(Chat, EmojiInABubbleDrawAsOneColourPictureEachASkinToneIncluded) {
+  ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
+  auto bob = peer(kBob, "阿杰");
+  bob.sendText(QString::fromUtf8("👍🏻"));
+  bob.sendText(QString::fromUtf8("😀"));
+  auto chat = open();
+  ASSERT_EQ(chat->resultArray().size(), 2);
+  for (int row : {0, 1}) {
+    auto text = std::static_pointer_cast<ui::Label>(part(*chat, row, ChatViewController::kText));
+    SCOPED_TRACE(text->text().toStdString());
+    EXPECT_TRUE(emoji_reads::oneEmojiGlyph(text->effectiveText(), text->textDefaults(), text->diy_width()));
+    EXPECT_TRUE(emoji_reads::drawnInColour(ui::snapshot(text, 2.0, true), text->textColor()));
+  }
 }
 
 TEST_F(Chat, AnEmptyConversationShowsAnEmptyTable) {

@@ -2,6 +2,7 @@
 // the change notification, keypads that admit digits only, composition (marked
 // text) with the input language, the text view's before-edit rule, and the
 // native editors kept in step with the nodes.
+#include "EmojiReads.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TestClock.h"
 #include "platform/ui/TextField.h"
@@ -12,7 +13,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QGlyphRun>
 #include <QPlainTextEdit>
+#include <QRawFont>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -284,6 +290,26 @@ TEST_F(TextTest, TheNativeTextEditFollowsTheSameRule) {
   EXPECT_EQ(edit->toPlainText(), view->text());
   EXPECT_EQ(signature->hints, 1);
   EXPECT_TRUE(view->isFirstResponder());
+}
+
+TEST_F(TextTest, TheNativeTextEditSetsEmojiInTheColourFace) {
+  ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
+  ui::Window window;
+  window.setRootView(root);
+  auto view = TextView::create(QRectF(26, 230, 319, 70));
+  root->addSubview(view);
+  window.layoutAndSync();
+  auto* edit = qobject_cast<QPlainTextEdit*>(view->nativeWidget());
+  ASSERT_NE(edit, nullptr);
+  // The system face has a one-colour 😀 of its own.
+  edit->insertPlainText(QString::fromUtf8("ok😀"));
+  EXPECT_EQ(view->text(), QString::fromUtf8("ok😀"));
+  const QTextBlock block = edit->document()->firstBlock();
+  edit->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+  QTextLayout* layout = block.layout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout->lineAt(0).glyphRuns()) faces << run.rawFont().familyName();
+  EXPECT_EQ(faces, QStringList({ui::Font::systemFamily(), ui::Font::emojiFamily()}));
 }
 
 }  // namespace

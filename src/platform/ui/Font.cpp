@@ -10,9 +10,11 @@ namespace ui {
 namespace {
 const QString kHouseFamily = QStringLiteral("Noto Sans CJK SC");
 const QString kSystemFamily = QStringLiteral("DejaVu Sans");
+const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 
-QFont make(const QStringList& families, qreal size, bool bold) {
+QFont make(QStringList families, qreal size, bool bold) {
   QFont f;
+  families << kEmojiFamily;
   f.setFamilies(families);
   // Qt sizes fonts in whole pixels; 1 point of the layout is 1 logical pixel.
   f.setPixelSize(std::max(1, int(std::lround(size))));
@@ -46,6 +48,17 @@ QFont Font::named(const QString& name, qreal size) {
 qreal Font::pointSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
 QString Font::houseFamily() { return kHouseFamily; }
 QString Font::systemFamily() { return kSystemFamily; }
+QString Font::emojiFamily() { return kEmojiFamily; }
+
+QFont Font::withEmoji(const QFont& font) {
+  QStringList families = font.families();
+  if (families.isEmpty()) families << font.family();
+  families.removeAll(kEmojiFamily);
+  families.prepend(kEmojiFamily);
+  QFont f = font;
+  f.setFamilies(families);
+  return f;
+}
 
 qreal Font::width(const QString& text, const QFont& font) {
   return QFontMetricsF(font).horizontalAdvance(text);

@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/ui/Emoji.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Snapshot.h"
 
 #include <QFontMetricsF>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,13 +68,33 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
   shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
   l.segments = segmentsOf(text);
   l.layout = std::make_unique<QTextLayout>(shown, d.font);
+  // Each segment in its font, and its emoji in that font with the colour
+  // emoji face ahead: a text face that has a one-colour drawing of a
+  // pictograph would otherwise take it, and a skin tone it lacks would go to
+  // another face, leaving the sequence in two pieces.
+  const std::vector<Emoji::Range> emoji = Emoji::sequences(text.text);
+  auto nextEmoji = emoji.begin();
   QList<QTextLayout::FormatRange> formats;
   for (const auto& s : l.segments) {
-    QTextLayout::FormatRange f;
-    f.start = s.start;
-    f.length = s.length;
-    if (s.attrs.font) f.format.setFont(*s.attrs.font);
-    formats << f;
+    auto add = [&](int from, int to, bool picture) {
+      if (to <= from) return;
+      QTextLayout::FormatRange f;
+      f.start = from;
+      f.length = to - from;
+      if (picture) f.format.setFont(Font::withEmoji(s.attrs.font ? *s.attrs.font : d.font));
+      else if (s.attrs.font) f.format.setFont(*s.attrs.font);
+      formats << f;
+    };
+    const int end = s.start + s.length;
+    int at = s.start;
+    while (nextEmoji != emoji.end() && nextEmoji->start + nextEmoji->length <= at) ++nextEmoji;
+    for (auto r = nextEmoji; r != emoji.end() && r->start < end; ++r) {
+      add(at, r->start, false);
+      at = std::max(at, r->start);
+      add(at, std::min(end, r->start + r->length), true);
+      at = std::min(end, r->start + r->length);
+    }
+    add(at, end, false);
   }
   l.layout->setFormats(formats);
   QTextOption opt;
@@ -229,9 +252,24 @@ Laid layoutText(const AttributedString& text, const TextDefaults& d, qreal width
   return t;
 }
 
+// Whether a face draws its glyphs as colour pictures (bitmaps, as the emoji
+// face does), which have no outlines. Such a face must not be asked for a
+// glyph's path: once it has been, Qt's FreeType engine draws that glyph as
+// nothing at that size from then on, in every text.
+bool drawsPictures(const QRawFont& font) {
+  static std::map<QString, bool> known;  // by family and style; the main thread's
+  const QString key = font.familyName() + QLatin1Char('\n') + font.styleName();
+  auto it = known.find(key);
+  if (it == known.end()) it = known.emplace(key, !font.fontTable("CBLC").isEmpty()).first;
+  return it->second;
+}
+
+// The glyphs' outlines (none for a face of pictures: a stroke or an outline
+// drawn from paths leaves its emoji out).
 QPainterPath glyphPath(const QGlyphRun& run) {
   QPainterPath path;
   const QRawFont font = run.rawFont();
+  if (drawsPictures(font)) return path;
   const auto glyphs = run.glyphIndexes();
   const auto positions = run.positions();
   for (int i = 0; i < glyphs.size(); ++i) path.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
@@ -545,6 +583,14 @@ int TextLayout::lineCount(const AttributedString& text, const TextDefaults& d, q
   if (text.text.isEmpty()) return 0;
   Laid l = layoutText(text, d, width > 0 ? width : 1e7, 1e7);
   return int(l.lines.size());
+}
+
+QList<QGlyphRun> TextLayout::glyphRuns(const AttributedString& text, const TextDefaults& d, qreal width) {
+  QList<QGlyphRun> runs;
+  if (text.text.isEmpty()) return runs;
+  const Laid l = layoutText(text, d, width > 0 ? width : 1e7, 1e7);
+  for (const QTextLine& line : l.lines) runs << line.glyphRuns();
+  return runs;
 }
 
 void TextLayout::draw(QPainter& p, const AttributedString& text, const TextDefaults& d, const QRectF& rect,

@@ -6,6 +6,8 @@
 #include "platform/ui/AttributedString.h"
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -77,6 +79,9 @@ class TextLayout {
                    const QRectF& rect, const TextDrawStyle& style = {});
   // Number of lines the text takes at a width (tests, sizing).
   static int lineCount(const AttributedString& text, const TextDefaults& defaults, qreal width);
+  // The glyph runs of the text laid out at a width, line by line, each in the
+  // face that draws it (tests).
+  static QList<QGlyphRun> glyphRuns(const AttributedString& text, const TextDefaults& defaults, qreal width);
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Value.h"
+#include "platform/ui/Emoji.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 
@@ -9,6 +10,8 @@
 #include <QInputMethodEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextOption>
 #include <algorithm>
@@ -33,6 +36,21 @@ class ViewTextEdit : public NativeEditor<QPlainTextEdit> {
 
  private:
   bool quiet_ = false;
+};
+
+// Sets the emoji typed into the native editor in the colour emoji face, as
+// painted text sets them: the editor's own face may have a one-colour
+// drawing of a pictograph, and would take it.
+class EmojiInEditor : public QSyntaxHighlighter {
+ public:
+  using QSyntaxHighlighter::QSyntaxHighlighter;
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    QTextCharFormat picture;
+    picture.setFontFamilies(QStringList{Font::emojiFamily()});
+    for (const Emoji::Range& r : Emoji::sequences(text)) setFormat(r.start, r.length, picture);
+  }
 };
 
 }  // namespace
@@ -116,6 +134,7 @@ QWidget* TextView::makeWidget() {
   w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   w->viewport()->setAutoFillBackground(false);
+  new EmojiInEditor(w->document());  // the document owns it
   return w;
 }
 
