@@ -34,16 +34,6 @@ constexpr qreal kRowsGap = 10;
 constexpr qreal kCueWidth = 5;
 constexpr qreal kCueInset = 4;
 
-// Tells the result screen each time its rows move, whichever way.
-class ResultRowsScrollWatch : public ui::ScrollViewDelegate {
- public:
-  explicit ResultRowsScrollWatch(std::function<void()> scrolled) : scrolled_(std::move(scrolled)) {}
-  void scrollViewDidScroll(ui::ScrollView&) override { scrolled_(); }
-
- private:
-  std::function<void()> scrolled_;
-};
-
 // The text of a reply's "msg" when it is a non-empty text or number.
 QString resultMessageOf(const Value& reply) { return ReviewRequest::messageOr(reply["msg"], QString()); }
 
@@ -357,11 +347,7 @@ void ResultViewController::buildMoreCue() {
   moreCueThumb_->setCornerRadius(kCueWidth / 2);
   moreCue_->addSubview(moreCueThumb_);
   view()->addSubview(moreCue_);
-  std::weak_ptr<ResultViewController> weakSelf = weakSelfAs<ResultViewController>();
-  rowsWatch_ = std::make_shared<ResultRowsScrollWatch>([weakSelf] {
-    if (auto self = weakSelf.lock()) self->placeMoreCue();
-  });
-  rowsView_->setDelegate(rowsWatch_);
+  rowsView_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(sharedSelfAs<ResultViewController>()));
 }
 
 void ResultViewController::buildRows(const Value& segments) {

@@ -32,7 +32,7 @@ class Timer;
 }
 class AppDelegate;
 
-class ResultViewController : public BaseViewController {
+class ResultViewController : public BaseViewController, public ui::ScrollViewDelegate {
  public:
   static constexpr int kLookResultTag = 1000;
   static constexpr int kStudyAgainTag = 1001;
@@ -169,6 +169,8 @@ class ResultViewController : public BaseViewController {
   void buildMoreCue();
   // Shows or hides the cue and places its thumb for the rows' current offset.
   void placeMoreCue();
+  // The rows moved, either way: the cue follows them.
+  void scrollViewDidScroll(ui::ScrollView&) override { placeMoreCue(); }
   void startStars();
   double playStar(const std::shared_ptr<ui::ImageView>& view, const std::vector<ui::Image>& frames);
   void chuliCenterImage();
@@ -204,7 +206,6 @@ class ResultViewController : public BaseViewController {
   std::shared_ptr<ui::ScrollView> rowsView_;
   std::shared_ptr<ui::View> moreCue_;
   std::shared_ptr<ui::View> moreCueThumb_;
-  std::shared_ptr<ui::ScrollViewDelegate> rowsWatch_;
   std::shared_ptr<ui::ImageView> leftImage_, centerImage_, rightImage_;
   std::shared_ptr<ui::ImageView> firstStar_, secondStar_, thirdStar_;
   std::vector<std::shared_ptr<ComButtom>> rowButtons_;

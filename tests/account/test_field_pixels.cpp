@@ -22,10 +22,7 @@ class FieldPixels : public AccountScreens {
     platform::Settings::current().screen = savedScreen;
   }
 
-  QImage grab() {
-    screen.runPending();
-    return screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  QImage grab() { return screen.windowPixels(1.0); }
 
   // Pixels that change in the first character's place when the field shows
   // its text (or placeholder) against when it shows nothing.
@@ -47,7 +44,7 @@ class FieldPixels : public AccountScreens {
     const QString text = edit->text(), placeholder = edit->placeholderText();
     edit->setPlaceholderText(QString());
     edit->setText(QString());
-    const QImage without = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage without = screen.windowPixels(1.0);
     edit->setText(text);
     edit->setPlaceholderText(placeholder);
 

@@ -104,10 +104,7 @@ TEST_F(Explanation, PagesWithoutAnIconPutTheTitleAtTheLeft) {
 // Rows of the window where the label draws: those that change when its
 // text is taken away.
 std::pair<int, int> drawnRows(ScreenDriver& driver, ui::Label& label) {
-  auto grab = [&driver] {
-    driver.runPending();
-    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
+  auto grab = [&driver] { return driver.windowPixels(1.0); };
   const QImage with = grab();
   const QString text = label.text();
   const auto attributed = label.attributedText();

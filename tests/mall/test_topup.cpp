@@ -205,8 +205,7 @@ class TopUpWidths : public TopUp {
   }
   // Pure red pixels of the window within the rectangle.
   int redPixels(const QRectF& rect) {
-    screen.runPending();
-    const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = screen.windowPixels(1.0);
     const QRect r = rect.toAlignedRect().intersected(image.rect());
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)

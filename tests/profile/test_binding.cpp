@@ -225,8 +225,7 @@ TEST_F(BindingTest, ThePhoneWarningShowsWholeOnTheWindowAtEveryWidth) {
     EXPECT_LE(panelShown.bottom(), ui::screenHeight());
 
     // The red pixels on the window: where the warning's glyphs are drawn.
-    screen.runPending();
-    const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = screen.windowPixels(1.0);
     QRect red;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {

@@ -385,8 +385,7 @@ TEST_F(ResultRows, RowsBelowTheFoldShowAScrollCueUntilTheRankRowIsScrolledTo) {
       }
       EXPECT_LE(onWindow(*r.rankButton()).right(), c.left());
       // Drawn on the window: light against the dark page.
-      screen.runPending();
-      const QImage image = screen.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage image = screen.windowPixels(1.0);
       const QRect cr = c.toAlignedRect().intersected(image.rect());
       int light = 0;
       for (int y = cr.top(); y <= cr.bottom(); ++y)

@@ -1,6 +1,7 @@
 #pragma once
 // Small reads and taps the screen tests of every area use: the services'
 // addresses, the 2-second hint, captions laid over buttons, the share outbox.
+#include "OutlinePixels.h"
 #include "ScreenDriver.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Value.h"
@@ -28,10 +29,7 @@ inline QString web(const QString& path) { return platform::Settings::current().w
 // Light pixels that the label's text puts on the window (against the same
 // window with the label empty): what a student can read of it.
 inline int readableLightPixels(ScreenDriver& driver, ui::Label& label) {
-  auto grab = [&driver] {
-    driver.runPending();
-    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
+  auto grab = [&driver] { return driver.windowPixels(1.0); };
   const QRect r = label.convertRectToView(label.bounds(), nullptr).toAlignedRect();
   const QImage with = grab();
   const QString text = label.text();
@@ -62,10 +60,7 @@ inline double hintShareOverField(ScreenDriver& driver, ui::ViewController& scree
   // Inside the panel's rounded corners and the field's antialiased edges.
   const QRect over = panel.intersected(native->geometry()).adjusted(3, 3, -3, -3);
   if (over.isEmpty()) return -1;
-  auto grab = [&driver] {
-    driver.runPending();
-    return driver.window().QWidget::grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
+  auto grab = [&driver] { return driver.windowPixels(1.0); };
   const QImage with = grab();
   hud->setHidden(true);
   const QImage without = grab();
@@ -96,39 +91,18 @@ inline void expectHintOverFieldAsItFades(ScreenDriver& driver, ui::ViewControlle
   }
 }
 
-// An outlined text's border on the window's own pixels at a scale: the
-// pixels the text draws next to pixels it leaves alone, and how many of them
-// have a pixel of the outline's own colour within one device pixel (a solid
-// outline, not a pale blend or nothing). Where the text draws comes from the
-// marking snapshots, which draw the tree as the window lays it out.
-struct OutlineOnWindow {
-  int border = 0;
-  int held = 0;
-};
-inline OutlineOnWindow outlineOnWindow(ScreenDriver& driver, ui::View& text, const QColor& outline, qreal scale) {
-  const QImage shown = driver.windowPixels(scale);
+// An outlined text's border on the window's own pixels at a scale (see
+// outline_pixels::alongBorder), where the marking snapshots say the text
+// draws: they draw the tree as the window lays it out.
+inline outline_pixels::BorderHold outlineOnWindow(ScreenDriver& driver, ui::View& text, const QColor& outline,
+                                                  qreal scale) {
   ui::View& root = *driver.root();
-  const QImage marked = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
-  const QImage black = ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
-  OutlineOnWindow out;
-  if (marked.size() != shown.size() || black.size() != shown.size()) return out;
-  auto background = [&](int x, int y) { return marked.pixel(x, y) == black.pixel(x, y); };
   const QRectF place = text.convertRectToView(text.bounds(), nullptr);
-  const QRect area = QRect(QPoint(int(place.left() * scale) - 6, int(place.top() * scale) - 6),
-                           QPoint(int(place.right() * scale) + 6, int(place.bottom() * scale) + 6)) &
-                     shown.rect().adjusted(1, 1, -1, -1);
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (background(x, y) ||
-          !(background(x - 1, y) || background(x + 1, y) || background(x, y - 1) || background(x, y + 1)))
-        continue;
-      ++out.border;
-      bool solid = false;
-      for (int dy = -1; dy <= 1 && !solid; ++dy)
-        for (int dx = -1; dx <= 1 && !solid; ++dx) solid = shown.pixel(x + dx, y + dy) == outline.rgb();
-      out.held += solid;
-    }
-  return out;
+  const QRect area(QPoint(int(place.left() * scale) - 6, int(place.top() * scale) - 6),
+                   QPoint(int(place.right() * scale) + 6, int(place.bottom() * scale) + 6));
+  return outline_pixels::alongBorder(driver.windowPixels(scale),
+                                     ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Marked),
+                                     ui::snapshotTextOf(root, text, scale, ui::SnapshotText::Black), outline, area);
 }
 
 // The text of the 2-second hint on a screen, or a null text when none shows.

@@ -1,5 +1,6 @@
 // One rendered tree: an outlined Chinese caption on a 9-slice panel with a
 // gradient button, checked where it matters.
+#include "OutlinePixels.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -189,30 +190,16 @@ TEST(Snapshot, AnOutlineShowsASolidDevicePixelNextToEveryGlyphPixelAtEitherScale
       auto label = goldOutlined(QRectF(5.3, 0.6, 190, 38));
       label->strokeWidth = width;
       root->addSubview(label);
-      const QImage shown = ui::snapshot(root, scale, true).convertToFormat(QImage::Format_RGB32);
       // Along the text's border with the background, every pixel the text
       // draws on touches a pixel of pure outline colour (itself or one of its
       // eight neighbours): the outline is never only a pale blend there.
-      // (Background: where the text covers nothing, as the marking
-      // snapshots tell: drawn in marking colours and in black, it leaves the
-      // pixel the same.)
-      const QImage marked = ui::snapshot(root, scale, true, ui::SnapshotText::Marked).convertToFormat(QImage::Format_RGB32);
-      const QImage black = ui::snapshot(root, scale, true, ui::SnapshotText::Black).convertToFormat(QImage::Format_RGB32);
-      auto background = [&](int x, int y) { return marked.pixel(x, y) == black.pixel(x, y); };
-      int blends = 0, held = 0;
-      for (int y = 1; y + 1 < shown.height(); ++y)
-        for (int x = 1; x + 1 < shown.width(); ++x) {
-          if (background(x, y) ||
-              !(background(x - 1, y) || background(x + 1, y) || background(x, y - 1) || background(x, y + 1)))
-            continue;
-          ++blends;
-          bool solid = false;
-          for (int dy = -1; dy <= 1 && !solid; ++dy)
-            for (int dx = -1; dx <= 1 && !solid; ++dx) solid = shown.pixel(x + dx, y + dy) == label->outline.rgb();
-          held += solid;
-        }
-      ASSERT_GT(blends, 100) << "width " << width << " scale " << scale;
-      EXPECT_EQ(held, blends) << "width " << width << " scale " << scale << ": " << held << " of " << blends;
+      const QImage shown = ui::snapshot(root, scale, true);
+      const auto hold = outline_pixels::alongBorder(shown, ui::snapshot(root, scale, true, ui::SnapshotText::Marked),
+                                                    ui::snapshot(root, scale, true, ui::SnapshotText::Black),
+                                                    label->outline, shown.rect());
+      ASSERT_GT(hold.border, 100) << "width " << width << " scale " << scale;
+      EXPECT_EQ(hold.held, hold.border) << "width " << width << " scale " << scale << ": " << hold.held << " of "
+                                        << hold.border;
     }
   }
 }
