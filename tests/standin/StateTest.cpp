@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 using namespace standin_test;
+using standin::AccountsArea;
 
 namespace {
 
