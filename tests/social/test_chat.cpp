@@ -73,11 +73,13 @@ TEST_F(Chat, TheHistoryShowsTimeLinesFiveMinutesApartAndOwnMessagesByAccount) {
 TEST_F(Chat, EmojiInABubbleDrawAsOneColourPictureEachASkinToneIncluded) {
   ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
   auto bob = peer(kBob, "阿杰");
-  bob.sendText(QString::fromUtf8("👍🏻"));
-  bob.sendText(QString::fromUtf8("😀"));
+  // As a keyboard sends them: a skin tone, selectors inside a keycap and
+  // inside joined pictographs.
+  const char* sent[] = {"👍🏻", "😀", "1️⃣", "#️⃣", "❤️‍🔥", "🏳️‍🌈"};
+  for (const char* text : sent) bob.sendText(QString::fromUtf8(text));
   auto chat = open();
-  ASSERT_EQ(chat->resultArray().size(), 2);
-  for (int row : {0, 1}) {
+  ASSERT_EQ(chat->resultArray().size(), std::size(sent));
+  for (int row = 0; row < int(std::size(sent)); ++row) {
     auto text = std::static_pointer_cast<ui::Label>(part(*chat, row, ChatViewController::kText));
     SCOPED_TRACE(text->text().toStdString());
     EXPECT_TRUE(emoji_reads::oneEmojiGlyph(text->effectiveText(), text->textDefaults(), text->diy_width()));

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 
 #include <memory>
 #include <vector>
@@ -26,6 +28,21 @@ void PrintTo(const Emoji::Range& r, std::ostream* os) { *os << "[" << r.start <<
 
 namespace {
 
+// Every emoji a phone's keyboard offers, in the form it sends (the
+// recommended sequences of the Unicode data ICU carries: keycaps, flags, skin
+// tones, joined sequences, each fully qualified, with its selectors).
+std::vector<QString> everyKeyboardEmoji() {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeSet set(icu::UnicodeString(u"[:RGI_Emoji:]"), status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  std::vector<QString> out;
+  for (icu::UnicodeSetIterator it(set); it.next();) {
+    const icu::UnicodeString u = it.isString() ? it.getString() : icu::UnicodeString(it.getCodepoint());
+    out.push_back(QString::fromUtf16(u.getBuffer(), u.length()));
+  }
+  return out;
+}
+
 TEST(EmojiSequences, AreFoundAsAPhoneShowsThem) {
   using R = Emoji::Range;
   const struct {
@@ -38,13 +55,25 @@ TEST(EmojiSequences, AreFoundAsAPhoneShowsThem) {
       {"©2024 ©️", {{6, 2}}},               // text unless asked for as emoji
       {"☺︎", {}},                           // asked for as text
       {"1 1️⃣ #", {{2, 3}}},                 // digits only as keycaps
+      {"#️⃣1⃣", {{0, 5}}},                   // a keycap as a keyboard sends it, and without its selector
       {"👩‍💻🇨🇳", {{0, 9}}},                 // a joined sequence, then a flag, merged
       {"❤‍🔥", {{0, 4}}},                   // joined pictographs make one picture
+      {"❤️‍🔥 🏳️‍🌈", {{0, 5}, {6, 6}}},      // ... with a selector inside, as a keyboard sends them
       {"🏴󠁧󠁢󠁳󠁣󠁴󠁿", {{0, 14}}},  // a flag by tags
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Emoji::sequences(QString::fromUtf8(c.text)), c.found);
+  }
+}
+
+TEST(EmojiSequences, EveryKeyboardEmojiIsOneSequenceAlsoBetweenWords) {
+  const std::vector<QString> all = everyKeyboardEmoji();
+  ASSERT_GT(all.size(), 3000u);
+  for (const QString& e : all) {
+    SCOPED_TRACE(e.toStdString());
+    EXPECT_EQ(Emoji::sequences(e), std::vector<Emoji::Range>({{0, int(e.size())}}));
+    EXPECT_EQ(Emoji::sequences("好" + e + "a"), std::vector<Emoji::Range>({{1, int(e.size())}}));
   }
 }
 
@@ -71,11 +100,25 @@ class EmojiText : public ::testing::Test {
 TEST_F(EmojiText, ASequenceIsOnePictureOfTheColourFaceInEveryFace) {
   // 😀 and ☝ have one-colour drawings in the system face; the skin tone is in
   // the emoji face only.
-  for (const char* text : {"👍🏻", "😀", "☝🏻", "👩‍💻"}) {
+  // The colour face has no emoji selector: a selector inside a sequence
+  // must not break it.
+  for (const char* text : {"👍🏻", "😀", "☝🏻", "👩‍💻", "1️⃣", "#️⃣", "❤️‍🔥", "🏳️‍🌈", "❤️"}) {
     for (const QFont& font : {Font::house(17), Font::system(17), Font::boldSystem(17), Font::named("Georgia", 17)}) {
       SCOPED_TRACE(font.families().join(", ").toStdString());
       EXPECT_TRUE(oneEmojiGlyph(ui::AttributedString(QString::fromUtf8(text)), in(font)));
     }
+  }
+}
+
+TEST_F(EmojiText, EveryKeyboardEmojiIsOnePictureOfTheColourFace) {
+  for (const QFont& font : {Font::system(17), Font::house(17)}) {
+    SCOPED_TRACE(font.families().join(", ").toStdString());
+    int failed = 0;
+    for (const QString& e : everyKeyboardEmoji()) {
+      const auto one = oneEmojiGlyph(ui::AttributedString(e), in(font));
+      if (!one && ++failed <= 10) ADD_FAILURE() << one.message();
+    }
+    EXPECT_EQ(failed, 0);
   }
 }
 

@@ -301,15 +301,17 @@ TEST_F(TextTest, TheNativeTextEditSetsEmojiInTheColourFace) {
   window.layoutAndSync();
   auto* edit = qobject_cast<QPlainTextEdit*>(view->nativeWidget());
   ASSERT_NE(edit, nullptr);
-  // The system face has a one-colour 😀 of its own.
-  edit->insertPlainText(QString::fromUtf8("ok😀"));
-  EXPECT_EQ(view->text(), QString::fromUtf8("ok😀"));
+  // The system face has a one-colour 😀 of its own, and a selector (U+FE0F)
+  // the colour face lacks, inside the keycap and the joined pictographs.
+  edit->insertPlainText(QString::fromUtf8("ok😀1️⃣❤️‍🔥"));
+  EXPECT_EQ(view->text(), QString::fromUtf8("ok😀1️⃣❤️‍🔥"));
   const QTextBlock block = edit->document()->firstBlock();
   edit->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
   QTextLayout* layout = block.layout();
   QStringList faces;
-  for (const QGlyphRun& run : layout->lineAt(0).glyphRuns()) faces << run.rawFont().familyName();
-  EXPECT_EQ(faces, QStringList({ui::Font::systemFamily(), ui::Font::emojiFamily()}));
+  for (const QGlyphRun& run : layout->lineAt(0).glyphRuns())
+    faces << QStringLiteral("%1 ×%2").arg(run.rawFont().familyName()).arg(run.glyphIndexes().size());
+  EXPECT_EQ(faces, QStringList({ui::Font::systemFamily() + " ×2", ui::Font::emojiFamily() + " ×3"}));
 }
 
 }  // namespace

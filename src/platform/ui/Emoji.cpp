@@ -81,7 +81,8 @@ std::vector<Emoji::Range> Emoji::sequences(const QString& text) {
     }
     EmojiElement e = emojiElementAt(text, i);
     // Pictographs joined by the zero-width joiner make one picture, whatever
-    // each would show as alone (❤ + 🔥: ❤‍🔥).
+    // each would show as alone, each with what attaches to it: ❤ + 🔥 makes
+    // ❤‍🔥 as a keyboard sends it too, with the emoji selector after the ❤.
     if (hasEmojiProperty(c.value, UCHAR_EXTENDED_PICTOGRAPHIC)) {
       while (e.end + 1 < n && text.at(e.end).unicode() == kJoiner &&
              hasEmojiProperty(emojiCodePointAt(text, e.end + 1).value, UCHAR_EXTENDED_PICTOGRAPHIC)) {

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace ui {
 namespace {
 const QString kHouseFamily = QStringLiteral("Noto Sans CJK SC");
 const QString kSystemFamily = QStringLiteral("DejaVu Sans");
+const QString kFixedFamily = QStringLiteral("DejaVu Sans Mono");
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 
 QFont make(QStringList families, qreal size, bool bold) {
@@ -48,9 +50,20 @@ QFont Font::named(const QString& name, qreal size) {
 qreal Font::pointSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
 QString Font::houseFamily() { return kHouseFamily; }
 QString Font::systemFamily() { return kSystemFamily; }
+QString Font::fixedFamily() { return kFixedFamily; }
 QString Font::emojiFamily() { return kEmojiFamily; }
 
-QFont Font::withEmoji(const QFont& font) {
+QFont Font::withEmoji(const QFont& font, QStringView sequence) {
+  QFont alone = font;
+  alone.setFamilies({kEmojiFamily});
+  alone.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+  const QFontMetricsF face(alone);
+  const QList<uint> chars = sequence.toUcs4();
+  const bool hasAll = QFontInfo(alone).family() == kEmojiFamily &&
+                      std::all_of(chars.begin(), chars.end(), [&face](uint c) {
+                        return c == 0xFE0E || c == 0xFE0F || face.inFontUcs4(c);
+                      });
+  if (hasAll) return alone;
   QStringList families = font.families();
   if (families.isEmpty()) families << font.family();
   families.removeAll(kEmojiFamily);

@@ -27,14 +27,20 @@ class Font {
   // The family the house face resolves to (for tests and snapshots).
   static QString houseFamily();
   static QString systemFamily();
+  // The system's fixed-width face (what a page asking for "monospace" gets).
+  static QString fixedFamily();
   // The colour emoji face (Debian's fonts-noto-color-emoji).
   static QString emojiFamily();
-  // The font with the colour emoji face ahead of its own faces: what an emoji
-  // sequence is set in, so that all of its characters (the pictograph, a
-  // skin tone, joiners, selectors) come from that one face, which draws the
-  // sequence as one picture. Ahead, since a text face may carry a
-  // one-colour drawing of the same pictograph.
-  static QFont withEmoji(const QFont& font);
+  // The font an emoji sequence of a text in `font` is set in, so that the
+  // colour emoji face draws the sequence as one picture. When that face has
+  // every character of the sequence, it is the face alone, with no fallback:
+  // it has no variation selector (U+FE0F), and a fallback face taking the
+  // selector of 1️⃣ or ❤️‍🔥 would cut the sequence in two before the face
+  // joins it (the face's shaping passes over a selector it lacks and draws
+  // nothing for it). Otherwise the colour face goes ahead of the font's own
+  // faces, which then draw only what it lacks; ahead, since a text face may
+  // carry a one-colour drawing of the same pictograph.
+  static QFont withEmoji(const QFont& font, QStringView sequence);
 
   // One-line width and height of a text in the font.
   static qreal width(const QString& text, const QFont& font);

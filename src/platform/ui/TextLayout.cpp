@@ -69,9 +69,10 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
   l.segments = segmentsOf(text);
   l.layout = std::make_unique<QTextLayout>(shown, d.font);
   // Each segment in its font, and its emoji in that font with the colour
-  // emoji face ahead: a text face that has a one-colour drawing of a
-  // pictograph would otherwise take it, and a skin tone it lacks would go to
-  // another face, leaving the sequence in two pieces.
+  // emoji face (see Font::withEmoji): a text face that has a one-colour
+  // drawing of a pictograph would otherwise take it, and a skin tone or
+  // selector it lacks would go to another face, leaving the sequence in two
+  // pieces.
   const std::vector<Emoji::Range> emoji = Emoji::sequences(text.text);
   auto nextEmoji = emoji.begin();
   QList<QTextLayout::FormatRange> formats;
@@ -81,7 +82,7 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
       QTextLayout::FormatRange f;
       f.start = from;
       f.length = to - from;
-      if (picture) f.format.setFont(Font::withEmoji(s.attrs.font ? *s.attrs.font : d.font));
+      if (picture) f.format.setFont(Font::withEmoji(s.attrs.font ? *s.attrs.font : d.font, QStringView(shown).mid(from, to - from)));
       else if (s.attrs.font) f.format.setFont(*s.attrs.font);
       formats << f;
     };

@@ -47,9 +47,13 @@ class EmojiInEditor : public QSyntaxHighlighter {
 
  protected:
   void highlightBlock(const QString& text) override {
-    QTextCharFormat picture;
-    picture.setFontFamilies(QStringList{Font::emojiFamily()});
-    for (const Emoji::Range& r : Emoji::sequences(text)) setFormat(r.start, r.length, picture);
+    for (const Emoji::Range& r : Emoji::sequences(text)) {
+      const QFont face = Font::withEmoji(document()->defaultFont(), QStringView(text).mid(r.start, r.length));
+      QTextCharFormat picture;
+      picture.setFontFamilies(face.families());
+      picture.setFontStyleStrategy(face.styleStrategy());
+      setFormat(r.start, r.length, picture);
+    }
   }
 };
 
