@@ -21,6 +21,7 @@
 #include "PageScripts.h"
 #include "ReviewReads.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
@@ -40,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -198,6 +200,42 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
   view->removeFromSuperview();
   view.reset();
   platform::Settings::current().dataDir = savedData;
+}
+
+// A page that names no font (an option "-3", as the screens build it) sets
+// its Latin letters and digits in the face the painted text around it uses,
+// as a phone's web view sets them in the system's sans face; a page that
+// asks for a serif still gets one. Told by the width of a probe text set in
+// the page's own face against the same text in a named face.
+TEST(RealWebEngine, APageWithoutAFontSetsItsDigitsInThePaintedTextsFace) {
+  auto view = std::make_shared<WebView>(QRectF(0, 0, 345, 33), WebView::Engine::Qt);
+  auto waiter = std::make_shared<LoadWaiter>();
+  view->setDelegate(waiter);
+  view->loadHTMLString(ToolUtils::getHtmlString(QStringLiteral("-3")));
+  QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
+  if (!waiter->loaded) waiter->loop.exec();
+  ASSERT_TRUE(waiter->loaded.value_or(false)) << "the page did not load within 20 s";
+
+  const QString painted = QFontInfo(ui::Font::system(17)).family();
+  ASSERT_EQ(painted, ui::Font::systemFamily());
+  // The probe goes inside the option's text, so it inherits what the page
+  // sets there; a family of '' leaves the page's own. Large and on one line,
+  // so that faces of close widths differ by several pixels (the digits of
+  // the machine's sans and serif faces have the same widths; i and m not).
+  auto width = [&](const QString& family) {
+    const QString probe = QStringLiteral(
+        "(function(){var host=document.body.querySelector('div')||document.body;"
+        "var s=document.createElement('span');s.textContent='-3 iiii mmmm';s.style.fontFamily=\"%1\";"
+        "s.style.fontSize='48px';s.style.whiteSpace='nowrap';host.appendChild(s);"
+        "var w=s.getBoundingClientRect().width;s.remove();return w;})()");
+    return evaluate(*view, probe.arg(family)).doubleValue();
+  };
+  const double own = width(QString()), sans = width("'" + painted + "'"), serif = width("serif");
+  ASSERT_GT(sans, 0);
+  EXPECT_NEAR(own, sans, 0.01) << "the page's own face is not " << painted.toStdString();
+  EXPECT_GT(std::abs(serif - sans), 1) << "a page asking for a serif gets one";
+  EXPECT_NEAR(width("sans-serif"), sans, 0.01);
+  view.reset();
 }
 
 TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWidth) {

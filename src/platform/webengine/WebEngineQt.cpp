@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
@@ -138,6 +139,14 @@ QWebEngineProfile* sharedProfile(int group) {
   st->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
   st->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   st->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // A page that names no font is set in the platform's sans text face, as a
+  // phone's web view sets it, beside the painted text around it; the
+  // engine's own default is a serif. A page that asks for a sans face by its
+  // generic name gets the same face, and one that asks for a fixed-width
+  // face the system's fixed-width face.
+  st->setFontFamily(QWebEngineSettings::StandardFont, Font::systemFamily());
+  st->setFontFamily(QWebEngineSettings::SansSerifFont, Font::systemFamily());
+  st->setFontFamily(QWebEngineSettings::FixedFont, Font::fixedFamily());
   return profile;
 }
 
