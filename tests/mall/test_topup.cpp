@@ -121,6 +121,8 @@ TEST_F(TopUp, QQNumberRules) {
     QString buttonHint;  // null: the confirmation opens
   };
   const QString service = QStringLiteral("QQ号码异常，请联系知岛客服QQ：") + MakerInfo::serviceQQ();
+  // The refused numbers come first: nothing is chosen before them, so each
+  // one must leave the product unchosen.
   const Case cases[] = {
       {"1234", "请准确输入你要充值的QQ号码", {}},
       {"12345", service, {}},
@@ -137,6 +139,9 @@ TEST_F(TopUp, QQNumberRules) {
     choose(0);
     if (!c.chooseHint.isNull()) {
       EXPECT_EQ(hintOn(*page), c.chooseHint);
+      EXPECT_FALSE(page->hasChoice());
+      EXPECT_EQ(page->productButton(0)->currentBackgroundImageName(), "charg_bg") << "shown as chosen";
+      EXPECT_NE(page->chongzhiBt()->currentBackgroundImageName(), "kit_2") << "the button offers the top-up";
       continue;
     }
     EXPECT_TRUE(page->hasChoice());
