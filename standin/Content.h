@@ -77,6 +77,7 @@ struct DemoStudent {
   int hp = 10;  // stamina, which may stand above its maximum
   int hpMax = 10;
   int pastSessions = 0;  // finished sessions seeded into the history
+  QJsonObject deliveryAddress;  // where its sample goods orders went (name, mobile, address, fulladdress)
 };
 
 class Content {

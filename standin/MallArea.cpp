@@ -3,6 +3,7 @@
 #include "AccountsArea.h"
 #include "PointsArea.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace standin {
@@ -44,6 +45,31 @@ bool isQQ(const QString& s) {
   static const QRegularExpression re("^[1-9][0-9]{4,10}$");
   return re.match(s).hasMatch();
 }
+
+// What the ledger and the records call a goods order and a top-up.
+QString goodsNoteName(const QString& goods) { return QStringLiteral("兑换") + goods; }
+QString topUpProductName(const TopUpKind& kind, const QString& product) {
+  return QStringLiteral("%1 %2").arg(QString::fromUtf8(kind.label), product);
+}
+QString topUpNoteName(const QString& productName) { return QStringLiteral("充值") + productName; }
+
+// A goods order's page: where it goes, and whether it has left.
+QString goodsDetail(const QString& name, const QString& mobile, const QString& address, const QString& fulladdress,
+                    bool shipped) {
+  return QStringLiteral("<p style=\"color: #666666; background-color: #f2f2f2;\">收货人：%1 %2</p>"
+                        "<p>收货地址：%3%4</p><p>%5</p>")
+      .arg(name.toHtmlEscaped(), masked(mobile), address.toHtmlEscaped(), fulladdress.toHtmlEscaped(),
+           shipped ? QStringLiteral("订单已发货，请留意查收。") : QStringLiteral("订单已提交，1-4个工作日内发货。"));
+}
+
+// A top-up's page; a QQ number shows its first three digits only.
+QString topUpDetail(const TopUpKind& kind, const QString& account, const QString& productName) {
+  const QString shown = QLatin1String(kind.accountKey) == QLatin1String("qq") ? account.left(3) + "****" : masked(account);
+  return QStringLiteral("<p>已为%1充值%2，请留意到账。</p>").arg(shown.toHtmlEscaped(), productName.toHtmlEscaped());
+}
+
+// Goods ordered this long ago have left the warehouse.
+constexpr qint64 kShippedAfterMs = 4LL * 24 * 3600 * 1000;
 
 // A top-up answer: the service's own word in "prompt", success in "status".
 Reply topUpAnswer(int status, const QString& prompt) {
@@ -89,6 +115,69 @@ void MallArea::seed() {
            {g.value("id").toInteger(), ord++, g.value("name").toString(), g.value("picture").toString(),
             g.value("points").toInt(), g.value("totalnum").toInt(), g.value("usednum").toInt(),
             g.value("tag").toString("0"), g.value("intro").toString()});
+  }
+  seedDemoRecords();
+}
+
+// The demo student's exchange records agree with its sample ledger: each
+// exchange or top-up line there has the record that order or top-up would
+// have left, made at the line's moment; its goods went to the address it
+// keeps, and its Q-coin top-up went to the QQ number it has bound (a first
+// Q-coin top-up binds its number for good).
+void MallArea::seedDemoRecords() {
+  const DemoStudent& demo = w.content().demo;
+  const qint64 uid = w.studentByUsername(demo.mobile);
+  if (uid <= 0) return;
+  const QJsonObject to = demo.deliveryAddress;
+  const QString name = to.value("name").toString(), mobile = to.value("mobile").toString(),
+                address = to.value("address").toString(), fulladdress = to.value("fulladdress").toString();
+  if (!name.isEmpty())
+    w.exec("INSERT OR REPLACE INTO mall_addresses (uid, name, mobile, address, fulladdress) VALUES (?, ?, ?, ?, ?)",
+           {uid, name, mobile, address, fulladdress});
+  // What each ledger line of an exchange or a top-up stands for.
+  struct Goods {
+    QString name, picture;
+  };
+  struct TopUp {
+    const TopUpKind* kind;
+    QString product;
+  };
+  QHash<QString, Goods> goods;
+  if (!name.isEmpty()) {
+    QSqlQuery g = w.exec("SELECT name, picture FROM mall_goods ORDER BY ord");
+    while (g.next()) goods.insert(goodsNoteName(g.value(0).toString()), {g.value(0).toString(), g.value(1).toString()});
+  }
+  QHash<QString, TopUp> topUps;
+  for (const TopUpKind& kind : kKinds)
+    for (const QJsonValue& v : productsOf(kind.path)) {
+      const QString product = topUpProductName(kind, v.toObject().value("name").toString());
+      topUps.insert(topUpNoteName(product), {&kind, product});
+    }
+  const QString qq = w.profileFields(uid).value("qq").toString();
+  const int envelopes = content_.value("envelope").toObject().value("totalNum").toInt(3);
+  const qint64 now = w.nowMs();
+  // Oldest first, so that the records' ids run as their moments do.
+  QSqlQuery lines = w.exec("SELECT at_ms, name, points FROM points_notes WHERE uid = ? ORDER BY id", {uid});
+  while (lines.next()) {
+    const qint64 at = lines.value(0).toLongLong();
+    const QString line = lines.value(1).toString();
+    const int price = -lines.value(2).toInt();
+    if (price <= 0) continue;
+    if (const auto g = goods.constFind(line); g != goods.constEnd()) {
+      const bool shipped = now - at >= kShippedAfterMs;
+      w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key, envelopes) "
+             "VALUES (?, 2, ?, ?, ?, ?, ?, ?, '', ?)",
+             {uid, shipped ? 0 : 1, g->name, g->picture, price, at,
+              goodsDetail(name, mobile, address, fulladdress, shipped), envelopes});
+    } else if (const auto t = topUps.constFind(line); t != topUps.constEnd()) {
+      const bool qqKind = QLatin1String(t->kind->accountKey) == QLatin1String("qq");
+      const QString account = qqKind ? qq : demo.mobile;
+      if (account.isEmpty()) continue;
+      w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key) "
+             "VALUES (?, 1, 0, ?, ?, ?, ?, ?, '')",
+             {uid, t->product, QString::fromLatin1(t->kind->picture), price, at,
+              topUpDetail(*t->kind, account, t->product)});
+    }
   }
 }
 
@@ -180,11 +269,8 @@ Reply MallArea::order(const Request& r) {
 
   w.exec("UPDATE mall_goods SET usednum = usednum + 1 WHERE id = ?", {productId});
   w.addPoints(r.uid, -price);
-  PointsArea::addNote(w, r.uid, QStringLiteral("兑换") + productName, -price);
-  const QString detail = QStringLiteral("<p style=\"color: #666666; background-color: #f2f2f2;\">收货人：%1 %2</p>"
-                                        "<p>收货地址：%3%4</p><p>订单已提交，1-4个工作日内发货。</p>")
-                             .arg(name.toHtmlEscaped(), masked(mobile), address.toHtmlEscaped(),
-                                  fulladdress.toHtmlEscaped());
+  PointsArea::addNote(w, r.uid, goodsNoteName(productName), -price);
+  const QString detail = goodsDetail(name, mobile, address, fulladdress, false);
   const QJsonObject envelope = content_.value("envelope").toObject();
   // "repeat_key" is read no more (an order repeated within a minute once got
   // the first one's answer); the column stays for the states that have it.
@@ -308,10 +394,9 @@ Reply MallArea::directTopUp(const Request& r) {
   if (QLatin1String(kind->accountKey) == QLatin1String("qq") && boundQQ.isEmpty())
     w.updateProfile(r.uid, QJsonObject{{"qq", account}});
   w.addPoints(r.uid, -price);
-  const QString productName = QStringLiteral("%1 %2").arg(QString::fromUtf8(kind->label), product.value("name").toString());
-  PointsArea::addNote(w, r.uid, QStringLiteral("充值") + productName, -price);
-  const QString shown = QLatin1String(kind->accountKey) == QLatin1String("qq") ? account.left(3) + "****" : masked(account);
-  const QString detail = QStringLiteral("<p>已为%1充值%2，请留意到账。</p>").arg(shown.toHtmlEscaped(), productName.toHtmlEscaped());
+  const QString productName = topUpProductName(*kind, product.value("name").toString());
+  PointsArea::addNote(w, r.uid, topUpNoteName(productName), -price);
+  const QString detail = topUpDetail(*kind, account, productName);
   w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key) "
          "VALUES (?, 1, 0, ?, ?, ?, ?, ?, '')",
          {r.uid, productName, QString::fromLatin1(kind->picture), price, w.nowMs(), detail});

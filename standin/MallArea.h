@@ -49,6 +49,7 @@ class MallArea : public Area {
   QJsonObject goodsJson(const Request& r, const QSqlQuery& q) const;
   QJsonArray records(const Request& r, QSqlQuery q) const;
   QJsonArray productsOf(const QString& kind) const;
+  void seedDemoRecords();
 
   QJsonObject content_;
   QString contentError_;

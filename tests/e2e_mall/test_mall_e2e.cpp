@@ -1,7 +1,7 @@
 // The mall's screens against the stand-in over loopback HTTP, with the
 // program's own HTTP client: the demo student earns coins (the day's
 // sign-in), exchanges a good to an address picked through the region
-// picker, takes the order's red envelope and shares it, tops up phone credit
+// picker in place of the one its earlier orders went to, takes the order's red envelope and shares it, tops up phone credit
 // through the SMS check, and finds both exchanges in the records, the
 // balance moved exactly once for each. Snapshots of each screen are saved.
 #include "../mall/MallTestSupport.h"
@@ -145,8 +145,8 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
   auto order = screen.topAs<QuerenOrderViewController>();
   ASSERT_TRUE(order);
   ASSERT_TRUE(waitFor([&] { return screen.http().count() >= 0 && order->isViewLoaded(); }, "the order page"));
-  // No saved address yet: the box says so; the form takes one.
-  ASSERT_TRUE(waitFor([&] { return screen.isShowing("你还没有收货地址\n推荐收货地址设为你的学校"); }, "the address box"));
+  // The address of the demo's earlier orders is offered; the form changes it.
+  ASSERT_TRUE(waitFor([&] { return screen.isShowingPart("杭州市第一中学"); }, "the saved address"));
   ASSERT_TRUE(screen.tap(order->addressBox()));
   screen.settle();
   auto form = screen.topAs<AddArdessViewController>();
@@ -259,15 +259,23 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
   ASSERT_TRUE(waitFor([&] { return screen.topAs<ExchangeListViewController>() != nullptr; }, "the records"));
   auto records = screen.topAs<ExchangeListViewController>();
   screen.settle();
-  ASSERT_EQ(records->resultArray().size(), 2);
+  // The two, newest first, above the demo's three earlier ones.
+  ASSERT_EQ(records->resultArray().size(), 5);
   EXPECT_EQ(records->resultArray().at(0)["ptype"].intValue(), 1);
   EXPECT_EQ(records->resultArray().at(1)["product"]["name"].text(), "书包挂件");
+  EXPECT_TRUE(records->resultArray().at(1)["rlt_detail"].text().contains("文三路100号"));
   EXPECT_TRUE(screen.isShowing("兑换成功"));
   EXPECT_TRUE(screen.isShowing("等待发货"));
   picturesIn();
   screen.snapshot("e2e-mall-records");
+  // Down to "点击加载更多" under the rows, and back up once all are in.
+  auto table = records->table();
+  table->setContentOffset(QPointF(0, std::max(0.0, table->contentSize().height() - table->diy_height())));
+  screen.settle();
   ASSERT_TRUE(screen.tap(records->alertLab()));
   ASSERT_TRUE(waitFor([&] { return records->hasEnded(); }, "the end of the records"));
+  table->setContentOffset(QPointF(0, 0));
+  screen.settle();
   for (const auto& cell : records->table()->visibleCells()) {
     if (cell->tag() != 1) continue;
     ASSERT_TRUE(screen.tap(cell->viewWithTag(ExchangeListViewController::kRowButton)));

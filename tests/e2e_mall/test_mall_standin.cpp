@@ -2,6 +2,8 @@
 // checked and paid on its own, their texts limited), the saved address, the top-ups with their SMS check, the
 // exchange records and their pages, red envelopes and the pictures.
 #include "standin/StandinHarness.h"
+#include "StandinApi.h"
+#include "World.h"
 
 #include <QRegularExpression>
 
@@ -38,11 +40,17 @@ class MallStandin : public ::testing::Test {
     return {};
   }
   HttpResult topUp(const QString& kind, const QJsonObject& body, const QString& code = {}) {
+    return topUpAs(demo, kind, body, code);
+  }
+  HttpResult topUpAs(const QString& who, const QString& kind, const QJsonObject& body, const QString& code = {}) {
     QList<QPair<QByteArray, QByteArray>> headers;
     if (!code.isNull()) headers.append({"code", code.toUtf8()});
     return h.send("POST", h.web("/promos/points/mall/direct/" + kind + "?version=50142"),
-                  QJsonDocument(body).toJson(QJsonDocument::Compact), demo, headers);
+                  QJsonDocument(body).toJson(QJsonDocument::Compact), who, headers);
   }
+  // The demo's exchange records: its sample ones, then what a test adds.
+  int recordCount() { return h.get(h.web("/promos/points/exchanges"), demo).array().size(); }
+  QJsonObject savedAddress() { return h.get(h.web("/promos/points/mall/deliveraddress"), demo).object(); }
 };
 
 TEST_F(MallStandin, GoodsCarryPicturesOnThePictureHostAndTheirStock) {
@@ -62,7 +70,9 @@ TEST_F(MallStandin, GoodsCarryPicturesOnThePictureHostAndTheirStock) {
 }
 
 TEST_F(MallStandin, AnOrderMovesCoinsOnceAndSavesTheAddress) {
-  EXPECT_TRUE(h.get(h.web("/promos/points/mall/deliveraddress"), demo).object().isEmpty());
+  // The address of the demo's sample orders, until an order goes elsewhere.
+  EXPECT_EQ(savedAddress().value("fulladdress").toString(), "杭州市第一中学");
+  const int records = recordCount();
   const int before = balance();
   const int used = goods(102).value("usednum").toInt();
   const HttpResult first = order(102);
@@ -85,12 +95,12 @@ TEST_F(MallStandin, AnOrderMovesCoinsOnceAndSavesTheAddress) {
   const QJsonArray notes = h.get(h.web("/promos/points/notes"), demo).array();
   EXPECT_EQ(notes.at(0).toObject().value("points").toInt(), -300);
   EXPECT_EQ(notes.at(1).toObject().value("points").toInt(), -300);
-  EXPECT_EQ(h.get(h.web("/promos/points/exchanges"), demo).array().size(), 2);
+  EXPECT_EQ(recordCount(), records + 2);
 }
 
 TEST_F(MallStandin, ASecondIdenticalOrderWithTooFewCoinsIsRefused) {
   // 1200 coins: the cup (800) once, and the same order again cannot be paid.
-  const int before = balance();
+  const int before = balance(), records = recordCount();
   ASSERT_EQ(before, 1200);
   const HttpResult first = order(101);
   ASSERT_EQ(first.status, 200) << first.body.toStdString();
@@ -100,11 +110,12 @@ TEST_F(MallStandin, ASecondIdenticalOrderWithTooFewCoinsIsRefused) {
   EXPECT_EQ(second.object().value("msg").toString(), "金币不足");
   EXPECT_FALSE(second.object().contains("redEnvelopes"));
   EXPECT_EQ(balance(), before - 800);
-  EXPECT_EQ(h.get(h.web("/promos/points/exchanges"), demo).array().size(), 1);
+  EXPECT_EQ(recordCount(), records + 1);
 }
 
 TEST_F(MallStandin, OverLongOrNulDeliveryTextsAreRefusedAndNothingIsStored) {
-  const int before = balance();
+  const int before = balance(), records = recordCount();
+  const QJsonObject saved = savedAddress();
   struct Case {
     const char* name;
     const char* key;  // a key of the address, or "comments"
@@ -134,8 +145,8 @@ TEST_F(MallStandin, OverLongOrNulDeliveryTextsAreRefusedAndNothingIsStored) {
     EXPECT_EQ(r.object().value("msg").toString(), QString::fromUtf8(c.msg)) << c.name;
   }
   EXPECT_EQ(balance(), before);
-  EXPECT_TRUE(h.get(h.web("/promos/points/exchanges"), demo).array().isEmpty());
-  EXPECT_TRUE(h.get(h.web("/promos/points/mall/deliveraddress"), demo).object().isEmpty());
+  EXPECT_EQ(recordCount(), records);
+  EXPECT_EQ(savedAddress(), saved);
   // At the limits (20, 60, 100 characters; an emoji counts one) the order goes through.
   QJsonObject longest{{"name", QString(19, QChar(u'王')) + QString::fromUtf8("😀")},
                       {"mobile", "13912345678"},
@@ -209,23 +220,36 @@ TEST_F(MallStandin, TopUpsAskForAnSmsCheckThenMoveCoinsOnce) {
   EXPECT_EQ(topUp("qq", QJsonObject{{"qq", "12ab"}, {"par_value", 1}}).object().value("status").toInt(-1), 0);
 }
 
-TEST_F(MallStandin, TheFirstQQTopUpBindsTheNumber) {
-  EXPECT_FALSE(h.get(h.web("/promos/points/mall/direct/qq"), demo).object().contains("qq"));
+TEST_F(MallStandin, TheFirstQQTopUpBindsTheNumberForGood) {
+  // The demo's sample Q-coin top-up bound its number: another is refused.
+  EXPECT_EQ(h.get(h.web("/promos/points/mall/direct/qq"), demo).object().value("qq").toString(), "86420135");
+  EXPECT_EQ(topUp("qq", QJsonObject{{"chargetype", 0}, {"qq", "12345678"}, {"par_value", 1}}).object().value("status").toInt(-1), 0);
+
+  // A student with no number bound binds the one of the first top-up.
+  const QString mobile = "13922225555";
+  const HttpResult code = h.requestCode(mobile, "1");
+  const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
+                                                                         QString::fromLatin1(code.headers.value("x-debug-code"))));
+  ASSERT_EQ(reg.status, 200) << reg.body.toStdString();
+  const QString fresh = reg.object().value("token").toString();
+  h.server->api()->world().addPoints(h.server->api()->world().studentByMobile(mobile), 500);
+  EXPECT_FALSE(h.get(h.web("/promos/points/mall/direct/qq"), fresh).object().contains("qq"));
   const QJsonObject body{{"chargetype", 0}, {"qq", "87654321"}, {"par_value", 1}};
-  EXPECT_EQ(topUp("qq", body).status, 406);
-  h.requestCode("13800000000", "4");
-  ASSERT_EQ(topUp("qq", body, lastTopUpCode()).object().value("status").toInt(), 1);
-  EXPECT_EQ(h.get(h.web("/promos/points/mall/direct/qq"), demo).object().value("qq").toString(), "87654321");
+  EXPECT_EQ(topUpAs(fresh, "qq", body).status, 406);
+  h.requestCode(mobile, "4");
+  ASSERT_EQ(topUpAs(fresh, "qq", body, lastTopUpCode()).object().value("status").toInt(), 1);
+  EXPECT_EQ(h.get(h.web("/promos/points/mall/direct/qq"), fresh).object().value("qq").toString(), "87654321");
   QJsonObject other = body;
   other.insert("qq", "12345678");
-  EXPECT_EQ(topUp("qq", other).object().value("status").toInt(-1), 0);
+  EXPECT_EQ(topUpAs(fresh, "qq", other).object().value("status").toInt(-1), 0);
 }
 
 TEST_F(MallStandin, RecordsPageByLastIdAndCarryTheirEnvelope) {
   QList<qint64> ids;
+  const int samples = recordCount();
   for (int i = 0; i < 3; ++i) ids << order(106, QString("第%1个").arg(i)).object().value("id").toInteger();
   const QJsonArray first = h.get(h.web("/promos/points/exchanges"), demo).array();
-  ASSERT_EQ(first.size(), 3);
+  ASSERT_EQ(first.size(), samples + 3);
   const QJsonObject newest = first.at(0).toObject();
   EXPECT_EQ(newest.value("id").toInteger(), ids.last());
   EXPECT_EQ(newest.value("ptype").toInt(), 2);
@@ -235,9 +259,11 @@ TEST_F(MallStandin, RecordsPageByLastIdAndCarryTheirEnvelope) {
   EXPECT_TRUE(newest.value("redEnvelopes").isObject());
   EXPECT_TRUE(newest.value("rlt_detail").toString().contains("139****5678"));
   const QJsonArray more = h.get(h.web(QString("/promos/points/exchanges/more?lastid=%1&n=20").arg(ids.last())), demo).array();
-  ASSERT_EQ(more.size(), 2);
+  ASSERT_EQ(more.size(), 2 + samples);
   EXPECT_EQ(more.at(0).toObject().value("id").toInteger(), ids.at(1));
-  EXPECT_TRUE(h.get(h.web(QString("/promos/points/exchanges/more?lastid=%1&n=20").arg(ids.first())), demo).array().isEmpty());
+  EXPECT_EQ(h.get(h.web(QString("/promos/points/exchanges/more?lastid=%1&n=20").arg(ids.first())), demo).array().size(),
+            samples)
+      << "then the demo's own";
   EXPECT_EQ(h.get(h.web("/promos/points/exchanges/more?lastid=x&n=20"), demo).status, 400);
 
   // The envelope's share record, whose link is a page of its own.

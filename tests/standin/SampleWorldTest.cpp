@@ -1,5 +1,5 @@
 // The sample world adds up: the demo's ledger is its balance (and pays no task
-// its tasks screen still offers), the zone chosen
+// its tasks screen still offers), its exchanges are its exchange records, the zone chosen
 // is the zone offered, a grade has its own books, units ask sessions of
 // different lengths, and stamina rewards are paid whole.
 #include "PointsArea.h"
@@ -63,6 +63,64 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
   // The gold mine's total is the claim of the ledger.
   const QJsonObject mine = h.get(h.web("/promos/points/"), token).object().value("invitations").toObject();
   EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
+}
+
+// Every exchange and top-up of the demo's ledger is in its exchange records,
+// at the same moment and price, as the records page shows it: goods to the
+// address the order page offers, a Q-coin top-up to the QQ number the top-up
+// page shows bound; and the records hold nothing else.
+TEST_F(SampleWorld, TheDemoExchangeRecordsAreTheExchangesOfItsLedger) {
+  auto walk = [&](const QString& first, const QString& more) {
+    QJsonArray all, page = h.get(h.web(first), token).array();
+    while (!page.isEmpty()) {
+      for (const QJsonValue& v : page) all.append(v);
+      page = h.get(h.web(more.arg(page.last().toObject().value("id").toInteger())), token).array();
+    }
+    return all;
+  };
+  const QJsonArray notes = walk("/promos/points/notes", "/promos/points/notes/more?lastid=%1&n=30");
+  const QJsonArray records = walk("/promos/points/exchanges", "/promos/points/exchanges/more?lastid=%1&n=20");
+  QStringList spent, recorded;
+  for (const QJsonValue& v : notes) {
+    const QJsonObject n = v.toObject();
+    const QString name = n.value("name").toString();
+    if (name.startsWith("兑换") || name.startsWith("充值"))
+      spent << QString("%1 %2 %3").arg(n.value("cdate").toString(), name.mid(2)).arg(-n.value("points").toInt());
+  }
+  QMap<QString, QJsonObject> byName;
+  for (const QJsonValue& v : records) {
+    const QJsonObject product = v.toObject().value("product").toObject();
+    recorded << QString("%1 %2 %3")
+                    .arg(product.value("create_time").toString(), product.value("name").toString())
+                    .arg(product.value("points").toInt());
+    byName.insert(product.value("name").toString(), v.toObject());
+  }
+  EXPECT_EQ(spent.size(), 3) << spent.join("; ").toStdString();
+  EXPECT_EQ(recorded, spent);
+
+  // Each as the records page shows it: the newer goods still waiting, the
+  // older one sent, the top-up done.
+  const QJsonObject address = h.get(h.web("/promos/points/mall/deliveraddress"), token).object();
+  EXPECT_EQ(address.value("fulladdress").toString(), "杭州市第一中学");
+  const QString qq = h.get(h.web("/promos/points/mall/direct/qq"), token).object().value("qq").toString();
+  EXPECT_EQ(qq, "86420135");
+  const struct {
+    const char* name;
+    int ptype, status;
+    QString detailHolds;
+  } shown[] = {
+      {"益智魔方", 2, 1, address.value("address").toString() + address.value("fulladdress").toString()},
+      {"书包挂件", 2, 0, "订单已发货"},
+      {"Q币 5个Q币", 1, 0, qq.left(3) + "****"},
+  };
+  for (const auto& r : shown) {
+    SCOPED_TRACE(r.name);
+    const QJsonObject record = byName.value(r.name);
+    EXPECT_EQ(record.value("ptype").toInt(), r.ptype);
+    EXPECT_EQ(record.value("status").toInt(-1), r.status);
+    EXPECT_TRUE(record.value("rlt_detail").toString().contains(r.detailHolds)) << record.value("rlt_detail").toString().toStdString();
+    EXPECT_EQ(h.get(record.value("product").toObject().value("icon").toString()).status, 200);
+  }
 }
 
 TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
