@@ -6,9 +6,15 @@ PKGS=(cmake ninja-build g++ lld pkg-config
       qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
       libjs-mathjax fonts-noto-cjk fonts-noto-color-emoji libgtest-dev libgmock-dev libicu-dev
       xvfb xauth libbenchmark-dev)
+# One query for them all (a package dpkg has never heard of is left out of
+# its answer, and so counts as missing).
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "ii" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PKGS[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

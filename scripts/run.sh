@@ -9,7 +9,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${KEMORA_RUN_BUILD:-build-release}
 # Compiled in batches (unity build): a first build takes far less time.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_UNITY=ON >/dev/null
+OPTIONS=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_UNITY=ON)
+# Configured only when the folder is new or was configured with other
+# options (they are kept in it): the build tool configures again by itself
+# when a build file changes, so a run with nothing changed starts at once.
+if [ ! -f "$BUILD/build.ninja" ] || [ "$(cat "$BUILD/run-options" 2>/dev/null)" != "${OPTIONS[*]}" ]; then
+  cmake -S . -B "$BUILD" "${OPTIONS[@]}" >/dev/null
+  printf '%s\n' "${OPTIONS[*]}" >"$BUILD/run-options"
+fi
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"
 
 # The stand-in writes into a pipe in a folder of our own; whatever way this
