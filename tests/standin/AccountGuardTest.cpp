@@ -8,6 +8,7 @@
 #include "StandinHarness.h"
 #include "World.h"
 
+#include <QRegularExpression>
 #include <QNetworkCookieJar>
 
 using namespace standin_test;
@@ -158,7 +159,10 @@ TEST_F(AccountGuard, OneCodePerMinuteAndAFewAnHourPerMobile) {
     if (c == 0) ++sent;
     else {
       EXPECT_EQ(c, 2) << r.body.toStdString();
-      EXPECT_TRUE(r.object().value("msg").toString().contains("秒后再试")) << r.body.toStdString();
+      // "…请60秒后再试", or "…请1分钟后再试" for a request within the
+      // millisecond of the one that sent the code.
+      static const QRegularExpression wait("^获取验证码太频繁，请(\\d+秒|1分钟)后再试$");
+      EXPECT_TRUE(wait.match(r.object().value("msg").toString()).hasMatch()) << r.body.toStdString();
       EXPECT_FALSE(r.headers.contains("x-debug-code"));
     }
   }
