@@ -46,6 +46,28 @@ bool isQQ(const QString& s) {
   return re.match(s).hasMatch();
 }
 
+bool isQQKind(const TopUpKind& kind) { return QLatin1String(kind.accountKey) == QLatin1String("qq"); }
+
+// One exchange record: a goods order (ptype 2, with the red envelopes it
+// comes with) or a direct top-up (ptype 1). "repeat_key" is read no more (an
+// order repeated within a minute once got the first one's answer); the
+// column stays for the states that have it.
+struct RecordRow {
+  qint64 uid;
+  int ptype, status;
+  QString name, picture;
+  int points;
+  qint64 atMs;
+  QString detail;
+  int envelopes = 0;
+};
+qint64 addRecord(World& w, const RecordRow& r) {
+  w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key, envelopes) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?)",
+         {r.uid, r.ptype, r.status, r.name, r.picture, r.points, r.atMs, r.detail, r.envelopes});
+  return w.value("SELECT last_insert_rowid()").toLongLong();
+}
+
 // What the ledger and the records call a goods order and a top-up.
 QString goodsNoteName(const QString& goods) { return QStringLiteral("兑换") + goods; }
 QString topUpProductName(const TopUpKind& kind, const QString& product) {
@@ -64,7 +86,7 @@ QString goodsDetail(const QString& name, const QString& mobile, const QString& a
 
 // A top-up's page; a QQ number shows its first three digits only.
 QString topUpDetail(const TopUpKind& kind, const QString& account, const QString& productName) {
-  const QString shown = QLatin1String(kind.accountKey) == QLatin1String("qq") ? account.left(3) + "****" : masked(account);
+  const QString shown = isQQKind(kind) ? account.left(3) + "****" : masked(account);
   return QStringLiteral("<p>已为%1充值%2，请留意到账。</p>").arg(shown.toHtmlEscaped(), productName.toHtmlEscaped());
 }
 
@@ -165,18 +187,13 @@ void MallArea::seedDemoRecords() {
     if (price <= 0) continue;
     if (const auto g = goods.constFind(line); g != goods.constEnd()) {
       const bool shipped = now - at >= kShippedAfterMs;
-      w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key, envelopes) "
-             "VALUES (?, 2, ?, ?, ?, ?, ?, ?, '', ?)",
-             {uid, shipped ? 0 : 1, g->name, g->picture, price, at,
-              goodsDetail(name, mobile, address, fulladdress, shipped), envelopes});
+      addRecord(w, {uid, 2, shipped ? 0 : 1, g->name, g->picture, price, at,
+                    goodsDetail(name, mobile, address, fulladdress, shipped), envelopes});
     } else if (const auto t = topUps.constFind(line); t != topUps.constEnd()) {
-      const bool qqKind = QLatin1String(t->kind->accountKey) == QLatin1String("qq");
-      const QString account = qqKind ? qq : demo.mobile;
+      const QString account = isQQKind(*t->kind) ? qq : demo.mobile;
       if (account.isEmpty()) continue;
-      w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key) "
-             "VALUES (?, 1, 0, ?, ?, ?, ?, ?, '')",
-             {uid, t->product, QString::fromLatin1(t->kind->picture), price, at,
-              topUpDetail(*t->kind, account, t->product)});
+      addRecord(w, {uid, 1, 0, t->product, QString::fromLatin1(t->kind->picture), price, at,
+                    topUpDetail(*t->kind, account, t->product)});
     }
   }
 }
@@ -272,12 +289,8 @@ Reply MallArea::order(const Request& r) {
   PointsArea::addNote(w, r.uid, goodsNoteName(productName), -price);
   const QString detail = goodsDetail(name, mobile, address, fulladdress, false);
   const QJsonObject envelope = content_.value("envelope").toObject();
-  // "repeat_key" is read no more (an order repeated within a minute once got
-  // the first one's answer); the column stays for the states that have it.
-  w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key, envelopes) "
-         "VALUES (?, 2, 1, ?, ?, ?, ?, ?, '', ?)",
-         {r.uid, productName, g.value("picture").toString(), price, w.nowMs(), detail, envelope.value("totalNum").toInt(3)});
-  const qint64 orderId = w.value("SELECT last_insert_rowid()").toLongLong();
+  const qint64 orderId = addRecord(w, {r.uid, 2, 1, productName, g.value("picture").toString(), price, w.nowMs(), detail,
+                                      envelope.value("totalNum").toInt(3)});
   w.exec("INSERT OR REPLACE INTO mall_addresses (uid, name, mobile, address, fulladdress) VALUES (?, ?, ?, ?, ?)",
          {r.uid, name, mobile, address, fulladdress});
   w.log(QString("mall: order %1 of product %2 by student %3").arg(orderId).arg(productId).arg(r.uid));
@@ -338,7 +351,7 @@ Reply MallArea::directProducts(const Request& r) {
   const TopUpKind* kind = kindOf(r.args.value(0));
   if (!kind) return notFound("没有这个充值", "unknown top-up kind");
   QJsonObject answer{{"par_values", productsOf(kind->path)}, {"noticeboard", ""}};
-  if (QLatin1String(kind->accountKey) == QLatin1String("qq")) {
+  if (isQQKind(*kind)) {
     const QString qq = w.profileFields(r.uid).value("qq").toString();
     if (!qq.isEmpty()) answer.insert("qq", qq);
   } else {
@@ -372,7 +385,7 @@ Reply MallArea::directTopUp(const Request& r) {
 
   const QString mobile = w.mobile(r.uid);
   QString boundQQ;
-  if (QLatin1String(kind->accountKey) == QLatin1String("qq")) {
+  if (isQQKind(*kind)) {
     if (!isQQ(account)) return topUpAnswer(0, QStringLiteral("QQ号码格式不正确"));
     boundQQ = w.profileFields(r.uid).value("qq").toString();
     if (!boundQQ.isEmpty() && boundQQ != account) return topUpAnswer(0, QStringLiteral("Q币只能充值到已绑定的QQ号"));
@@ -391,15 +404,13 @@ Reply MallArea::directTopUp(const Request& r) {
   // The codes the application API sends ("/auth/verifymobile" with c = 4).
   if (auto refused = AccountsArea::spendSmsCode(w, mobile, "4", code)) return *refused;
 
-  if (QLatin1String(kind->accountKey) == QLatin1String("qq") && boundQQ.isEmpty())
+  if (isQQKind(*kind) && boundQQ.isEmpty())
     w.updateProfile(r.uid, QJsonObject{{"qq", account}});
   w.addPoints(r.uid, -price);
   const QString productName = topUpProductName(*kind, product.value("name").toString());
   PointsArea::addNote(w, r.uid, topUpNoteName(productName), -price);
   const QString detail = topUpDetail(*kind, account, productName);
-  w.exec("INSERT INTO mall_orders (uid, ptype, status, name, picture, points, at_ms, detail, repeat_key) "
-         "VALUES (?, 1, 0, ?, ?, ?, ?, ?, '')",
-         {r.uid, productName, QString::fromLatin1(kind->picture), price, w.nowMs(), detail});
+  addRecord(w, {r.uid, 1, 0, productName, QString::fromLatin1(kind->picture), price, w.nowMs(), detail});
   w.log(QString("mall: top-up %1 for student %2").arg(productName).arg(r.uid));
   return topUpAnswer(1, QStringLiteral("充值成功，一般10分钟内到账"));
 }

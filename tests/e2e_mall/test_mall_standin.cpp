@@ -1,8 +1,8 @@
 // The stand-in's mall over loopback HTTP: goods with stock, orders (each
 // checked and paid on its own, their texts limited), the saved address, the top-ups with their SMS check, the
 // exchange records and their pages, red envelopes and the pictures.
-#include "standin/StandinHarness.h"
 #include "StandinApi.h"
+#include "StandinRoutes.h"
 #include "World.h"
 
 #include <QRegularExpression>
@@ -11,12 +11,10 @@ using namespace standin_test;
 
 namespace {
 
-class MallStandin : public ::testing::Test {
+class MallStandin : public StandinRoutes {
  protected:
-  Harness h;
-  QString demo = h.login("13800000000", "123456");
-
-  int balance() { return h.get(h.web("/promos/points/point"), demo).object().value("points").toInt(); }
+  using StandinRoutes::balance;
+  int balance() { return balance(demo); }
   QJsonObject goods(qint64 id) {
     for (const QJsonValue& v : h.get(h.web("/promos/points/mall/v2?from=activepage"), demo).object().value("products").toArray())
       if (v.toObject().value("id").toInteger() == id) return v.toObject();
@@ -227,11 +225,8 @@ TEST_F(MallStandin, TheFirstQQTopUpBindsTheNumberForGood) {
 
   // A student with no number bound binds the one of the first top-up.
   const QString mobile = "13922225555";
-  const HttpResult code = h.requestCode(mobile, "1");
-  const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
-                                                                         QString::fromLatin1(code.headers.value("x-debug-code"))));
-  ASSERT_EQ(reg.status, 200) << reg.body.toStdString();
-  const QString fresh = reg.object().value("token").toString();
+  const QString fresh = registerStudent(mobile);
+  ASSERT_FALSE(fresh.isEmpty());
   h.server->api()->world().addPoints(h.server->api()->world().studentByMobile(mobile), 500);
   EXPECT_FALSE(h.get(h.web("/promos/points/mall/direct/qq"), fresh).object().contains("qq"));
   const QJsonObject body{{"chargetype", 0}, {"qq", "87654321"}, {"par_value", 1}};

@@ -79,10 +79,9 @@ void settleFor(int ms) {
   loop.exec();
 }
 
-// A page loaded as the screens load one, in a view `width` wide, and its
-// size as the screens measure it (once its formulas are typeset); its
-// visible text in `text`.
-QSizeF typesetSize(const QString& html, double width, QString* text = nullptr) {
+// A page loaded as the screens load one, in a transparent view `width`
+// wide; null when it did not load within 20 s.
+std::shared_ptr<WebView> loadedPage(const QString& html, double width) {
   auto view = std::make_shared<WebView>(QRectF(0, 0, width, 33), WebView::Engine::Qt);
   auto waiter = std::make_shared<LoadWaiter>();
   view->setDelegate(waiter);
@@ -91,7 +90,15 @@ QSizeF typesetSize(const QString& html, double width, QString* text = nullptr) {
   view->loadHTMLString(html);
   QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
   if (!waiter->loaded) waiter->loop.exec();
-  if (!waiter->loaded.value_or(false)) return QSizeF();
+  return waiter->loaded.value_or(false) ? view : nullptr;
+}
+
+// A page loaded as the screens load one, in a view `width` wide, and its
+// size as the screens measure it (once its formulas are typeset); its
+// visible text in `text`.
+QSizeF typesetSize(const QString& html, double width, QString* text = nullptr) {
+  auto view = loadedPage(html, width);
+  if (!view) return QSizeF();
   std::optional<QSizeF> size;
   QuestionPageMeasure::measure(view, [&](QSizeF s) { size = s; });
   if (!waitFor([&] { return size.has_value(); })) return QSizeF();
@@ -208,13 +215,8 @@ TEST(RealWebEngine, AQuestionPageWithTeXLoadsTheLocalMathJaxAndMeasuresItsHeight
 // asks for a serif still gets one. Told by the width of a probe text set in
 // the page's own face against the same text in a named face.
 TEST(RealWebEngine, APageWithoutAFontSetsItsDigitsInThePaintedTextsFace) {
-  auto view = std::make_shared<WebView>(QRectF(0, 0, 345, 33), WebView::Engine::Qt);
-  auto waiter = std::make_shared<LoadWaiter>();
-  view->setDelegate(waiter);
-  view->loadHTMLString(ToolUtils::getHtmlString(QStringLiteral("-3")));
-  QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
-  if (!waiter->loaded) waiter->loop.exec();
-  ASSERT_TRUE(waiter->loaded.value_or(false)) << "the page did not load within 20 s";
+  auto view = loadedPage(ToolUtils::getHtmlString(QStringLiteral("-3")), 345);
+  ASSERT_TRUE(view) << "the page did not load within 20 s";
 
   const QString painted = QFontInfo(ui::Font::system(17)).family();
   ASSERT_EQ(painted, ui::Font::systemFamily());

@@ -82,7 +82,8 @@ void build(Laid& l, const AttributedString& text, const TextDefaults& d, qreal w
       QTextLayout::FormatRange f;
       f.start = from;
       f.length = to - from;
-      if (picture) f.format.setFont(Font::withEmoji(s.attrs.font ? *s.attrs.font : d.font, QStringView(shown).mid(from, to - from)));
+      const QFont& font = s.attrs.font ? *s.attrs.font : d.font;
+      if (picture) f.format.setFont(Font::withEmoji(font, QStringView(shown).mid(from, to - from)));
       else if (s.attrs.font) f.format.setFont(*s.attrs.font);
       formats << f;
     };
