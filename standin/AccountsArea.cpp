@@ -324,7 +324,10 @@ void AccountsArea::noteWrongPassword(qint64 uid, const QString& device) {
     locks = q.value(3).toInt();
   }
   q.finish();
-  if (now - first > kSignInForgetMs) {
+  // A count starts at its own first wrong password: one begun after a hold
+  // (no failures yet) must not be timed from the hold, or the window would
+  // already be spent when it begins and five quick guesses would count four.
+  if (failures == 0 || now - first > kSignInForgetMs) {
     failures = 0;
     first = now;
   }

@@ -330,6 +330,23 @@ TEST_F(AccountGuard, WrongPasswordsHoldSigningInBackBriefly) {
   EXPECT_EQ(signedInUid(s.mobile, "reset-pw", kUnknown), s.uid);
 }
 
+// A new count begins at its own first wrong password, not at the hold before
+// it: guesses that start exactly one window after a hold, a millisecond
+// apart, make a full count and a new hold. On a still clock, so that the
+// window's edge is met in every build.
+TEST_F(AccountGuard, ACountAfterAHoldStartsAtItsOwnFirstWrongPassword) {
+  const Student s = registered("13900000089", "right-pw");
+  Harness::holdClockStill();
+  for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess", kUnknown);
+  ASSERT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429);
+  Harness::advance(AccountsArea::kSignInLockMaxMs);  // as long as a count lasts, and longer than the hold
+  for (int i = 0; i < AccountsArea::kSignInTries; ++i) {
+    EXPECT_EQ(signIn(s.mobile, "guess", kUnknown).status, 400) << i;
+    Harness::advance(1);
+  }
+  EXPECT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429) << "five wrong passwords hold signing in back";
+}
+
 // A classmate's wrong passwords hold back devices the account has not seen;
 // the devices the student signed in with are checked as usual.
 TEST_F(AccountGuard, AClassmatesWrongPasswordsKeepNoneOfTheStudentsOwnDevicesOut) {

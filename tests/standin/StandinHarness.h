@@ -44,9 +44,12 @@ inline QString signatureFor(const QString& canonical, const QString& ts) {
 }
 
 // The clock of the stand-ins a Harness starts, and of the signatures the
-// tests make: the wall clock moved on by what the test skipped (advance()).
+// tests make: the wall clock moved on by what the test skipped (advance()),
+// or, once a test holds it still (holdClockStill()), the moment it was held
+// at moved on only by advance(): a test then meets a bound's edge exactly.
 inline qint64 clockSkewMs = 0;
-inline qint64 testNowMs() { return QDateTime::currentMSecsSinceEpoch() + clockSkewMs; }
+inline qint64 stillAtMs = 0;  // 0: the wall clock runs
+inline qint64 testNowMs() { return (stillAtMs ? stillAtMs : QDateTime::currentMSecsSinceEpoch()) + clockSkewMs; }
 
 inline QString nowTs() { return QString::number(testNowMs()); }
 
@@ -55,11 +58,15 @@ class Harness {
   // `stateDir` empty: a state of the server's own, gone with it.
   explicit Harness(const QString& stateDir = {}) {
     clockSkewMs = 0;
+    stillAtMs = 0;
     start(stateDir);
   }
 
   // Moves the clock of the stand-in (and of the signatures) on by `ms`.
   static void advance(qint64 ms) { clockSkewMs += ms; }
+  static void holdClockStill() {
+    if (!stillAtMs) stillAtMs = QDateTime::currentMSecsSinceEpoch();
+  }
 
   // Starts a stand-in (the debug option on: SMS codes in a reply header).
   bool start(const QString& stateDir, bool fresh = false) {
