@@ -54,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using ui::WebView;
 
@@ -238,6 +239,51 @@ TEST(RealWebEngine, APageWithoutAFontSetsItsDigitsInThePaintedTextsFace) {
   EXPECT_GT(std::abs(serif - sans), 1) << "a page asking for a serif gets one";
   EXPECT_NEAR(width("sans-serif"), sans, 0.01);
   view.reset();
+}
+
+// Chinese on a page that names no language is set in the simplified forms
+// of the Chinese face, as the painted screens set it, not in the Japanese
+// forms that font matching gives Han text of no language (直 and 内 differ).
+// Told by the page's own pixels against the same page naming zh-CN, and
+// naming ja, where the forms must differ.
+TEST(RealWebEngine, APageWithoutALanguageSetsChineseInItsSimplifiedForms) {
+  auto drawn = [](const QString& lang) {
+    QString html = ToolUtils::getHtmlString(QString::fromUtf8("直内"));
+    if (!lang.isEmpty()) html.replace(QStringLiteral("<html>"), QStringLiteral("<html lang='%1'>").arg(lang));
+    auto view = loadedPage(html, 200);
+    if (!view) return QImage();
+    // Large and dark on white, so that the forms differ by many pixels; the
+    // language is left as the page has it.
+    evaluate(*view, "document.body.style.cssText='margin:0;background:#fff';"
+                    "var d=document.body.querySelector('div');d.style.color='#000';d.style.fontSize='80px';"
+                    "d.style.lineHeight='100px';0");
+    view->setFrame(QRectF(0, 0, 200, 100));
+    QWidget* widget = view->engine().nativeWidget();
+    if (!widget) return QImage();
+    widget->resize(200, 100);
+    widget->show();
+    // Read once the page has painted its text at the new size and two
+    // readings in a row agree.
+    QImage image, last;
+    waitFor([&] {
+      last = std::exchange(image, widget->grab().toImage().convertToFormat(QImage::Format_RGB32));
+      return image == last && pixelsNear(image, image.rect(), Qt::black, 64) > 500;
+    });
+    widget->hide();
+    return image;
+  };
+  auto difference = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+        if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
+    return n;
+  };
+  const QImage own = drawn(QString()), chinese = drawn(QStringLiteral("zh-CN")), japanese = drawn(QStringLiteral("ja"));
+  ASSERT_FALSE(own.isNull() || chinese.isNull() || japanese.isNull()) << "a page did not load within 20 s";
+  ASSERT_GT(pixelsNear(own, own.rect(), Qt::black, 64), 500) << "the text shows";
+  ASSERT_GT(difference(chinese, japanese), 100) << "the two forms differ where they are drawn";
+  EXPECT_EQ(difference(own, chinese), 0) << "the page's own Chinese is in the simplified forms";
 }
 
 TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWidth) {

@@ -106,9 +106,16 @@ QWebEngineProfile* sharedProfile(int group) {
     // screen shows it (a question laid out before it appears, its formulas
     // typeset meanwhile) runs its scripts at full speed. Flags already in the
     // environment stay as they are.
+    //
+    // The engine's language is the students' (simplified Chinese), as a
+    // phone's web view takes its system's: a page that names no language of
+    // its own then sets Chinese in the simplified forms of the Chinese face,
+    // beside the painted screens, instead of taking the Japanese forms (直,
+    // 内, 说) that font matching gives Han text of no language. Qt would
+    // pass the program's own locale, English on most machines here.
     addChromiumFlags({QStringLiteral("--renderer-process-limit=1"),
                       QStringLiteral("--disable-background-timer-throttling"),
-                      QStringLiteral("--disable-renderer-backgrounding")});
+                      QStringLiteral("--disable-renderer-backgrounding"), QStringLiteral("--lang=zh-CN")});
     // The engine's start-up report ("qt.webenginecontext: GL Type ...") is
     // for whoever asks for it (QT_LOGGING_RULES overrides this default).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
