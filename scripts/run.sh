@@ -10,14 +10,27 @@ bash scripts/install-deps.sh
 BUILD=${KEMORA_RUN_BUILD:-build-release}
 # Compiled in batches (unity build): a first build takes far less time.
 OPTIONS=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_UNITY=ON)
-# Configured only when the folder is new or was configured with other
-# options (they are kept in it): the build tool configures again by itself
-# when a build file changes, so a run with nothing changed starts at once.
-if [ ! -f "$BUILD/build.ninja" ] || [ "$(cat "$BUILD/run-options" 2>/dev/null)" != "${OPTIONS[*]}" ]; then
+configure() {
   cmake -S . -B "$BUILD" "${OPTIONS[@]}" >/dev/null
   printf '%s\n' "${OPTIONS[*]}" >"$BUILD/run-options"
+}
+build() { cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"; }
+# Configured only when the folder is new, has lost its cache (a common clean
+# step) or was configured with other options (they are kept in it): the
+# build tool configures again by itself when a build file changes, so a run
+# with nothing changed starts at once.
+if [ ! -f "$BUILD/build.ninja" ] || [ ! -f "$BUILD/CMakeCache.txt" ] ||
+  [ "$(cat "$BUILD/run-options" 2>/dev/null)" != "${OPTIONS[*]}" ]; then
+  configure
 fi
-cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"
+if ! build; then
+  # A build tool that cannot read its own files (cut short, half removed)
+  # gets them written anew once; a build that failed on a source fails here.
+  if ninja -C "$BUILD" -t targets >/dev/null 2>&1; then exit 1; fi
+  echo "The build folder $BUILD could not be read: configuring it again."
+  configure
+  build
+fi
 
 # The stand-in writes into a pipe in a folder of our own; whatever way this
 # script ends (the application quits, Ctrl-C, a failure), the stand-in is
