@@ -1,7 +1,8 @@
 // The sample world adds up: the demo's ledger is its balance and agrees with
 // its sign-in week, its rank rewards, its exchange records, its gold mine and
 // its tasks whenever the world is made; its exchanges are its exchange
-// records; the zone chosen is the zone offered, a grade has its own books,
+// records; everyone has a name of their own and a school the school picker
+// offers; the zone chosen is the zone offered, a grade has its own books,
 // units ask sessions of different lengths, and stamina rewards are paid whole.
 #include "PointsArea.h"
 #include "StandinApi.h"
@@ -234,6 +235,53 @@ TEST_F(SampleWorld, TheDemoExchangeRecordsAreTheExchangesOfItsLedger) {
     EXPECT_TRUE(record.value("rlt_detail").toString().contains(r.detailHolds)) << record.value("rlt_detail").toString().toStdString();
     EXPECT_EQ(h.get(record.value("product").toObject().value("icon").toString()).status, 200);
   }
+}
+
+// Nobody in the sample world shares a name with another student (a student
+// of the board named as a friend reads as that friend), every picture is on
+// the picture host, and a student of a city the school picker knows goes to a
+// school of its list.
+TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
+  standin::World& w = h.server->api()->world();
+  QMap<QString, QList<QJsonObject>> byName;
+  QSqlQuery q = w.exec("SELECT uid FROM students");
+  while (q.next()) {
+    const QJsonObject p = w.profileFields(q.value(0).toLongLong());
+    byName[p.value("realname").toString()] << p;
+  }
+  ASSERT_GT(byName.size(), 3);
+  for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+    EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+    const QString avatar = it.value().first().value("avatar").toString();
+    if (!avatar.isEmpty()) EXPECT_EQ(h.get(h.image("/" + avatar)).status, 200) << avatar.toStdString();
+  }
+
+  // The picker's schools by "province/city", as it names them.
+  QMap<QString, QStringList> schools;
+  for (const QJsonValue& p : h.get(h.api("/provinces"), token).array()) {
+    const QString pid = QString::number(p.toObject().value("id").toInteger());
+    for (const QJsonValue& c : h.get(h.api("/provinces/" + pid + "/citys"), token).array()) {
+      const QString cid = QString::number(c.toObject().value("id").toInteger());
+      QStringList& list =
+          schools[p.toObject().value("province").toString() + "/" + c.toObject().value("city").toString()];
+      for (const QJsonValue& s : h.get(h.api("/provinces/" + pid + "/citys/" + cid + "/schools"), token).array())
+        list << s.toObject().value("school").toString();
+    }
+  }
+  QStringList checked;
+  for (const QList<QJsonObject>& students : byName) {
+    const QJsonObject& p = students.first();
+    for (auto it = schools.cbegin(); it != schools.cend(); ++it) {
+      const QStringList names = it.key().split('/');
+      if (!p.value("province").toString().startsWith(names[0]) || !p.value("city").toString().startsWith(names[1]))
+        continue;
+      EXPECT_TRUE(it.value().contains(p.value("school").toString()))
+          << p.value("realname").toString().toStdString() << ": " << p.value("school").toString().toStdString();
+      checked << p.value("realname").toString();
+    }
+  }
+  EXPECT_TRUE(checked.contains("小明") && checked.contains("小红") && checked.contains("阿杰"))
+      << checked.join(", ").toStdString();
 }
 
 TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
