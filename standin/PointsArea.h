@@ -32,9 +32,12 @@ class PointsArea : public Area {
   static constexpr int kNotesPage = 30;
   static constexpr int kTipQuestions = 15;
   static constexpr int kTipPoints = 188;
+  // Signing opens at this hour each day; the week starts again on Monday
+  // then, and the rank rewards of the day are given from then on.
+  static constexpr int kOpeningHour = 5;
   // The demo student's earlier gold-mine claim, a line of its sample ledger.
   static constexpr int kDemoGoldMineClaim = 4;
-  static constexpr int kDemoGoldMineClaimHoursAgo = 130;
+  static constexpr int kDemoGoldMineClaimDaysAgo = 6;
 
   // A line of the ledger (now, with the student's coins already moved).
   static void addNote(World& w, qint64 uid, const QString& name, int points);

@@ -38,9 +38,8 @@ void RewardsArea::addRoutes(Routes& routes) {
   routes.add("GET", kWebBase + "/active", A::Student, bind(&RewardsArea::active));
 }
 
-// The demo student has passed the first run: the first task is claimed. Of
-// the rank rewards of the last days, today's waits to be claimed, the one of
-// the day before was claimed and an older one has expired.
+// The demo student has passed the first run: the first task is claimed. Its
+// rank rewards are those of demoBonuses().
 void RewardsArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
   for (const JobGroup& g : w.content().jobGroups) {
@@ -48,16 +47,10 @@ void RewardsArea::seed() {
       if (j.kind == "register") w.exec("INSERT OR IGNORE INTO rewards_claims (uid, claim) VALUES (?, ?)", {uid, claimKey(w, j)});
     }
   }
-  struct Sample {
-    int daysAgo;
-    int rank;
-    int status;
-  };
-  for (const Sample& b : {Sample{3, 16, 0}, Sample{1, 15, 1}, Sample{0, 14, 0}}) {
-    const QDateTime day = w.now().addDays(-b.daysAgo);
+  for (const DemoBonus& b : demoBonuses(w.now())) {
     w.exec("INSERT OR IGNORE INTO rewards_bonus (uid, bdate, created_ms, bnum, msg, status) VALUES (?, ?, ?, ?, ?, ?)",
-           {uid, day.date().toString(Qt::ISODate), day.toMSecsSinceEpoch(), bonusFor(b.rank), bonusMessage(day.date(), b.rank),
-            b.status});
+           {uid, b.day.toString(Qt::ISODate), b.givenMs, bonusFor(b.rank), bonusMessage(b.day, b.rank),
+            b.claimedMs ? 1 : 0});
   }
 
   // The board's sample students are students of their own, with a messaging
@@ -84,6 +77,29 @@ void RewardsArea::seed() {
 }
 
 int RewardsArea::bonusFor(int rank) { return rank <= 3 ? 100 : rank <= 10 ? 50 : rank <= 50 ? 20 : 5; }
+
+// Each given at the opening hour of its day (a look at the page then), so
+// that the latest day's is there from the opening hour on and waits until
+// the next day's could be given; the claimed one was claimed that evening.
+QList<RewardsArea::DemoBonus> RewardsArea::demoBonuses(const QDateTime& now) {
+  struct Sample {
+    int daysBefore;  // days before the latest day whose rewards are given
+    int rank;
+    bool claimed;
+  };
+  static constexpr Sample kSamples[] = {{3, 16, false}, {1, 15, true}, {0, 14, false}};
+  // Only a day before the latest has had its evening for sure.
+  static_assert(std::ranges::none_of(kSamples, [](const Sample& s) { return s.claimed && s.daysBefore < 1; }));
+  const QTime claimedAt(19, 30);
+  const QDate latest = now.addSecs(-3600LL * PointsArea::kOpeningHour).date();
+  QList<DemoBonus> out;
+  for (const Sample& s : kSamples) {
+    const QDate day = latest.addDays(-s.daysBefore);
+    out.append({day, s.rank, QDateTime(day, QTime(PointsArea::kOpeningHour, 0)).toMSecsSinceEpoch(),
+                s.claimed ? QDateTime(day, claimedAt).toMSecsSinceEpoch() : 0});
+  }
+  return out;
+}
 
 QString RewardsArea::bonusMessage(const QDate& day, int rank) {
   return QString("恭喜你在%1月%2日的排行榜中排名第%3名，<br/>获得排名奖励，24小时内有效哦！")
@@ -311,7 +327,7 @@ int RewardsArea::waitingBonus(World& w, qint64 uid) {
 // given at the first look after 5:00.
 Reply RewardsArea::rankBonus(const Request& r) {
   const QDateTime now = w.now();
-  if (w.level(r.uid) >= kRankBoardLevel && now.time().hour() >= 5) {
+  if (w.level(r.uid) >= kRankBoardLevel && now.time().hour() >= PointsArea::kOpeningHour) {
     const int rank = rankOf(w, r.uid);
     w.exec("INSERT OR IGNORE INTO rewards_bonus (uid, bdate, created_ms, bnum, msg, status) VALUES (?, ?, ?, ?, ?, 0)",
            {r.uid, now.date().toString(Qt::ISODate), w.nowMs(), bonusFor(rank), bonusMessage(now.date(), rank)});

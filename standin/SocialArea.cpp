@@ -118,7 +118,7 @@ void SocialArea::seed() {
   for (const Invitee& i : kDemoInvitees) addInvitee(w, uid, QString::fromUtf8(i.name), i.gender, i.points);
   // The claim its sample ledger holds ("友谊金矿收入").
   w.exec("INSERT INTO social_goldmine (uid, day, points) VALUES (?, ?, ?)",
-         {uid, dayKey(now.addSecs(-3600LL * PointsArea::kDemoGoldMineClaimHoursAgo)), PointsArea::kDemoGoldMineClaim});
+         {uid, dayKey(now.addDays(-PointsArea::kDemoGoldMineClaimDaysAgo)), PointsArea::kDemoGoldMineClaim});
 }
 
 int SocialArea::unreadMessages(World& w, qint64 uid) {

@@ -114,6 +114,10 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
 
   // ---- Earn: the day's sign-in ----
   const int start = balance();
+  // The sample ledger's newest line: the road's lines come after it.
+  const Value sampleNotes = call("GET", web("/points/notes"));
+  ASSERT_FALSE(sampleNotes.list().empty());
+  const qint64 sampleLine = sampleNotes.list().front()["id"].integerValue();
   const Value signin = call("GET", web("/sign/signin1"));
   ASSERT_TRUE(signin["code"].text() == "0") << signin.toJson().toStdString();
   const int earned = balance() - start;
@@ -291,6 +295,7 @@ TEST_F(MallRoad, EarnExchangeTakeTheEnvelopeTopUpAndFindBothInTheRecords) {
   const Value notes = call("GET", web("/points/notes"));
   int goodsLines = 0, topUpLines = 0;
   for (const Value& note : notes.list()) {
+    if (note["id"].integerValue() <= sampleLine) continue;
     if (note["name"].text() == "兑换书包挂件" && note["points"].intValue() == -200) ++goodsLines;
     if (note["name"].text() == "充值话费 10元" && note["points"].intValue() == -1000) ++topUpLines;
   }

@@ -151,11 +151,15 @@ TEST_F(RewardsRoad, ANewStudentsFirstRunEndsOnTheRewardPanel) {
 }
 
 TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) {
-  // The services' day at 10:00, when signing in is open (this road signs no request).
+  // The services' day at 10:00, when signing in is open and the day's rank
+  // reward has been given (this road signs no request); the stand-in starts
+  // again then, so that its sample world is made that day.
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(platform::Scheduler::main().wallTime() * 1000));
   *serviceOffsetMs = now.msecsTo(QDateTime(now.date(), QTime(10, 0)));
+  ASSERT_TRUE(startStandin("e2e-rewards-key-0123456789abcdef"));
   signInDemo();
   const qint64 uid = server->api()->demoUid();
+  const int seeded = world().value("SELECT COUNT(*) FROM points_notes WHERE uid = ?", {uid}).toInt();
   launch();
   quiet();
 
@@ -206,15 +210,21 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   ASSERT_TRUE(signIn);
   ASSERT_TRUE(waitFor([&] { return signIn->resultArray().size() == 7; }, "the week"));
   quiet();
-  auto slot = signIn->controlOfRow(2);
+  // Today's slot follows those of the days of this week before today.
+  int today = 0;
+  while (today < 7 && signIn->resultArray().at(today)["status"].intValue() == 1) ++today;
+  ASSERT_LT(today, 7);
+  auto slot = signIn->controlOfRow(today);
   ASSERT_TRUE(slot);
   ASSERT_EQ(slot->currentImageName(), "lingqubt");
   screen.snapshot("e2e-rewards-sign-in");
   points = world().points(uid);
+  const int slotPoints = signIn->resultArray().at(today)["points"].intValue();
+  ASSERT_GT(slotPoints, 0);
   ASSERT_TRUE(screen.tap(slot));
-  ASSERT_TRUE(waitFor([&] { return world().points(uid) == points + 20; }, "the sign-in"));
-  ASSERT_TRUE(waitFor([&] { return signIn->controlOfRow(2)->currentImageName() == "lingqu"; }, "the signed mark"));
-  EXPECT_EQ(signIn->controlOfRow(3)->isHidden(), true) << "tomorrow's slot";
+  ASSERT_TRUE(waitFor([&] { return world().points(uid) == points + slotPoints; }, "the sign-in"));
+  ASSERT_TRUE(waitFor([&] { return signIn->controlOfRow(today)->currentImageName() == "lingqu"; }, "the signed mark"));
+  if (today + 1 < 7) EXPECT_EQ(signIn->controlOfRow(today + 1)->isHidden(), true) << "tomorrow's slot";
   ASSERT_TRUE(screen.tap(signIn->leftButton()));
   screen.settle();
 
@@ -268,7 +278,7 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
     EXPECT_TRUE(ledger->array().size() > before || ledger->alertLab()->text() == "已经到底了~");
   }
   EXPECT_EQ(ledger->alertLab()->text(), "已经到底了~");
-  const int seeded = 40, earned = 3;  // the task, the rank reward, the sign-in
+  const int earned = 3;  // the task, the rank reward, the sign-in
   EXPECT_EQ(ledger->array().size(), seeded + earned);
   screen.snapshot("e2e-rewards-ledger-end");
   EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");

@@ -6,6 +6,8 @@
 #include "standin/StandinHarness.h"
 #include "World.h"
 
+#include <algorithm>
+
 using namespace standin_test;
 
 namespace {
@@ -85,10 +87,13 @@ TEST_F(RewardsStandin, TheSignInWeekOpensOneSlotADay) {
   ASSERT_EQ(week.size(), 7);
   QList<int> statuses;
   for (const QJsonValue& v : week) statuses << v.toObject().value("status").toInt();
+  // The demo has signed on the days of this week before today.
+  const int signedSlots = int(statuses.count(1));
   const bool beforeFive = QTime::currentTime().hour() < 5;
-  EXPECT_EQ(statuses, (QList<int>{1, 1, beforeFive ? 0 : 2, 0, 0, 0, 0}))
-      << "two signed, today's open (from 5:00, when signing opens), the rest closed";
-  EXPECT_EQ(week.at(2).toObject().value("points").toInt(), 20);
+  QList<int> expected(7, 0);
+  for (int i = 0; i < signedSlots; ++i) expected[i] = 1;
+  if (!beforeFive && signedSlots < 7) expected[signedSlots] = 2;
+  EXPECT_EQ(statuses, expected) << "the signed slots, today's open (from 5:00, when signing opens), the rest closed";
 
   const int before = balance(demo);
   HttpResult sign = h.get(h.web("/promos/sign/signin1"), demo);
@@ -97,11 +102,13 @@ TEST_F(RewardsStandin, TheSignInWeekOpensOneSlotADay) {
     EXPECT_EQ(sign.object().value("code").toInt(), 3);
     return;
   }
+  ASSERT_LT(signedSlots, 7) << "a week's last day has a slot of its own";
   EXPECT_EQ(sign.object().value("code").toInt(-1), 0) << sign.body.toStdString();
-  EXPECT_EQ(balance(demo), before + 20);
-  EXPECT_EQ(h.get(h.web("/promos/sign/week"), demo).array().at(2).toObject().value("status").toInt(), 1);
-  EXPECT_EQ(h.get(h.web("/promos/sign/week"), demo).array().at(3).toObject().value("status").toInt(), 0)
-      << "tomorrow's slot";
+  EXPECT_EQ(balance(demo), before + week.at(signedSlots).toObject().value("points").toInt());
+  const QJsonArray after = h.get(h.web("/promos/sign/week"), demo).array();
+  EXPECT_EQ(after.at(signedSlots).toObject().value("status").toInt(), 1);
+  if (signedSlots + 1 < 7)
+    EXPECT_EQ(after.at(signedSlots + 1).toObject().value("status").toInt(), 0) << "tomorrow's slot";
   HttpResult again = h.get(h.web("/promos/sign/signin1"), demo);
   EXPECT_EQ(again.status, 409);
   EXPECT_EQ(again.object().value("code").toInt(), 2);
@@ -117,7 +124,11 @@ TEST_F(RewardsStandin, TheLedgerPagesToItsEnd) {
                   .hasMatch());
   const qint64 last = first.last().toObject().value("id").toInteger();
   const QJsonArray second = h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last)), demo).array();
-  ASSERT_EQ(second.size(), 10);
+  standin::World& w = h.server->api()->world();
+  const int lines =
+      w.value("SELECT COUNT(*) FROM points_notes WHERE uid = ?", {w.studentByUsername("13800000000")}).toInt();
+  ASSERT_GT(lines, 30);
+  ASSERT_EQ(second.size(), std::min(lines - 30, 30));
   EXPECT_LT(second.at(0).toObject().value("id").toInteger(), last);
   const qint64 end = second.last().toObject().value("id").toInteger();
   EXPECT_TRUE(h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(end)), demo).array().isEmpty());
@@ -170,11 +181,16 @@ TEST_F(RewardsStandin, TheGoldMineSummaryAndTheGrowthTasks) {
   const QJsonObject mine = h.get(h.web("/promos/points/"), demo).object().value("invitations").toObject();
   for (const char* key : {"invitees", "todayAdded", "currentBalance", "historyTotal", "currentInvitees", "upperLimitInvitees"})
     EXPECT_TRUE(mine.contains(key)) << key;
+  int signedSlots = 0;
+  for (const QJsonValue& v : h.get(h.web("/promos/sign/week"), demo).array())
+    signedSlots += v.toObject().value("status").toInt() == 1;
   bool signTask = false, rankTask = false;
   for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), demo).object().value("jobgroups").toArray()) {
     for (const QJsonValue& j : g.toObject().value("jobs").toArray()) {
       const QJsonObject o = j.toObject();
-      if (o.value("atype").toInt() == 5) signTask = o.value("cur_num").toInt() == 2;  // two slots signed
+      // The week's signed slots, up to the task's number.
+      if (o.value("atype").toInt() == 5)
+        signTask = o.value("cur_num").toInt() == std::min(signedSlots, o.value("total_num").toInt());
       if (o.value("id").toInt() == 23) rankTask = o.value("status").toInt() == 0;
     }
   }

@@ -1,17 +1,33 @@
-// The sample world adds up: the demo's ledger is its balance (and pays no task
-// its tasks screen still offers), its exchanges are its exchange records, the zone chosen
-// is the zone offered, a grade has its own books, units ask sessions of
-// different lengths, and stamina rewards are paid whole.
+// The sample world adds up: the demo's ledger is its balance and agrees with
+// its sign-in week, its rank rewards, its exchange records, its gold mine and
+// its tasks whenever the world is made; its exchanges are its exchange
+// records; everyone has a name of their own and a school the school picker
+// offers; the zone chosen is the zone offered, a grade has its own books,
+// units ask sessions of different lengths, and stamina rewards are paid whole.
 #include "PointsArea.h"
 #include "StandinApi.h"
 #include "StandinHarness.h"
+#include "World.h"
 
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 
 using namespace standin_test;
 
 namespace {
+
+// The services' rules as a student reads them: signing opens at 5:00 each
+// day, the week starts again on Monday at 5:00, and the rank rewards of a day
+// are given from 5:00 on.
+constexpr int kOpening = 5;
+QDateTime weekStartOf(const QDateTime& t) {
+  const QDate day = t.addSecs(-3600 * kOpening).date();
+  return QDateTime(day.addDays(1 - day.dayOfWeek()), QTime(kOpening, 0));
+}
+QDateTime lineTime(const QJsonValue& line) {
+  return QDateTime::fromString(line.toObject().value("cdate").toString(), "yyyy-MM-dd HH:mm:ss");
+}
 
 class SampleWorld : public DemoSignedIn {
  protected:
@@ -31,38 +47,156 @@ class SampleWorld : public DemoSignedIn {
   HttpResult start(const QString& unit, const QString& who) {
     return h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, who);
   }
+  // Every page of a list that pages by the last id ("%1" in `more`).
+  QJsonArray walk(const QString& first, const QString& more) {
+    QJsonArray all, page = h.get(h.web(first), token).array();
+    while (!page.isEmpty()) {
+      for (const QJsonValue& v : page) all.append(v);
+      page = h.get(h.web(more.arg(page.last().toObject().value("id").toInteger())), token).array();
+    }
+    return all;
+  }
+  QJsonArray ledger() { return walk("/promos/points/notes", "/promos/points/notes/more?lastid=%1&n=30"); }
+  QJsonArray records() { return walk("/promos/points/exchanges", "/promos/points/exchanges/more?lastid=%1&n=20"); }
+  // The exchanges and top-ups of a ledger, and the records, alike: "moment name price".
+  static QStringList spentLines(const QJsonArray& notes) {
+    QStringList spent;
+    for (const QJsonValue& v : notes) {
+      const QJsonObject n = v.toObject();
+      const QString name = n.value("name").toString();
+      if (name.startsWith("兑换") || name.startsWith("充值"))
+        spent << QString("%1 %2 %3").arg(n.value("cdate").toString(), name.mid(2)).arg(-n.value("points").toInt());
+    }
+    return spent;
+  }
+  static QStringList recordLines(const QJsonArray& records) {
+    QStringList recorded;
+    for (const QJsonValue& v : records) {
+      const QJsonObject product = v.toObject().value("product").toObject();
+      recorded << QString("%1 %2 %3")
+                      .arg(product.value("create_time").toString(), product.value("name").toString())
+                      .arg(product.value("points").toInt());
+    }
+    return recorded;
+  }
 };
 
-TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
-  const int balance = h.get(h.web("/promos/points/point"), token).object().value("points").toInt();
-  EXPECT_EQ(balance, 1200);
-  int sum = 0, lines = 0;
-  QStringList taskRewards;
-  QJsonArray page = h.get(h.web("/promos/points/notes"), token).array();
-  while (!page.isEmpty()) {
-    for (const QJsonValue& v : page) {
-      sum += v.toObject().value("points").toInt();
-      const QString name = v.toObject().value("name").toString();
-      if (name.startsWith("任务奖励：")) taskRewards << name.mid(5);
+// Made at any moment (here: on a Monday before and at the opening hour, mid-
+// week, on a Sunday night), the demo's ledger adds up to its balance and pays
+// nothing it could not, and it is what its pages say: one sign-in a day from
+// the opening hour in the order and coins of its week's slots, the week's
+// page signed as far as the ledger and open only when today has none, the
+// rank rewards claimed on their days and only those, the exchange records,
+// the gold mine's claims, and the tasks claimed (a task the tasks screen still
+// offers would read as paid twice).
+TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
+  const QDate today = QDateTime::fromMSecsSinceEpoch(testNowMs()).date();
+  const QDate monday = today.addDays(8 - today.dayOfWeek());
+  const struct {
+    const char* when;
+    QDateTime at;
+  } moments[] = {
+      {"Monday before the opening hour", QDateTime(monday, QTime(4, 30))},
+      {"Monday at the opening hour", QDateTime(monday, QTime(kOpening, 0))},
+      {"mid-week", QDateTime(monday.addDays(2), QTime(14, 0))},
+      {"Sunday night", QDateTime(monday.addDays(6), QTime(23, 30))},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.when);
+    Harness::advance(m.at.toMSecsSinceEpoch() - testNowMs());
+    ASSERT_TRUE(h.start({}));  // a new state, made now
+    token = h.login("13800000000", "123456");
+    const QJsonArray notes = ledger();  // newest first
+    const QJsonArray week = h.get(h.web("/promos/sign/week"), token).array();
+    const QJsonArray bonuses = h.get(h.api("/users/ranks/bonus"), token).object().value("rankBonus").toArray();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(testNowMs());
+    ASSERT_EQ(week.size(), 7);
+    EXPECT_GT(notes.size(), 30) << "more than one page";
+
+    // The balance, paid as it went.
+    const int balance = h.get(h.web("/promos/points/point"), token).object().value("points").toInt();
+    EXPECT_EQ(balance, h.server->api()->world().content().demo.points);
+    int sum = 0;
+    for (qsizetype i = notes.size() - 1; i >= 0; --i) {
+      sum += notes.at(i).toObject().value("points").toInt();
+      EXPECT_GE(sum, 0) << notes.at(i).toObject().value("name").toString().toStdString();
     }
-    lines += page.size();
-    const qint64 last = page.last().toObject().value("id").toInteger();
-    page = h.get(h.web(QString("/promos/points/notes/more?lastid=%1&n=30").arg(last)), token).array();
+    EXPECT_EQ(sum, balance);
+    EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
+
+    // Sign-ins: once a day from the opening hour, each week's in its slots' order and coins.
+    QMap<QDate, int> signInsOn;
+    QMap<QDateTime, int> signInsOfWeek;
+    for (qsizetype i = notes.size() - 1; i >= 0; --i) {
+      const QJsonObject line = notes.at(i).toObject();
+      if (line.value("name").toString() != "每日签到") continue;
+      const QDateTime at = lineTime(line);
+      EXPECT_LE(at, now);
+      EXPECT_GE(at.time().hour(), kOpening) << line.value("cdate").toString().toStdString();
+      EXPECT_EQ(++signInsOn[at.date()], 1) << line.value("cdate").toString().toStdString();
+      const int slot = signInsOfWeek[weekStartOf(at)]++;
+      ASSERT_LT(slot, 7);
+      EXPECT_EQ(line.value("points").toInt(), week.at(slot).toObject().value("points").toInt())
+          << line.value("cdate").toString().toStdString();
+    }
+    const int signedThisWeek = signInsOfWeek.value(weekStartOf(now));
+    const bool open = now.time().hour() >= kOpening && !signInsOn.contains(now.date()) && signedThisWeek < 7;
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(week.at(i).toObject().value("status").toInt(),
+                i < signedThisWeek ? 1 : (i == signedThisWeek && open ? 2 : 0))
+          << "slot " << i << " of " << signedThisWeek << " signed";
+    }
+
+    // Rank rewards: none of a day not given yet; the claimed ones are the
+    // ledger's, on their days.
+    QStringList claimed, paid;
+    for (const QJsonValue& v : bonuses) {
+      const QJsonObject b = v.toObject();
+      const QDate day = QDate::fromString(b.value("bonusDate").toString(), Qt::ISODate);
+      EXPECT_LE(day, now.addSecs(-3600 * kOpening).date()) << b.value("bonusDate").toString().toStdString();
+      if (b.value("status").toInt() == 1)
+        claimed << QString("%1 %2").arg(day.toString(Qt::ISODate)).arg(b.value("bnum").toInt());
+    }
+    for (const QJsonValue& v : notes) {
+      if (v.toObject().value("name").toString() != "排行榜奖励") continue;
+      const QDateTime at = lineTime(v);
+      EXPECT_GE(at.time().hour(), kOpening);
+      paid << QString("%1 %2").arg(at.date().toString(Qt::ISODate)).arg(v.toObject().value("points").toInt());
+    }
+    EXPECT_FALSE(claimed.isEmpty());
+    claimed.sort();
+    paid.sort();
+    EXPECT_EQ(paid, claimed);
+
+    // The exchange records.
+    EXPECT_EQ(recordLines(records()), spentLines(notes));
+
+    // The gold mine's claims.
+    int mined = 0, minedToday = 0;
+    for (const QJsonValue& v : notes) {
+      if (v.toObject().value("name").toString() != "友谊金矿收入") continue;
+      mined += v.toObject().value("points").toInt();
+      if (lineTime(v).date() == now.date()) minedToday += v.toObject().value("points").toInt();
+    }
+    const QJsonObject mine = h.get(h.web("/promos/points/"), token).object().value("invitations").toObject();
+    EXPECT_GT(mined, 0);
+    EXPECT_EQ(mine.value("historyTotal").toInt(), mined);
+    EXPECT_EQ(mine.value("todayAdded").toInt(), minedToday);
+
+    // The tasks whose rewards it holds are claimed (status 2).
+    QMap<QString, int> taskStatus;
+    for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), token).object().value("jobgroups").toArray())
+      for (const QJsonValue& j : g.toObject().value("jobs").toArray())
+        taskStatus.insert(j.toObject().value("name").toString(), j.toObject().value("status").toInt());
+    int taskRewards = 0;
+    for (const QJsonValue& v : notes) {
+      const QString name = v.toObject().value("name").toString();
+      if (!name.startsWith("任务奖励：")) continue;
+      ++taskRewards;
+      EXPECT_EQ(taskStatus.value(name.mid(5), -1), 2) << name.toStdString();
+    }
+    EXPECT_GT(taskRewards, 0);
   }
-  EXPECT_GT(lines, 30) << "more than one page";
-  EXPECT_EQ(sum, balance);
-  EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
-  // A task reward in the ledger is a task the tasks screen shows as claimed
-  // (status 2), not one it still offers: that would read as paid twice.
-  QMap<QString, int> taskStatus;
-  for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), token).object().value("jobgroups").toArray())
-    for (const QJsonValue& j : g.toObject().value("jobs").toArray())
-      taskStatus.insert(j.toObject().value("name").toString(), j.toObject().value("status").toInt());
-  EXPECT_FALSE(taskRewards.isEmpty());
-  for (const QString& task : taskRewards) EXPECT_EQ(taskStatus.value(task, -1), 2) << task.toStdString();
-  // The gold mine's total is the claim of the ledger.
-  const QJsonObject mine = h.get(h.web("/promos/points/"), token).object().value("invitations").toObject();
-  EXPECT_EQ(mine.value("historyTotal").toInt(), standin::PointsArea::kDemoGoldMineClaim);
 }
 
 // Every exchange and top-up of the demo's ledger is in its exchange records,
@@ -70,33 +204,13 @@ TEST_F(SampleWorld, TheDemoLedgerAddsUpToItsBalance) {
 // address the order page offers, a Q-coin top-up to the QQ number the top-up
 // page shows bound; and the records hold nothing else.
 TEST_F(SampleWorld, TheDemoExchangeRecordsAreTheExchangesOfItsLedger) {
-  auto walk = [&](const QString& first, const QString& more) {
-    QJsonArray all, page = h.get(h.web(first), token).array();
-    while (!page.isEmpty()) {
-      for (const QJsonValue& v : page) all.append(v);
-      page = h.get(h.web(more.arg(page.last().toObject().value("id").toInteger())), token).array();
-    }
-    return all;
-  };
-  const QJsonArray notes = walk("/promos/points/notes", "/promos/points/notes/more?lastid=%1&n=30");
-  const QJsonArray records = walk("/promos/points/exchanges", "/promos/points/exchanges/more?lastid=%1&n=20");
-  QStringList spent, recorded;
-  for (const QJsonValue& v : notes) {
-    const QJsonObject n = v.toObject();
-    const QString name = n.value("name").toString();
-    if (name.startsWith("兑换") || name.startsWith("充值"))
-      spent << QString("%1 %2 %3").arg(n.value("cdate").toString(), name.mid(2)).arg(-n.value("points").toInt());
-  }
-  QMap<QString, QJsonObject> byName;
-  for (const QJsonValue& v : records) {
-    const QJsonObject product = v.toObject().value("product").toObject();
-    recorded << QString("%1 %2 %3")
-                    .arg(product.value("create_time").toString(), product.value("name").toString())
-                    .arg(product.value("points").toInt());
-    byName.insert(product.value("name").toString(), v.toObject());
-  }
+  const QJsonArray all = records();
+  const QStringList spent = spentLines(ledger());
   EXPECT_EQ(spent.size(), 3) << spent.join("; ").toStdString();
-  EXPECT_EQ(recorded, spent);
+  EXPECT_EQ(recordLines(all), spent);
+  QMap<QString, QJsonObject> byName;
+  for (const QJsonValue& v : all)
+    byName.insert(v.toObject().value("product").toObject().value("name").toString(), v.toObject());
 
   // Each as the records page shows it: the newer goods still waiting, the
   // older one sent, the top-up done.
@@ -121,6 +235,53 @@ TEST_F(SampleWorld, TheDemoExchangeRecordsAreTheExchangesOfItsLedger) {
     EXPECT_TRUE(record.value("rlt_detail").toString().contains(r.detailHolds)) << record.value("rlt_detail").toString().toStdString();
     EXPECT_EQ(h.get(record.value("product").toObject().value("icon").toString()).status, 200);
   }
+}
+
+// Nobody in the sample world shares a name with another student (a student
+// of the board named as a friend reads as that friend), every picture is on
+// the picture host, and a student of a city the school picker knows goes to a
+// school of its list.
+TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
+  standin::World& w = h.server->api()->world();
+  QMap<QString, QList<QJsonObject>> byName;
+  QSqlQuery q = w.exec("SELECT uid FROM students");
+  while (q.next()) {
+    const QJsonObject p = w.profileFields(q.value(0).toLongLong());
+    byName[p.value("realname").toString()] << p;
+  }
+  ASSERT_GT(byName.size(), 3);
+  for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+    EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+    const QString avatar = it.value().first().value("avatar").toString();
+    if (!avatar.isEmpty()) EXPECT_EQ(h.get(h.image("/" + avatar)).status, 200) << avatar.toStdString();
+  }
+
+  // The picker's schools by "province/city", as it names them.
+  QMap<QString, QStringList> schools;
+  for (const QJsonValue& p : h.get(h.api("/provinces"), token).array()) {
+    const QString pid = QString::number(p.toObject().value("id").toInteger());
+    for (const QJsonValue& c : h.get(h.api("/provinces/" + pid + "/citys"), token).array()) {
+      const QString cid = QString::number(c.toObject().value("id").toInteger());
+      QStringList& list =
+          schools[p.toObject().value("province").toString() + "/" + c.toObject().value("city").toString()];
+      for (const QJsonValue& s : h.get(h.api("/provinces/" + pid + "/citys/" + cid + "/schools"), token).array())
+        list << s.toObject().value("school").toString();
+    }
+  }
+  QStringList checked;
+  for (const QList<QJsonObject>& students : byName) {
+    const QJsonObject& p = students.first();
+    for (auto it = schools.cbegin(); it != schools.cend(); ++it) {
+      const QStringList names = it.key().split('/');
+      if (!p.value("province").toString().startsWith(names[0]) || !p.value("city").toString().startsWith(names[1]))
+        continue;
+      EXPECT_TRUE(it.value().contains(p.value("school").toString()))
+          << p.value("realname").toString().toStdString() << ": " << p.value("school").toString().toStdString();
+      checked << p.value("realname").toString();
+    }
+  }
+  EXPECT_TRUE(checked.contains("小明") && checked.contains("小红") && checked.contains("阿杰"))
+      << checked.join(", ").toStdString();
 }
 
 TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
