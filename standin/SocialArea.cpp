@@ -20,7 +20,9 @@ struct Invitee {
   int gender;  // 0 boy, 1 girl
   int points;
 };
-constexpr Invitee kDemoInvitees[] = {{"晴天", 1, 35}, {"阿杰", 0, 13}};
+// 阿杰 is the demo's friend; the other has a name no student of the world
+// has, so that nobody on the rank board reads as the demo's invitee.
+constexpr Invitee kDemoInvitees[] = {{"朵朵", 1, 35}, {"阿杰", 0, 13}};
 
 QString dayKey(const QDateTime& t) { return t.date().toString(Qt::ISODate); }
 

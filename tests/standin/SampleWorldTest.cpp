@@ -256,6 +256,19 @@ TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
     if (!avatar.isEmpty()) EXPECT_EQ(h.get(h.image("/" + avatar)).status, 200) << avatar.toStdString();
   }
 
+  // The demo's invitees: its friend, or nobody else of the world by name.
+  const qint64 demo = w.studentByUsername(w.content().demo.mobile);
+  QStringList friends;
+  QSqlQuery f = w.exec("SELECT friend FROM im_friends WHERE uid = ?", {demo});
+  while (f.next()) friends << w.profileFields(f.value(0).toLongLong()).value("realname").toString();
+  const QJsonArray invitees =
+      h.get(h.web("/promos/points/"), token).object().value("invitations").toObject().value("invitees").toArray();
+  ASSERT_FALSE(invitees.isEmpty());
+  for (const QJsonValue& i : invitees) {
+    const QString name = i.toObject().value("name").toString();
+    EXPECT_TRUE(friends.contains(name) || !byName.contains(name)) << name.toStdString();
+  }
+
   // The picker's schools by "province/city", as it names them.
   QMap<QString, QStringList> schools;
   for (const QJsonValue& p : h.get(h.api("/provinces"), token).array()) {
