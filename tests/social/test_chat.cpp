@@ -2,13 +2,15 @@
 // sender's account, rows tall enough for their text, emoji drawn as colour
 // pictures, sending (blank texts, failures, double taps), receiving (this
 // conversation only, read at once), and the re-login when the client has no
-// account.
+// account. Emoji typed into the input show as the same colour pictures.
 #include "EmojiReads.h"
 #include "SocialTestSupport.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "social/ChatViewController.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -84,6 +86,26 @@ TEST_F(Chat, EmojiInABubbleDrawAsOneColourPictureEachASkinToneIncluded) {
     SCOPED_TRACE(text->text().toStdString());
     EXPECT_TRUE(emoji_reads::oneEmojiGlyph(text->effectiveText(), text->textDefaults(), text->diy_width()));
     EXPECT_TRUE(emoji_reads::drawnInColour(ui::snapshot(text, 2.0, true), text->textColor()));
+  }
+}
+
+TEST_F(Chat, EmojiTypedIntoTheInputShowAsOneColourPictureEach) {
+  ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
+  peer(kBob, "阿杰");
+  auto chat = open();
+  auto field = chat->contentTf();
+  auto* edit = qobject_cast<QLineEdit*>(field->nativeWidget());
+  ASSERT_TRUE(edit && edit->isVisible());
+  // Not the digit and an empty keycap, nor the field's own ❤ and a 🔥.
+  for (const char* typed : {"1️⃣", "❤️‍🔥"}) {
+    SCOPED_TRACE(typed);
+    ui::TextField::endEditing(*chat->view());
+    screen.settle();  // the input bar back down
+    field->setText(QString());
+    ASSERT_TRUE(screen.type(field, QString::fromUtf8(typed)));
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_EQ(edit->text(), QString::fromUtf8(typed));
+    EXPECT_TRUE(emoji_reads::drawsAsOnePicture(*edit));
   }
 }
 

@@ -1,14 +1,17 @@
 // Emoji in painted text: found as a phone finds them, set as one picture of
 // the colour emoji face per sequence (a skin tone included) whatever face the
 // text is in, drawn in colour, and kept in colour after an outlined or
-// stroked text with emoji has been drawn.
+// stroked text with emoji has been drawn; the native editors' formats set a
+// keycap alone in the colour face.
 #include "EmojiReads.h"
 #include "platform/ui/Emoji.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <unicode/uniset.h>
 #include <unicode/usetiter.h>
@@ -129,6 +132,22 @@ TEST_F(EmojiText, TheTextAroundEmojiKeepsItsOwnFaces) {
     (run.rawFont().familyName() == Font::emojiFamily() ? pictures : others) += int(run.glyphIndexes().size());
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(others, 7);
+}
+
+// As the native editors lay out a keycap beside digits and a '#': the
+// keycap one glyph of the colour face, what follows in the text's face.
+TEST_F(EmojiText, TheEditorsFormatsLeaveTheDigitsBesideAKeycapInTheTextFace) {
+  for (const QFont& font : {Font::system(17), Font::house(17)}) {
+    for (const char* text : {"1️⃣23", "#️⃣#1"}) {
+      SCOPED_TRACE(text);
+      QTextLayout layout;
+      emoji_reads::layOutLine(layout, QString::fromUtf8(text), font, true);
+      QStringList faces;
+      for (const QGlyphRun& run : layout.lineAt(0).glyphRuns())
+        faces << QStringLiteral("%1 ×%2").arg(run.rawFont().familyName()).arg(run.glyphIndexes().size());
+      EXPECT_EQ(faces, QStringList({Font::emojiFamily() + " ×1", font.families().front() + " ×2"}));
+    }
+  }
 }
 
 TEST_F(EmojiText, ALabelDrawsThemInColour) {

@@ -1,16 +1,20 @@
 // Text fields and text views: Return, the keyboard's one holder, typing with
 // the change notification, keypads that admit digits only, composition (marked
-// text) with the input language, the text view's before-edit rule, and the
-// native editors kept in step with the nodes.
+// text) with the input language, the text view's before-edit rule, the
+// native editors kept in step with the nodes, and emoji set in the colour face
+// in both editors while typed.
 #include "EmojiReads.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TestClock.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QGlyphRun>
@@ -18,6 +22,7 @@
 #include <QRawFont>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -223,6 +228,71 @@ TEST_F(TextTest, TheNativeLineEditMirrorsTheFieldBothWays) {
   window.layoutAndSync();
   EXPECT_EQ(line->parentWidget(), nullptr);  // the window gave it back
   EXPECT_FALSE(line->isVisible());
+}
+
+// The line edit gets its emoji formats through input-method events: they are
+// no edit (nothing reaches the node, the cursor and selection stay), they
+// keep an input method's composition as it shows, and a password's dots
+// get none.
+TEST_F(TextTest, TheNativeLineEditSetsEmojiInTheColourFaceAndLeavesTheEditAlone) {
+  ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
+  ui::Window window;
+  window.setRootView(root);
+  auto field = addField(100);
+  window.layoutAndSync();
+  auto* line = qobject_cast<QLineEdit*>(field->nativeWidget());
+  ASSERT_NE(line, nullptr);
+  int edits = 0, changes = 0;
+  QObject::connect(line, &QLineEdit::textEdited, [&] { ++edits; });
+  field->addAction(ui::ControlEvent::EditingChanged, [&] { ++changes; });
+  line->setFocus();
+  field->becomeFirstResponder();
+  // Keys, as a keyboard sends them; the system face has a one-colour 😀.
+  for (const char* key : {"o", "k", "😀"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(key));
+    QApplication::sendEvent(line, &press);
+  }
+  ASSERT_EQ(field->text(), QString::fromUtf8("ok😀"));
+  EXPECT_EQ(edits, 3);
+  EXPECT_EQ(changes, 3);
+  EXPECT_TRUE(emoji_reads::drawnWithEmojiFormats(*line));
+
+  // A new font: the selection stays, nothing is edited.
+  line->setSelection(0, 2);
+  field->setFont(ui::Font::system(20));
+  EXPECT_EQ(line->selectedText(), "ok");
+  EXPECT_EQ(line->cursorPosition(), 2);
+  line->setCursorPosition(2);
+  EXPECT_TRUE(emoji_reads::drawnWithEmojiFormats(*line));
+
+  // A composition before the 😀, its cursor after its first letter: it shows,
+  // with that cursor, and the 😀 after it stays in colour.
+  const qreal before = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+  QTextCharFormat underline;
+  underline.setFontUnderline(true);
+  QInputMethodEvent composing("ni", {{QInputMethodEvent::TextFormat, 0, 2, underline},
+                                     {QInputMethodEvent::Cursor, 1, 1, QVariant()}});
+  QApplication::sendEvent(line, &composing);
+  EXPECT_EQ(field->markedText(), "ni");
+  EXPECT_EQ(field->text(), QString::fromUtf8("okni😀"));
+  EXPECT_EQ(line->text(), QString::fromUtf8("ok😀"));
+  EXPECT_NEAR(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().x() - before,
+              QFontMetricsF(line->font()).horizontalAdvance("n"), 1.0);
+  EXPECT_TRUE(emoji_reads::drawnInColour(emoji_reads::overWhite(line->grab().toImage()), Qt::black));
+  QInputMethodEvent committed;
+  committed.setCommitString("你");
+  QApplication::sendEvent(line, &committed);
+  EXPECT_EQ(field->text(), QString::fromUtf8("ok你😀"));
+  EXPECT_FALSE(field->hasMarkedText());
+  EXPECT_EQ(edits, 4);
+  EXPECT_TRUE(emoji_reads::drawnWithEmojiFormats(*line));
+
+  // A password shows as its dots do without formats.
+  field->setSecureTextEntry(true);
+  const QImage dots = emoji_reads::lineDrawn(line->displayText(), line->font(), Qt::black, false);
+  EXPECT_LE(emoji_reads::meanDifference(emoji_reads::ink(emoji_reads::lineEditText(*line)), emoji_reads::ink(dots)), 6);
+  EXPECT_EQ(edits, 4);
+  EXPECT_EQ(changes, 5);  // the keys, the composition, its commit
 }
 
 // The signature editor: at 30 characters the text is cut to 29 (with a hint)

@@ -1,5 +1,8 @@
 #include "platform/ui/Emoji.h"
 
+#include "platform/ui/Font.h"
+
+#include <QTextCharFormat>
 #include <unicode/uchar.h>
 
 namespace ui {
@@ -96,6 +99,20 @@ std::vector<Emoji::Range> Emoji::sequences(const QString& text) {
         out.push_back({int(i), int(e.end - i)});
     }
     i = e.end;
+  }
+  return out;
+}
+
+QList<QTextLayout::FormatRange> Emoji::formats(const QString& text, const QFont& font) {
+  QList<QTextLayout::FormatRange> out;
+  for (const Range& r : sequences(text)) {
+    const QFont face = Font::withEmoji(font, QStringView(text).mid(r.start, r.length));
+    QTextLayout::FormatRange f;
+    f.start = r.start;
+    f.length = r.length;
+    f.format.setFontFamilies(face.families());
+    f.format.setFontStyleStrategy(face.styleStrategy());
+    out << f;
   }
   return out;
 }

@@ -8,8 +8,12 @@
 // emoji characters that read as text unless asked (©, ♀, digits).
 //
 // The text layout sets each such stretch in the colour emoji face, so that
-// the face shapes a sequence into its one picture.
+// the face shapes a sequence into its one picture; the native editors do the
+// same through formats().
+#include <QFont>
+#include <QList>
 #include <QString>
+#include <QTextLayout>
 #include <vector>
 
 namespace ui {
@@ -23,6 +27,11 @@ class Emoji {
   };
   // The stretches of emoji in the text, in order; neighbours are merged.
   static std::vector<Range> sequences(const QString& text);
+  // Each stretch with the character format that sets it in the face
+  // Font::withEmoji gives for a text in `font`: its families and style
+  // strategy only, the size and the rest staying the text's. What the
+  // native editors lay their text out with, while it is typed.
+  static QList<QTextLayout::FormatRange> formats(const QString& text, const QFont& font);
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Value.h"
+#include "platform/ui/Emoji.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
+#include <QTextFormat>
+#include <QVariant>
 #include <algorithm>
 
 namespace ui {
@@ -38,17 +41,52 @@ Qt::Alignment qtAlignment(TextAlignment a) {
   }
 }
 
-// The native line edit over a field; it also reports edits and Return.
+// The native line edit over a field; it also reports edits and Return, and
+// sets the emoji of its text in the colour face as the text view's editor
+// and painted text do (Emoji::formats).
+//
+// QLineEdit lays its text out with no formats but those an input method's
+// event brings (each from the cursor, over the text with the composition
+// inserted there), and keeps them until the next such event. So after each
+// change of its text or font it is sent one with nothing to commit, the
+// input method's composition as it stands (with that method's own
+// attributes) and a format per emoji stretch. Such an event is no edit: the
+// text, cursor, selection and undo steps stay, textEdited does not come, and
+// the node does not hear of it (it goes to QLineEdit, past NativeEditor).
 class FieldLineEdit : public NativeEditor<QLineEdit> {
  public:
   explicit FieldLineEdit(NativeTextInput* node) : NativeEditor(node) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
       if (node_) node_->widgetTextEdited(t, cursorPosition());
     });
+    connect(this, &QLineEdit::textChanged, this, [this] { emojiDue(); });
+    // Before the cursor or the selection moves otherwise than by the input
+    // method, QLineEdit ends a composition: the input method commits it,
+    // or it is dropped (also from the formats).
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { compositionMayHaveEnded(); });
+    connect(this, &QLineEdit::selectionChanged, this, [this] { compositionMayHaveEnded(); });
+  }
+
+  // The emoji are set anew: at once, or when the event being handled is done
+  // (the line edit is then in a steady state).
+  void emojiDue() {
+    if (sending_) return;
+    if (handling_ > 0) {
+      emojiDue_ = true;
+      return;
+    }
+    showEmoji();
   }
 
  protected:
   int editorCursor() const override { return cursorPosition(); }
+  bool event(QEvent* e) override {
+    ++handling_;
+    const bool done = NativeEditor::event(e);
+    if (e->type() == QEvent::FontChange) emojiDue_ = true;
+    if (--handling_ == 0 && emojiDue_) showEmoji();
+    return done;
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (node_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
       e->accept();
@@ -57,6 +95,62 @@ class FieldLineEdit : public NativeEditor<QLineEdit> {
     }
     QLineEdit::keyPressEvent(e);
   }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    composition_ = e->preeditString();
+    compositionAttributes_.clear();
+    // A selection it asks for is made once.
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+      if (a.type != QInputMethodEvent::Selection) compositionAttributes_ << a;
+    inputMethod_ = true;
+    NativeEditor::inputMethodEvent(e);
+    inputMethod_ = false;
+    // Its formats took the place of the emoji's.
+    emojiShown_ = false;
+    emojiDue();
+  }
+
+ private:
+  void compositionMayHaveEnded() {
+    if (inputMethod_ || composition_.isEmpty()) return;
+    composition_.clear();
+    compositionAttributes_.clear();
+    compositionDropped_ = true;  // the next event shows none either
+    emojiDue();
+  }
+
+  void showEmoji() {
+    emojiDue_ = false;
+    QList<QInputMethodEvent::Attribute> attributes = compositionAttributes_;
+    bool emoji = false;
+    // A password shows dots.
+    if (echoMode() == QLineEdit::Normal) {
+      const int cursor = cursorPosition();
+      QString shown = text();
+      shown.insert(cursor, composition_);
+      for (const QTextLayout::FormatRange& f : Emoji::formats(shown, font())) {
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, f.start - cursor, f.length,
+                                                   QVariant::fromValue(QTextFormat(f.format)));
+        emoji = true;
+      }
+    }
+    // Nothing of its own to set or take back: the line edit is left as it is.
+    if (!emoji && !emojiShown_ && !compositionDropped_) return;
+    emojiShown_ = emoji;
+    compositionDropped_ = false;
+    QInputMethodEvent formats(composition_, attributes);
+    sending_ = inputMethod_ = true;
+    QLineEdit::inputMethodEvent(&formats);
+    sending_ = inputMethod_ = false;
+  }
+
+  QString composition_;  // the input method's, as its last event left it
+  QList<QInputMethodEvent::Attribute> compositionAttributes_;
+  int handling_ = 0;  // events being handled (nested)
+  bool emojiDue_ = false;
+  bool emojiShown_ = false;  // the line edit holds emoji formats of ours
+  bool compositionDropped_ = false;
+  bool inputMethod_ = false;  // an input method's event (or ours) is being handled
+  bool sending_ = false;
 };
 
 }  // namespace
@@ -215,7 +309,11 @@ void TextField::configureWidget(QPalette& pal) {
   pal.setColor(QPalette::PlaceholderText, a.color.value_or(QColor(0, 0, 0, 56)));
   w->setPlaceholderText(placeholder_.text);
   w->setAlignment(qtAlignment(alignment_));
-  w->setEchoMode(secure_ ? QLineEdit::Password : QLineEdit::Normal);
+  const QLineEdit::EchoMode echo = secure_ ? QLineEdit::Password : QLineEdit::Normal;
+  if (w->echoMode() != echo) {
+    w->setEchoMode(echo);
+    static_cast<FieldLineEdit*>(w)->emojiDue();
+  }
   w->setEnabled(isEnabled());
   Qt::InputMethodHints hints = Qt::ImhNone;
   switch (keyboard_) {

@@ -47,13 +47,8 @@ class EmojiInEditor : public QSyntaxHighlighter {
 
  protected:
   void highlightBlock(const QString& text) override {
-    for (const Emoji::Range& r : Emoji::sequences(text)) {
-      const QFont face = Font::withEmoji(document()->defaultFont(), QStringView(text).mid(r.start, r.length));
-      QTextCharFormat picture;
-      picture.setFontFamilies(face.families());
-      picture.setFontStyleStrategy(face.styleStrategy());
-      setFormat(r.start, r.length, picture);
-    }
+    for (const QTextLayout::FormatRange& f : Emoji::formats(text, document()->defaultFont()))
+      setFormat(f.start, f.length, f.format);
   }
 };
 
