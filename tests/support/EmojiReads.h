@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 #include <gtest/gtest.h>
@@ -79,6 +80,14 @@ inline ::testing::AssertionResult drawnInColour(const QImage& image, const QColo
                                        << colours.size() << " saturated colour(s) other than the text's "
                                        << text.name().toStdString() << " (at least " << atLeast
                                        << " colours and a quarter of the pixels wanted)";
+}
+
+// The faces a laid-out line is set in, run by run: "family ×glyphs".
+inline QStringList facesOf(const QTextLine& line) {
+  QStringList faces;
+  for (const QGlyphRun& run : line.glyphRuns())
+    faces << QStringLiteral("%1 ×%2").arg(run.rawFont().familyName()).arg(run.glyphIndexes().size());
+  return faces;
 }
 
 // ---- A one-line field's own pixels ----

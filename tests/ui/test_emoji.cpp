@@ -142,10 +142,7 @@ TEST_F(EmojiText, TheEditorsFormatsLeaveTheDigitsBesideAKeycapInTheTextFace) {
       SCOPED_TRACE(text);
       QTextLayout layout;
       emoji_reads::layOutLine(layout, QString::fromUtf8(text), font, true);
-      QStringList faces;
-      for (const QGlyphRun& run : layout.lineAt(0).glyphRuns())
-        faces << QStringLiteral("%1 ×%2").arg(run.rawFont().familyName()).arg(run.glyphIndexes().size());
-      EXPECT_EQ(faces, QStringList({Font::emojiFamily() + " ×1", font.families().front() + " ×2"}));
+      EXPECT_EQ(emoji_reads::facesOf(layout.lineAt(0)), QStringList({Font::emojiFamily() + " ×1", font.families().front() + " ×2"}));
     }
   }
 }

@@ -17,7 +17,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QGlyphRun>
 #include <QPlainTextEdit>
 #include <QRawFont>
 #include <QAbstractTextDocumentLayout>
@@ -377,11 +376,7 @@ TEST_F(TextTest, TheNativeTextEditSetsEmojiInTheColourFace) {
   EXPECT_EQ(view->text(), QString::fromUtf8("ok😀1️⃣❤️‍🔥"));
   const QTextBlock block = edit->document()->firstBlock();
   edit->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
-  QTextLayout* layout = block.layout();
-  QStringList faces;
-  for (const QGlyphRun& run : layout->lineAt(0).glyphRuns())
-    faces << QStringLiteral("%1 ×%2").arg(run.rawFont().familyName()).arg(run.glyphIndexes().size());
-  EXPECT_EQ(faces, QStringList({ui::Font::systemFamily() + " ×2", ui::Font::emojiFamily() + " ×3"}));
+  EXPECT_EQ(emoji_reads::facesOf(block.layout()->lineAt(0)), QStringList({ui::Font::systemFamily() + " ×2", ui::Font::emojiFamily() + " ×3"}));
 }
 
 }  // namespace
