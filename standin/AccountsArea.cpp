@@ -2,6 +2,7 @@
 
 #include "ImArea.h"
 #include "UploadArea.h"
+#include "platform/core/Characters.h"
 
 #include <QNetworkCookie>
 #include <QRandomGenerator>
@@ -468,8 +469,9 @@ Reply AccountsArea::putProfile(const Request& r) {
           !UploadArea::isOwnPicture(w, r.uid, text)) {
         return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
       }
-      // Lengths in characters: an emoji counts one.
-      const qsizetype length = text.toUcs4().size();
+      // Lengths in characters as the application counts them: an emoji
+      // sequence is one.
+      const int length = platform::Characters::count(text);
       if (length < rule->min || length > rule->max) return Reply::json(QJsonObject{{"code", 1}, {"msg", rule->refusal}});
       if (it.key() == QLatin1String("email") && !text.isEmpty()) {
         if (auto refused = emailRefusal(w, text, r.uid)) return *refused;

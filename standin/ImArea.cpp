@@ -1,5 +1,6 @@
 #include "ImArea.h"
 
+#include "platform/core/Characters.h"
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,11 +22,12 @@ constexpr int kOpReject = 4;
 Reply refusal(int status, const QString& msg, const QString& detail) { return Reply::error(status, status, msg, detail); }
 
 // Every text the service keeps of a student's (a message, a request's
-// postscript) holds no NUL character and is at most `most` characters long;
+// postscript) holds no NUL character and is at most `most` characters long
+// (as the student counts them: an emoji sequence is one);
 // `what` names it to the student, `noun` in the detail.
 std::optional<Reply> imTextRefusal(const QString& text, int most, const QString& what, const char* noun) {
   if (hasNul(text)) return refusal(400, what + "含有无效字符", QString("a NUL character in the %1").arg(noun));
-  if (text.size() > most) return refusal(400, QString("%1太长了，最多%2个字").arg(what).arg(most), QString("%1 too long").arg(noun));
+  if (platform::Characters::count(text) > most) return refusal(400, QString("%1太长了，最多%2个字").arg(what).arg(most), QString("%1 too long").arg(noun));
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AccountsArea.h"
 #include "PointsArea.h"
+#include "platform/core/Characters.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -257,7 +258,8 @@ Reply MallArea::order(const Request& r) {
   if (name.isEmpty() || address.isEmpty() || fulladdress.isEmpty())
     return Reply::error(400, 5, "收货地址不完整", "deliveraddress needs name, mobile, address and fulladdress");
   if (!isMobile(mobile)) return Reply::error(400, 5, "请输入合法的手机号码", "deliveraddress.mobile is no mobile number");
-  // Lengths in characters (an emoji counts one), as the comment's.
+  // Lengths in characters as the application counts them (an emoji
+  // sequence is one), as the comment's.
   struct Limit {
     const QString& text;
     int most;
@@ -266,11 +268,11 @@ Reply MallArea::order(const Request& r) {
   for (const Limit& l : {Limit{name, kNameLimit, "收货人姓名不能超过20个字"}, Limit{address, kRegionLimit, "所在区域不能超过60个字"},
                          Limit{fulladdress, kDetailLimit, "详细地址不能超过100个字"}}) {
     if (hasNul(l.text)) return Reply::error(400, 5, "收货地址含有无效字符", "deliveraddress holds a NUL character");
-    if (l.text.toUcs4().size() > l.most) return Reply::error(400, 5, l.refusal, "a deliveraddress field is too long");
+    if (platform::Characters::count(l.text) > l.most) return Reply::error(400, 5, l.refusal, "a deliveraddress field is too long");
   }
   const QString comments = body.value("comments").toString();
   if (hasNul(comments)) return Reply::error(400, 6, "留言含有无效字符", "comments hold a NUL character");
-  if (comments.toUcs4().size() > kCommentLimit) return Reply::error(400, 6, "留言不能超过45字", "comments too long");
+  if (platform::Characters::count(comments) > kCommentLimit) return Reply::error(400, 6, "留言不能超过45字", "comments too long");
 
   QSqlQuery g = w.exec("SELECT * FROM mall_goods WHERE id = ?", {productId});
   if (!g.next()) return notFound("没有这个商品", "unknown product id");

@@ -3,6 +3,7 @@
 #include "account/AccountForm.h"
 #include "account/AccountHints.h"
 #include "account/LoginViewController.h"
+#include "platform/core/Characters.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -48,7 +49,7 @@ void FixPsdViewController::submit() {
     Alert::showHintMessageView(*this, "密码不能为空");
     return;
   }
-  const auto length = password.toUcs4().size();
+  const int length = platform::Characters::count(password);
   if (length < 2 || length > 16) {
     Alert::showHintMessageView(*this, "密码必须设置为2-16位");
     return;

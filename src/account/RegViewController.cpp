@@ -4,6 +4,7 @@
 #include "account/AccountHints.h"
 #include "account/SignInReply.h"
 #include "account/SmsCodeRequest.h"
+#include "platform/core/Characters.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
@@ -38,10 +39,6 @@ QString refusalForCode(const QString& code) {
   if (code == QLatin1String("6")) return QStringLiteral("请更新版本");
   return QString();
 }
-
-// Characters as the student counts them (a character outside the basic
-// plane is one, not two).
-int characterCount(const QString& text) { return int(text.toUcs4().size()); }
 
 }  // namespace
 
@@ -271,7 +268,7 @@ void RegViewController::reg() {
     Alert::showHintMessageView(*this, "密码不能为空");
     return;
   }
-  const int length = characterCount(password);
+  const int length = platform::Characters::count(password);
   if (length < 2 || length > 16) {
     Alert::showHintMessageView(*this, "密码的长度应设在2-16之间");
     return;

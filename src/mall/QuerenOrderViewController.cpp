@@ -4,6 +4,7 @@
 #include "mall/ExchangeSuccessViewController.h"
 #include "mall/MallRequest.h"
 #include "mall/MallViews.h"
+#include "platform/core/Characters.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
@@ -28,19 +29,6 @@ std::optional<QString> savedPart(const Value& answer, const char* key) {
   if (v.isText() || v.isNumber()) return v.text();
   return std::nullopt;
 }
-
-// The first `limit` characters (whole code points) of a text.
-QString firstCharacters(const QString& text, int limit) {
-  int count = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text.at(i).isLowSurrogate()) continue;
-    if (count == limit) return text.left(i);
-    ++count;
-  }
-  return text;
-}
-
-int characterCount(const QString& text) { return int(text.toUcs4().size()); }
 
 }  // namespace
 
@@ -233,8 +221,8 @@ void QuerenOrderViewController::textViewDidEndEditing(ui::TextView&) {
 }
 
 void QuerenOrderViewController::textViewDidChange(ui::TextView& textView) {
-  if (!textView.hasMarkedText() && characterCount(textView.text()) > kCommentLimit) {
-    textView.setText(firstCharacters(textView.text(), kCommentLimit));
+  if (!textView.hasMarkedText() && platform::Characters::count(textView.text()) > kCommentLimit) {
+    textView.setText(platform::Characters::left(textView.text(), kCommentLimit));
     Alert::showHintMessageView(*this, "已超过45字");
   }
   placeholder_->setText(textView.text().isEmpty()

@@ -1,13 +1,13 @@
 #include "profile/AddQQMobileViewController.h"
 
 #include "account/AccountForm.h"
+#include "platform/core/Characters.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "profile/ProfileRequest.h"
-#include "profile/TextLimit.h"
 #include "profile/UserViewController.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
@@ -94,7 +94,7 @@ void AddQQMobileViewController::submit() {
     return;
   }
   if (type_ == kQQ) {
-    const int length = TextLimit::count(text);
+    const int length = platform::Characters::count(text);
     if (length <= 4 || length >= 11) {
       Alert::showHintMessageView(*this, QStringLiteral("QQ号码格式不正确"));
       return;

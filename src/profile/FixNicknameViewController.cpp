@@ -1,10 +1,10 @@
 #include "profile/FixNicknameViewController.h"
 
 #include "account/AccountForm.h"
+#include "platform/core/Characters.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "profile/ProfileRequest.h"
-#include "profile/TextLimit.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 
@@ -46,7 +46,7 @@ void FixNicknameViewController::textFiledEditChanged() {
   // characters are measured once the composition ends.
   if (field_->hasMarkedText() && field_->inputLanguage() == QLatin1String("zh-Hans")) return;
   const QString text = field_->text();
-  if (TextLimit::count(text) > kMaxLength) field_->setText(TextLimit::left(text, kMaxLength));
+  if (platform::Characters::count(text) > kMaxLength) field_->setText(platform::Characters::left(text, kMaxLength));
 }
 
 void FixNicknameViewController::submit() {
@@ -61,7 +61,7 @@ void FixNicknameViewController::submit() {
 
 void FixNicknameViewController::postJsonDataOfvcode(const QString&) {
   // What is sent is what the field shows now, within the limit.
-  const QString text = TextLimit::left(field_->text(), kMaxLength);
+  const QString text = platform::Characters::left(field_->text(), kMaxLength);
   sending_ = true;
   std::weak_ptr<FixNicknameViewController> weakSelf = weakSelfAs<FixNicknameViewController>();
   ProfileRequest::putField(

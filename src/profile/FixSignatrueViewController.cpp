@@ -1,13 +1,13 @@
 #include "profile/FixSignatrueViewController.h"
 
 #include "account/AccountForm.h"
+#include "platform/core/Characters.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "profile/ProfileRequest.h"
-#include "profile/TextLimit.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 
@@ -48,7 +48,7 @@ void FixSignatrueViewController::viewDidLoad() {
 
   // The handed-in signature fills the view; an empty one leaves the
   // placeholder to say what may be written.
-  if (!signature_.isNull()) textView_->setText(TextLimit::left(signature_, kMaxLength));
+  if (!signature_.isNull()) textView_->setText(platform::Characters::left(signature_, kMaxLength));
   showPlaceholder(textView_->text().isEmpty());
 
   confirm_ = AccountForm::kitButton(*view(), 660, d(485), QStringLiteral("确 定"), 36, [weakSelf] {
@@ -74,19 +74,19 @@ bool FixSignatrueViewController::textViewShouldChangeTextInRange(ui::TextView& t
   QString text = textView.text();
   start = std::clamp(start, 0, int(text.size()));
   length = std::clamp(length, 0, int(text.size()) - start);
-  if (TextLimit::count(text.left(start) + replacement + text.mid(start + length)) <= kMaxLength) return true;
+  if (platform::Characters::count(text.left(start) + replacement + text.mid(start + length)) <= kMaxLength) return true;
 
   Alert::showHintMessageView(*this, QStringLiteral("已超过30字"));
-  if (TextLimit::count(replacement) == 1 && TextLimit::count(text) >= kMaxLength) {
+  if (platform::Characters::count(replacement) == 1 && platform::Characters::count(text) >= kMaxLength) {
     // Typing at the limit: the last character makes room for the new one,
     // which then goes in at the end.
-    textView.setText(TextLimit::left(text, kMaxLength - 1));
+    textView.setText(platform::Characters::left(text, kMaxLength - 1));
     return true;
   }
   // A paste that would pass the limit goes in as far as it fits.
   const QString rest = text.left(start) + text.mid(start + length);
-  const QString fitted = TextLimit::left(replacement, std::max(kMaxLength - TextLimit::count(rest), 0));
-  textView.setText(TextLimit::left(text.left(start) + fitted + text.mid(start + length), kMaxLength));
+  const QString fitted = platform::Characters::left(replacement, std::max(kMaxLength - platform::Characters::count(rest), 0));
+  textView.setText(platform::Characters::left(text.left(start) + fitted + text.mid(start + length), kMaxLength));
   textView.setCursorPosition(std::min(int(start + fitted.size()), int(textView.text().size())));
   textViewDidChange(textView);
   return false;
@@ -106,7 +106,7 @@ void FixSignatrueViewController::submit() {
 }
 
 void FixSignatrueViewController::postJsonDataOfvcode(const QString&) {
-  const QString text = TextLimit::left(textView_->text(), kMaxLength);
+  const QString text = platform::Characters::left(textView_->text(), kMaxLength);
   sending_ = true;
   std::weak_ptr<FixSignatrueViewController> weakSelf = weakSelfAs<FixSignatrueViewController>();
   ProfileRequest::putField(

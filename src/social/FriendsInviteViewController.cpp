@@ -1,11 +1,11 @@
 #include "social/FriendsInviteViewController.h"
 
+#include "platform/core/Characters.h"
 #include "platform/core/Log.h"
 #include "platform/services/IMClient.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "profile/TextLimit.h"
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/KMlabel.h"
@@ -34,8 +34,8 @@ void fitWidth(ui::Label& label, qreal limit) {
 }  // namespace
 
 bool FriendsInviteViewController::nameFits(const QString& name) {
-  const int n = TextLimit::count(name);
-  return n >= kMinName && n <= kMaxName && TextLimit::count(name.trimmed()) >= kMinName;
+  const int n = platform::Characters::count(name);
+  return n >= kMinName && n <= kMaxName && platform::Characters::count(name.trimmed()) >= kMinName;
 }
 
 void FriendsInviteViewController::viewDidLoad() {
@@ -77,7 +77,7 @@ void FriendsInviteViewController::viewDidLoad() {
     for (const auto& button : container->subviewsOfType<ui::Button>())
       if (button->currentImageName() == QLatin1String("clear")) button->removeFromSuperview();
   const QString own = UserInfo::shareUserInfo().realname().text();
-  if (own != QStringLiteral("没有名字")) nameTf_->setText(TextLimit::left(own, kMaxName));
+  if (own != QStringLiteral("没有名字")) nameTf_->setText(platform::Characters::left(own, kMaxName));
   nameTf_->onTextChanged([weakSelf] {
     if (auto self = weakSelf.lock()) self->textFiledEditChanged();
   });
@@ -100,7 +100,7 @@ void FriendsInviteViewController::viewDidLoad() {
 
 void FriendsInviteViewController::textFiledEditChanged() {
   if (nameTf_->inputLanguage() == QLatin1String("zh-Hans") && nameTf_->hasMarkedText()) return;
-  if (TextLimit::count(nameTf_->text()) > kMaxName) nameTf_->setText(TextLimit::left(nameTf_->text(), kMaxName));
+  if (platform::Characters::count(nameTf_->text()) > kMaxName) nameTf_->setText(platform::Characters::left(nameTf_->text(), kMaxName));
 }
 
 void FriendsInviteViewController::clearTf() { nameTf_->setText(QString()); }

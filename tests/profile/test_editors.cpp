@@ -3,11 +3,11 @@
 // the one-member PUT, what an accepted or refused reply does, double taps.
 #include "ProfileFixture.h"
 
+#include "platform/core/Characters.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "profile/FixNicknameViewController.h"
 #include "profile/FixSignatrueViewController.h"
-#include "profile/TextLimit.h"
 
 using namespace profile_test;
 
@@ -15,25 +15,6 @@ namespace {
 
 const QString kEmoji = QString::fromUtf8("😀");   // one character, two UTF-16 units
 const QString kRare = QString::fromUtf8("𠀋");    // a CJK character outside the basic plane
-
-TEST(TextLimitTest, CountsAndCutsWholeCharacters) {
-  const struct {
-    QString text;
-    int count;
-    int cut;
-    QString left;
-  } cases[] = {
-      {"abcdef", 6, 3, "abc"},
-      {"小明同学", 4, 2, "小明"},
-      {kEmoji + kEmoji + "a", 3, 1, kEmoji},
-      {"a" + kEmoji + kRare + "b", 4, 3, "a" + kEmoji + kRare},
-      {"", 0, 5, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TextLimit::count(c.text), c.count) << c.text;
-    EXPECT_EQ(TextLimit::left(c.text, c.cut), c.left) << c.text;
-  }
-}
 
 class EditorTest : public ProfileTest {};
 
@@ -58,7 +39,7 @@ TEST_F(EditorTest, NicknameKeepsTenCharactersTypedOrPastedEmojiIncluded) {
   // Ten characters, four of them emoji (fourteen UTF-16 units), stay whole;
   // the eleventh is dropped without splitting a pair.
   const QString ten = kEmoji + "小" + kEmoji + "明" + kEmoji + "同学" + kEmoji + "ab";
-  ASSERT_EQ(TextLimit::count(ten), 10);
+  ASSERT_EQ(platform::Characters::count(ten), 10);
   ASSERT_TRUE(screen.replaceText(field, QString()));
   field->insertText(ten + kEmoji + "c");
   EXPECT_EQ(field->text(), ten);
@@ -66,6 +47,29 @@ TEST_F(EditorTest, NicknameKeepsTenCharactersTypedOrPastedEmojiIncluded) {
   field->insertText(kRare + kRare);
   EXPECT_EQ(field->text(), "123456789" + kRare);
   EXPECT_TRUE(hintOn(*editor).isNull()) << "the nickname is cut without a hint";
+}
+
+// What a student sees as one character counts as one: a keycap, a joined
+// emoji, a flag. Typed code point by code point, as a keyboard that sends
+// them does, or whole, the nickname keeps every one of them whole.
+TEST_F(EditorTest, NicknameCountsAndCutsWhatTheStudentSeesAsCharacters) {
+  auto editor = open(std::make_shared<FixNicknameViewController>());
+  auto field = editor->nicknameField();
+  const QString six = QString::fromUtf8("小明1️⃣❤️‍🔥😀好");
+  const QString sixMore = QString::fromUtf8("小明同学1️⃣❤️‍🔥");
+  for (const QString& text : {six, sixMore}) {
+    ASSERT_TRUE(screen.replaceText(field, QString()));
+    ASSERT_TRUE(screen.type(field, text));
+    EXPECT_EQ(field->text(), text);
+    ASSERT_TRUE(screen.replaceText(field, QString()));
+    for (const uint point : text.toUcs4()) field->insertText(QString::fromUcs4(reinterpret_cast<const char32_t*>(&point), 1));
+    EXPECT_EQ(field->text(), text);
+  }
+  // At the limit, a pasted flag after nine characters goes in whole, and the
+  // joined emoji after it is dropped whole.
+  ASSERT_TRUE(screen.replaceText(field, "123456789"));
+  field->insertText(QString::fromUtf8("🇨🇳❤️‍🔥"));
+  EXPECT_EQ(field->text(), QString::fromUtf8("123456789🇨🇳"));
 }
 
 TEST_F(EditorTest, NicknameCompositionMayRunPastTheLimitUntilItIsChosen) {
@@ -84,7 +88,7 @@ TEST_F(EditorTest, NicknameCompositionMayRunPastTheLimitUntilItIsChosen) {
 TEST_F(EditorTest, SignatureAtTheLimitDropsItsLastCharacterForTheTypedOne) {
   auto editor = std::make_shared<FixSignatrueViewController>();
   const QString thirty = QString("学").repeated(28) + kEmoji + "x";
-  ASSERT_EQ(TextLimit::count(thirty), 30);
+  ASSERT_EQ(platform::Characters::count(thirty), 30);
   editor->setSignature(thirty);
   open(editor);
   auto view = editor->signatureView();
@@ -114,12 +118,12 @@ TEST_F(EditorTest, SignatureTakesAPasteOnlyAsFarAsItFits) {
   EXPECT_EQ(editor->placeholderLabel()->alpha(), 0.0);
   view->insertText(QString(kEmoji).repeated(10));
   EXPECT_EQ(view->text(), QString("好").repeated(25) + QString(kEmoji).repeated(5));
-  EXPECT_EQ(TextLimit::count(view->text()), 30);
+  EXPECT_EQ(platform::Characters::count(view->text()), 30);
   EXPECT_EQ(hintOn(*editor), "已超过30字");
 
   // Deleting at the limit is a plain deletion.
   view->deleteBackward();
-  EXPECT_EQ(TextLimit::count(view->text()), 29);
+  EXPECT_EQ(platform::Characters::count(view->text()), 29);
   view->setText(QString());
   view->insertText("a");
   view->deleteBackward();

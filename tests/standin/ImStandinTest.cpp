@@ -103,6 +103,24 @@ TEST_F(ImStandin, TextsHoldingANulCharacterAreRefusedAndNotDelivered) {
   EXPECT_EQ(call(demo, "POST", "/messages", {{"to", jie.account}, {"text", "hi there"}}).status, 200);
 }
 
+// The invitation page lets a name of 16 characters through, each of them
+// perhaps a joined emoji: the request's postscript keeps it whole.
+TEST_F(ImStandin, APostscriptCountsEmojiSequencesAsOneCharacterEach) {
+  const Im jie = signIn("13800000002");
+  const Im hong = signIn("13800000001");
+  const QString family = QString::fromUtf8("👨‍👩‍👧");  // 8 UTF-16 units
+  const QString longest = QStringLiteral("我是") + family.repeated(16);
+  ASSERT_EQ(call(jie, "POST", "/friends/requests", {{"to", hong.account}, {"msg", longest}}).status, 200);
+  QString postscript;
+  for (const QJsonValue& v : notifications(hong))
+    if (v.toObject().value("from").toString() == jie.account) postscript = v.toObject().value("postscript").toString();
+  EXPECT_EQ(postscript, longest);
+  const HttpResult over =
+      call(jie, "POST", "/friends/requests", {{"to", hong.account}, {"msg", family.repeated(ImArea::kMaxPostscript + 1)}});
+  EXPECT_EQ(over.status, 400);
+  EXPECT_TRUE(over.object().value("msg").toString().contains("最多100个字")) << over.body.toStdString();
+}
+
 // Signing out of the API ends the messaging session first; the client's
 // logout of it that follows is answered as a logout. A session the service
 // never gave (or none) is still refused.

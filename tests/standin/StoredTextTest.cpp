@@ -50,6 +50,18 @@ TEST_F(StoredText, ProfileTextsWithANulCharacterAreRefusedAsTheEditorsShowIt) {
   }
 }
 
+// Lengths count what a student sees as one character: the editors let a
+// nickname of 10 and a signature of 30 joined emoji through, and those are
+// kept whole; one more is refused.
+TEST_F(StoredText, LimitsCountEmojiSequencesAsOneCharacterEach) {
+  const QString family = QString::fromUtf8("👨‍👩‍👧");  // 8 UTF-16 units, 5 code points
+  for (const auto& [key, most] : {std::pair{"realname", 16}, std::pair{"signature", 60}}) {
+    EXPECT_EQ(put(QJsonObject{{key, family.repeated(most)}}, token).value("code").toInt(-1), 0) << key;
+    EXPECT_EQ(profile().value(key).toString(), family.repeated(most)) << key;
+    EXPECT_EQ(put(QJsonObject{{key, family.repeated(most + 1)}}, token).value("code").toInt(), 1) << key;
+  }
+}
+
 TEST_F(StoredText, AnAvatarIsOnlyAPictureTheStudentUploaded) {
   const QString sample = profile().value("avatar").toString();
   // Another student's upload, an invented path, an address elsewhere: refused.

@@ -361,6 +361,67 @@ TEST_F(TextTest, TheNativeTextEditFollowsTheSameRule) {
   EXPECT_TRUE(view->isFirstResponder());
 }
 
+// Backspace takes the whole character before the cursor in both native
+// editors and the node, as on a phone; the native ones keep their undo.
+TEST_F(TextTest, BackspaceDeletesOneWholeCharacterInEveryEditor) {
+  ui::Window window;
+  window.setRootView(root);
+  auto field = addField(100);
+  auto view = TextView::create(QRectF(26, 230, 319, 70));
+  root->addSubview(view);
+  window.layoutAndSync();
+  auto* line = qobject_cast<QLineEdit*>(field->nativeWidget());
+  auto* edit = qobject_cast<QPlainTextEdit*>(view->nativeWidget());
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(edit, nullptr);
+  auto backspace = [](QWidget* w) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(w, &key);
+  };
+  const QString kept = QString::fromUtf8("a好");
+  for (const char* last : {"❤️‍🔥", "1️⃣", "👨‍👩‍👧", "🇨🇳", "😀", "b"}) {
+    const QString typed = kept + QString::fromUtf8(last);
+    SCOPED_TRACE(last);
+    field->setText(QString());
+    line->setFocus();
+    field->becomeFirstResponder();
+    line->insert(typed);
+    ASSERT_EQ(field->text(), typed);
+    backspace(line);
+    EXPECT_EQ(line->text(), kept);
+    EXPECT_EQ(field->text(), kept);
+    line->undo();
+    EXPECT_EQ(field->text(), typed);
+
+    view->setText(QString());
+    edit->setFocus();
+    view->becomeFirstResponder();
+    edit->insertPlainText("x\n" + typed);
+    backspace(edit);
+    EXPECT_EQ(edit->toPlainText(), "x\n" + kept);
+    EXPECT_EQ(view->text(), "x\n" + kept);
+    edit->undo();
+    EXPECT_EQ(view->text(), "x\n" + typed);
+
+    view->setText(typed);
+    view->becomeFirstResponder();
+    view->deleteBackward();
+    EXPECT_EQ(view->text(), kept);
+  }
+  // A selection goes whole, as before.
+  field->setText(QString::fromUtf8("ab🇨🇳"));
+  line->setSelection(1, 5);
+  backspace(line);
+  EXPECT_EQ(field->text(), "a");
+  // At the start of a line, Backspace joins it to the one above.
+  view->setText("x\ny");
+  QTextCursor c = edit->textCursor();
+  c.setPosition(2);
+  edit->setTextCursor(c);
+  backspace(edit);
+  EXPECT_EQ(view->text(), "xy");
+}
+
 TEST_F(TextTest, TheNativeTextEditSetsEmojiInTheColourFace) {
   ASSERT_TRUE(emoji_reads::colourEmojiFaceInstalled());
   ui::Window window;

@@ -1,5 +1,6 @@
 #include "platform/ui/NativeTextInput.h"
 
+#include "platform/core/Characters.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Value.h"
 #include "platform/ui/Snapshot.h"
@@ -134,11 +135,11 @@ void NativeTextInput::insertText(const QString& text) {
 void NativeTextInput::typeText(const QString& text) {
   if (!editing_ && !becomeFirstResponder()) return;
   auto keep = node_.weak_from_this().lock();
-  for (int i = 0; i < text.size(); ++i) {
-    // A surrogate pair is one character.
-    const int n = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+  // As a keyboard sends them: an emoji sequence goes in whole.
+  for (int i = 0; i < text.size();) {
+    const int n = int(platform::Characters::left(text.mid(i), 1).size());
     insertText(text.mid(i, n));
-    i += n - 1;
+    i += n;
   }
 }
 
@@ -149,8 +150,9 @@ void NativeTextInput::deleteBackward() {
     return;
   }
   if (cursor_ <= 0) return;
-  const int n = (cursor_ >= 2 && text_[cursor_ - 1].isLowSurrogate() && text_[cursor_ - 2].isHighSurrogate()) ? 2 : 1;
-  replaceRange(cursor_ - n, n, QString());
+  // The whole character before the cursor, as a phone's Backspace takes it.
+  const int start = platform::Characters::startBefore(text_, cursor_);
+  replaceRange(start, cursor_ - start, QString());
 }
 
 void NativeTextInput::setMarkedText(const QString& composing) {
@@ -189,6 +191,13 @@ void NativeTextInput::unmarkText() {
 }
 
 // ---- The native widget ----
+
+int NativeEditorLink::wholeCharacterStart(const QString& text, int at) {
+  if (at <= 0 || at > text.size()) return -1;
+  const int start = platform::Characters::startBefore(text, at);
+  const bool onePoint = at - start == 1 || (at - start == 2 && text.at(at - 1).isLowSurrogate());
+  return onePoint ? -1 : start;
+}
 
 bool NativeTextInput::widgetShowsText() const {
   return widget_ && widget_->isVisible() && !isRenderingSnapshot();

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
@@ -128,6 +129,11 @@ class NativeEditorLink {
   void detach() { node_ = nullptr; }
 
  protected:
+  // Where Backspace at `at` deletes back to: the start of the whole
+  // character before it (an emoji sequence is one); -1 when that is what
+  // the Qt editor's own Backspace takes anyway (one code point, or nothing).
+  static int wholeCharacterStart(const QString& text, int at);
+
   NativeTextInput* node_ = nullptr;
 };
 
@@ -140,6 +146,22 @@ class NativeEditor : public Editor, public NativeEditorLink {
 
  protected:
   virtual int editorCursor() const = 0;
+  // Deletes the character before the cursor, one edit with the editor's
+  // own undo step, when wholeCharacterStart says the editor would not.
+  virtual bool deleteWholeCharacterBefore() = 0;
+  // A phone's Backspace takes the whole character before the cursor; Qt's
+  // editors take one code point of it (a flag becomes a letter, a joined
+  // emoji its parts). A selection, a composition and a Backspace with a
+  // modifier (a word, a line) are the editor's own to handle.
+  void keyPressEvent(QKeyEvent* e) override {
+    const Qt::KeyboardModifiers others = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (node_ && e->key() == Qt::Key_Backspace && others == Qt::NoModifier && node_->markedText().isEmpty() &&
+        deleteWholeCharacterBefore()) {
+      e->accept();
+      return;
+    }
+    Editor::keyPressEvent(e);
+  }
   void inputMethodEvent(QInputMethodEvent* e) override {
     Editor::inputMethodEvent(e);
     if (node_) node_->widgetComposed(editorCursor(), e->preeditString());

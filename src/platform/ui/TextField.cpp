@@ -93,7 +93,16 @@ class FieldLineEdit : public NativeEditor<QLineEdit> {
       node_->widgetReturnPressed();
       return;
     }
-    QLineEdit::keyPressEvent(e);
+    NativeEditor::keyPressEvent(e);
+  }
+  bool deleteWholeCharacterBefore() override {
+    if (hasSelectedText() || isReadOnly()) return false;
+    const int at = cursorPosition();
+    const int start = wholeCharacterStart(text(), at);
+    if (start < 0) return false;
+    setSelection(start, at - start);
+    backspace();  // an edit as the key's: textEdited comes, undo brings it back
+    return true;
   }
   void inputMethodEvent(QInputMethodEvent* e) override {
     composition_ = e->preeditString();

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextOption>
@@ -33,6 +34,17 @@ class ViewTextEdit : public NativeEditor<QPlainTextEdit> {
 
  protected:
   int editorCursor() const override { return textCursor().position(); }
+  bool deleteWholeCharacterBefore() override {
+    QTextCursor c = textCursor();
+    if (c.hasSelection() || isReadOnly()) return false;
+    const QTextBlock block = c.block();
+    const int start = wholeCharacterStart(block.text(), c.positionInBlock());
+    if (start < 0) return false;
+    c.setPosition(block.position() + start, QTextCursor::KeepAnchor);
+    c.removeSelectedText();  // one undo step, reported through textChanged
+    setTextCursor(c);
+    return true;
+  }
 
  private:
   bool quiet_ = false;
