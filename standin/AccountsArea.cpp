@@ -23,7 +23,6 @@ QString bearerToken(const Request& r) {
 }
 
 constexpr qint64 kHourMs = 60 * 60 * 1000;
-constexpr qint64 kSignInForgetMs = 15 * 60 * 1000;  // wrong passwords further apart start a new count
 
 // What is noted of a mobile's SMS codes for the limits (accounts_sms_events.kind).
 enum SmsEvent { kCodeSent = 0, kWrongTry = 1 };
@@ -328,7 +327,7 @@ void AccountsArea::noteWrongPassword(qint64 uid, const QString& device) {
   // A count starts at its own first wrong password: one begun after a hold
   // (no failures yet) must not be timed from the hold, or the window would
   // already be spent when it begins and five quick guesses would count four.
-  if (failures == 0 || now - first > kSignInForgetMs) {
+  if (failures == 0 || now - first > kSignInCountMs) {
     failures = 0;
     first = now;
   }

@@ -32,6 +32,9 @@ class AccountsArea : public Area {
   static constexpr int kSignInTries = 5;
   static constexpr qint64 kSignInLockMs = 60 * 1000;
   static constexpr qint64 kSignInLockMaxMs = 15 * 60 * 1000;
+  // A count of wrong passwords lasts this long from its first one: a wrong
+  // password after that starts a new count (however close to the last).
+  static constexpr qint64 kSignInCountMs = 15 * 60 * 1000;
   // Devices remembered per account: the last ones to sign in, register or
   // reset the password with it (a reset keeps only its own). While wrong
   // passwords from other devices hold the account back, these sign in as

@@ -342,7 +342,7 @@ void QuerenOrderViewController::back() {
   message->setNumberOfLines(0);
   message->setFont(ui::Font::system(d(32)));
   message->setTextColor(QColor(182, 127, 45));
-  message->setText(QStringLiteral("小主，你换没有提交订单，确认\n退出？"));
+  message->setText(QStringLiteral("小主，你还没有提交订单，确认\n退出？"));
   panel->addSubview(message);
 
   const qreal bw = d(220);

@@ -189,10 +189,10 @@ TEST_F(OrderPage, CommentKeepsFortyFiveCharactersAndSlidesTheScreen) {
 TEST_F(OrderPage, LeaveDialogCancelKeepsTheScreenConfirmPops) {
   open();
   ASSERT_TRUE(screen.tap(order->leftButton()));
-  EXPECT_TRUE(screen.isShowing("小主，你换没有提交订单，确认\n退出？"));
+  EXPECT_TRUE(screen.isShowing("小主，你还没有提交订单，确认\n退出？"));
   screen.snapshot("mall-order-leave");
   ASSERT_TRUE(tapCaption(screen, "取消"));
-  EXPECT_FALSE(screen.isShowing("小主，你换没有提交订单，确认\n退出？"));
+  EXPECT_FALSE(screen.isShowing("小主，你还没有提交订单，确认\n退出？"));
   EXPECT_EQ(screen.topViewController(), order);
   EXPECT_TRUE(screen.isShowing("王小明"));
   ASSERT_TRUE(screen.tap(order->leftButton()));
@@ -342,7 +342,7 @@ TEST_F(AddressForm, ReturningFromTheFormLeavesTheScreenWhereItWas) {
   EXPECT_GE(back.top(), 0);
   EXPECT_TRUE(screen.isSeen(*order->titleLab()));
   ASSERT_TRUE(screen.tap(order->leftButton()));
-  EXPECT_TRUE(screen.isShowing("小主，你换没有提交订单，确认\n退出？"));
+  EXPECT_TRUE(screen.isShowing("小主，你还没有提交订单，确认\n退出？"));
   ASSERT_TRUE(tapCaption(screen, "取消"));
   // The comment box still slides when the student taps it, and back down.
   ASSERT_TRUE(screen.type(order->commentView(), "红色"));

@@ -339,7 +339,9 @@ TEST_F(AccountGuard, ACountAfterAHoldStartsAtItsOwnFirstWrongPassword) {
   Harness::holdClockStill();
   for (int i = 0; i < AccountsArea::kSignInTries; ++i) signIn(s.mobile, "guess", kUnknown);
   ASSERT_EQ(signIn(s.mobile, "right-pw", kUnknown).status, 429);
-  Harness::advance(AccountsArea::kSignInLockMaxMs);  // as long as a count lasts, and longer than the hold
+  // Exactly as long as a count lasts, which is longer than this first hold.
+  static_assert(AccountsArea::kSignInCountMs >= AccountsArea::kSignInLockMs);
+  Harness::advance(AccountsArea::kSignInCountMs);
   for (int i = 0; i < AccountsArea::kSignInTries; ++i) {
     EXPECT_EQ(signIn(s.mobile, "guess", kUnknown).status, 400) << i;
     Harness::advance(1);
