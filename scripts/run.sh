@@ -23,13 +23,29 @@ if [ ! -f "$BUILD/build.ninja" ] || [ ! -f "$BUILD/CMakeCache.txt" ] ||
   [ "$(cat "$BUILD/run-options" 2>/dev/null)" != "${OPTIONS[*]}" ]; then
   configure
 fi
-if ! build; then
-  # A build tool that cannot read its own files (cut short, half removed)
-  # gets them written anew once; a build that failed on a source fails here.
-  if ninja -C "$BUILD" -t targets >/dev/null 2>&1; then exit 1; fi
+# The build files know the program and the stand-in: a build.ninja emptied,
+# or cut at a line's end, still parses, and its build then "succeeds" with
+# nothing to do.
+known() {
+  ninja -C "$BUILD" -t query kemora >/dev/null 2>&1 && ninja -C "$BUILD" -t query kemora-standin >/dev/null 2>&1
+}
+built() { [ -x "$BUILD/kemora" ] && [ -x "$BUILD/kemora-standin" ]; }
+built_ok=0
+build && built_ok=1
+if [ "$built_ok" = 1 ] && known && built; then
+  :
+elif [ "$built_ok" = 0 ] && known; then
+  exit 1  # the build failed on a source
+else
+  # A build tool that cannot read its own files (cut short, emptied, half
+  # removed) gets them written anew once.
   echo "The build folder $BUILD could not be read: configuring it again."
   configure
   build
+  if ! known || ! built; then
+    echo "The build folder $BUILD does not build the program and the stand-in." >&2
+    exit 1
+  fi
 fi
 
 # The stand-in writes into a pipe in a folder of our own; whatever way this
