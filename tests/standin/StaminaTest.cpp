@@ -57,6 +57,7 @@ TEST(StaminaRules, AChangeCountsRecoveryFirstAndStartsTheMomentOnFallingBelow) {
   const Case cases[] = {
       {"from the maximum below it: counted from now", {10, std::nullopt}, 10, 10, -10, t, {0, t}},
       {"from above it below it: counted from now, not from long ago", {13, t - 90 * kMinuteMs}, 12, 12, -10, t, {3, t}},
+      {"back at the maximum by waiting, then spent: counted from now", {5, t - 60 * kMinuteMs}, 10, 10, -10, t, {0, t}},
       {"already below: the count goes on", {5, t}, 10, 10, -2, t + 15 * kMinuteMs, {4, t + 10 * kMinuteMs}},
       {"never below 0", {3, t}, 10, 10, -10, t + 5 * kMinuteMs, {0, t}},
       {"a reward is paid whole past the maximum", {12, std::nullopt}, 12, 12, 10, t, {22, std::nullopt}},
