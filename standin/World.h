@@ -108,7 +108,8 @@ class World {
   QString acctoken(qint64 uid);  // the instant-messaging token
   void renewAcctoken(qint64 uid);  // a new one: the old one opens no messaging session again
   Figures figures(qint64 uid);
-  // Stamina added is paid whole, past the maximum; taken away, it stops at 0.
+  // Stamina added is paid whole, past the maximum (the study header shows a
+  // figure above it in a colour of its own); taken away, it stops at 0.
   void addFigures(qint64 uid, const Figures& delta);
   void setFigures(qint64 uid, const Figures& figures);
   int points(qint64 uid) { return figures(uid).points; }
