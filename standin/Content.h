@@ -75,6 +75,8 @@ struct DemoStudent {
   int points = 0;
   int usercp = 0;
   int hp = 10;  // stamina, which may stand above its maximum
+  // The maximum follows the level (World): a figure here that disagrees
+  // with the level of `exp` gives way to it.
   int hpMax = 10;
   int pastSessions = 0;  // finished sessions seeded into the history
   QJsonObject deliveryAddress;  // where its sample goods orders went (name, mobile, address, fulladdress)

@@ -2,6 +2,7 @@
 
 #include "PointsArea.h"
 #include "RewardsArea.h"
+#include "Stamina.h"
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -23,7 +24,6 @@ constexpr Feature kFeatures[] = {{10, "排行榜"}};
 constexpr int kExpRight = 10;
 constexpr int kExpWrong = 2;
 constexpr int kExtendSeconds = 30;
-constexpr int kLevelUpHp = 5;
 constexpr int kHistoryPage = 20;
 
 }  // namespace
@@ -233,6 +233,11 @@ Reply StudyArea::startSession(const Request& r) {
   }
   if (questions.isEmpty()) return notFound("暂时没有题目", "no questions to ask");
   const Session s = newSession(r.uid, unitId, questions, w.nowMs());
+  // A set costs its stamina when it is started, as a ticket to it: leaving it
+  // half-way does not give it back, and the figure a student comes back to
+  // shows what the set took. Never refused for want of it (no screen says
+  // so); it stops at 0.
+  w.addFigures(r.uid, World::Figures{0, 0, 0, -stamina::kSessionCost, 0});
   return Reply::ok({{"id", s.id},
                     {"ecount", s.segments.size()},
                     {"unitid", unitId},
@@ -429,8 +434,10 @@ QJsonObject StudyArea::finishSession(Session& s) {
   QJsonObject bonus{{"level", level}, {"lastLevel", lastLevel}};
   QJsonArray features;
   if (level > lastLevel) {
-    gained.hp += kLevelUpHp;
-    bonus.insert("hp", kLevelUpHp);
+    // Every level gained gives its stamina, paid whole above the maximum.
+    const int gift = stamina::kPerLevelGained * (level - lastLevel);
+    gained.hp += gift;
+    bonus.insert("hp", gift);
     for (const Feature& f : kFeatures) {
       if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
     }

@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "Area.h"
+#include "Stamina.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -9,6 +10,8 @@
 #include <QSqlError>
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <utility>
 
 namespace standin {
 
@@ -115,6 +118,37 @@ World::World(Content content, QByteArray signingKey, std::function<qint64()> now
     exec("PRAGMA synchronous = NORMAL");
   }
   for (const QString& statement : tables()) exec(statement);
+  addStaminaMoment();
+}
+
+void World::addStaminaMoment() {
+  {
+    QSqlQuery columns = exec("PRAGMA table_info(students)");
+    while (columns.next()) {
+      if (columns.value(1).toString() == "hp_since_ms") return;
+    }
+  }
+  // All or nothing: a state left half-way would never be mended, since the
+  // column is what says it was done.
+  if (!db_.transaction()) throw SqlError("cannot add the stamina moment: " + db_.lastError().text().toStdString());
+  try {
+    exec("ALTER TABLE students ADD COLUMN hp_since_ms INTEGER");
+    // The maximum now follows the level; a student below it starts coming
+    // back from now, the moment their fall below it is not known.
+    QList<std::pair<qint64, int>> maximums;
+    {
+      QSqlQuery q = exec("SELECT uid, exp FROM students");
+      while (q.next()) maximums.append({q.value(0).toLongLong(), stamina::maximumFor(levelForExp(q.value(1).toInt()))});
+    }
+    for (const auto& [uid, maximum] : maximums) {
+      exec("UPDATE students SET hp_max = ?, hp_since_ms = CASE WHEN hp < ? THEN ? END WHERE uid = ?",
+           {maximum, maximum, nowMs(), uid});
+    }
+    if (!db_.commit()) throw SqlError("commit: " + db_.lastError().text().toStdString());
+  } catch (const SqlError&) {
+    db_.rollback();
+    throw;
+  }
 }
 
 World::~World() {
@@ -173,7 +207,10 @@ QStringList World::tables() {
       "CREATE TABLE IF NOT EXISTS students (uid INTEGER PRIMARY KEY, mobile TEXT NOT NULL UNIQUE, "
       "username TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', password_md5 TEXT NOT NULL, profile TEXT NOT NULL, "
       "exp INTEGER NOT NULL DEFAULT 0, points INTEGER NOT NULL DEFAULT 0, usercp INTEGER NOT NULL DEFAULT 0, "
-      "hp INTEGER NOT NULL DEFAULT 10, hp_max INTEGER NOT NULL DEFAULT 10, acctoken TEXT NOT NULL)",
+      "hp INTEGER NOT NULL DEFAULT 10, hp_max INTEGER NOT NULL DEFAULT 10, acctoken TEXT NOT NULL, "
+      // Stamina below its maximum: the moment from which its next point is
+      // counted (Stamina.h); empty at or above the maximum.
+      "hp_since_ms INTEGER)",
       "CREATE INDEX IF NOT EXISTS students_by_username ON students (username)",
       "CREATE INDEX IF NOT EXISTS students_by_email ON students (email)",
       // E-mails name an account in any case ("Li@x.cn" is "li@x.cn").
@@ -321,23 +358,59 @@ QString World::acctoken(qint64 uid) { return value("SELECT acctoken FROM student
 
 void World::renewAcctoken(qint64 uid) { exec("UPDATE students SET acctoken = ? WHERE uid = ?", {newToken(), uid}); }
 
+namespace {
+
+stamina::Stored storedStamina(const QSqlQuery& q, int hpColumn, int sinceColumn) {
+  stamina::Stored s{q.value(hpColumn).toInt(), std::nullopt};
+  if (!q.value(sinceColumn).isNull()) s.sinceMs = q.value(sinceColumn).toLongLong();
+  return s;
+}
+
+}  // namespace
+
 World::Figures World::figures(qint64 uid) {
-  QSqlQuery q = exec("SELECT exp, points, usercp, hp, hp_max FROM students WHERE uid = ?", {uid});
+  QSqlQuery q = exec("SELECT exp, points, usercp, hp, hp_since_ms FROM students WHERE uid = ?", {uid});
   if (!q.next()) return {};
-  return Figures{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()};
+  Figures f{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), 0, 0};
+  // Whatever the state holds, the maximum is the level's.
+  f.hpMax = stamina::maximumFor(levelForExp(f.exp));
+  f.hp = stamina::recovered(storedStamina(q, 3, 4), f.hpMax, nowMs()).hp;
+  return f;
+}
+
+void World::changeFigures(qint64 uid, const std::function<void(Figures&)>& change) {
+  QSqlQuery q = exec("SELECT exp, points, usercp, hp, hp_since_ms FROM students WHERE uid = ?", {uid});
+  if (!q.next()) return;
+  const stamina::Stored stored = storedStamina(q, 3, 4);
+  Figures f{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), 0, 0};
+  const int oldMaximum = stamina::maximumFor(levelForExp(f.exp));
+  const int hpBefore = stamina::recovered(stored, oldMaximum, nowMs()).hp;
+  f.hp = hpBefore;
+  f.hpMax = oldMaximum;
+  change(f);
+  const int newMaximum = stamina::maximumFor(levelForExp(f.exp));
+  const stamina::Stored hp = stamina::changed(stored, oldMaximum, newMaximum, f.hp - hpBefore, nowMs());
+  exec("UPDATE students SET exp = ?, points = ?, usercp = ?, hp = ?, hp_max = ?, hp_since_ms = ? WHERE uid = ?",
+       {f.exp, f.points, f.usercp, hp.hp, newMaximum,
+        hp.sinceMs ? QVariant(*hp.sinceMs) : QVariant(QMetaType::fromType<qint64>()), uid});
 }
 
 void World::addFigures(qint64 uid, const Figures& d) {
-  // Stamina is paid whole, past its maximum if it comes to that: the study
-  // header shows a figure above the maximum in a colour of its own.
-  exec("UPDATE students SET exp = exp + ?, points = points + ?, usercp = usercp + ?, hp = hp + ?, "
-       "hp_max = hp_max + ? WHERE uid = ?",
-       {d.exp, d.points, d.usercp, d.hp, d.hpMax, uid});
+  changeFigures(uid, [&d](Figures& f) {
+    f.exp += d.exp;
+    f.points += d.points;
+    f.usercp += d.usercp;
+    f.hp += d.hp;
+  });
 }
 
-void World::setFigures(qint64 uid, const Figures& f) {
-  exec("UPDATE students SET exp = ?, points = ?, usercp = ?, hp = ?, hp_max = ? WHERE uid = ?",
-       {f.exp, f.points, f.usercp, f.hp, f.hpMax, uid});
+void World::setFigures(qint64 uid, const Figures& figures) {
+  changeFigures(uid, [&figures](Figures& f) {
+    f.exp = figures.exp;
+    f.points = figures.points;
+    f.usercp = figures.usercp;
+    f.hp = figures.hp;
+  });
 }
 
 int World::cards(qint64 uid, qint64 cardId) {

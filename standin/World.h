@@ -76,6 +76,9 @@ class World {
 
   // --- the student record
   // What a student has gathered: study points, coins, right answers, stamina.
+  // Stamina is read as it stands now (what has come back counted in), and its
+  // maximum follows the level (Stamina.h): an hpMax given to a write is not
+  // used.
   struct Figures {
     int exp = 0;
     int points = 0;
@@ -105,6 +108,8 @@ class World {
   QString acctoken(qint64 uid);  // the instant-messaging token
   void renewAcctoken(qint64 uid);  // a new one: the old one opens no messaging session again
   Figures figures(qint64 uid);
+  // Stamina added is paid whole, past the maximum (the study header shows a
+  // figure above it in a colour of its own); taken away, it stops at 0.
   void addFigures(qint64 uid, const Figures& delta);
   void setFigures(qint64 uid, const Figures& figures);
   int points(qint64 uid) { return figures(uid).points; }
@@ -139,6 +144,12 @@ class World {
   QString connection_;
   QSqlDatabase db_;
   QList<Area*> areas_;
+
+  // Reads a student's figures, lets `change` change them and stores them,
+  // with the stamina's maximum and recovery moment that follow.
+  void changeFigures(qint64 uid, const std::function<void(Figures&)>& change);
+  // A state from before stamina came back with time: adds the moment it counts from.
+  void addStaminaMoment();
 
   bool revealSmsCodes_ = false;
   quint16 imagePort_ = 8000;

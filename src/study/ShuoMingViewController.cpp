@@ -140,7 +140,7 @@ void ShuoMingViewController::initTiliView() {
               QStringLiteral("3.每天赠送2次体力，周一至周五每次10点，周末每次20点"),
               QStringLiteral("午间12:00-14:00可领取"), QStringLiteral("晚间21:00-24:00可领取")});
   addSection(std::max(d(796), bottom), logo, 8, 95, 86, 120, QStringLiteral("体力消耗"),
-             {QStringLiteral("做一组联系消耗10点体力")});
+             {QStringLiteral("做一组练习消耗10点体力")});
 }
 
 void ShuoMingViewController::initHuoyueduView() {

@@ -91,7 +91,7 @@ TEST_F(Explanation, OnAPhoneOfThreeHundredSeventyFivePointsEverySizeIsHalved) {
   EXPECT_EQ(labels[3]->text(),
             "1.等级上升一级赠送10点体力\n2.体力低于体力上限时，每10分钟恢复1点体力\n3.每天赠送2次体力，周一至周五每次10点，"
             "周末每次20点\n午间12:00-14:00可领取\n晚间21:00-24:00可领取");
-  EXPECT_EQ(labels[5]->text(), "做一组联系消耗10点体力");
+  EXPECT_EQ(labels[5]->text(), "做一组练习消耗10点体力");
 }
 
 TEST_F(Explanation, PagesWithoutAnIconPutTheTitleAtTheLeft) {

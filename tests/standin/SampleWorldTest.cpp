@@ -322,13 +322,14 @@ TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) 
   EXPECT_EQ(h.get(h.web("/promos/points/point"), fresh).object().value("points").toInt(), chest);
   EXPECT_TRUE(standin::PointsArea::ledgerMismatches(h.server->api()->world()).isEmpty());
 
-  // The level-up's stamina is paid whole, above the maximum.
+  // The set took its 10 when it started; the level-up pays 10, and the
+  // maximum is level 2's.
   const QString freshUid =
       QString::number(h.server->api()->world().studentByUsername("13922224444"));
   const QJsonObject learning = h.get(h.api("/users/" + freshUid + "/learning"), fresh).object();
-  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 5);
-  EXPECT_EQ(learning.value("hp").toInt(), 15);
-  EXPECT_EQ(learning.value("hpMax").toInt(), 10);
+  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 10);
+  EXPECT_EQ(learning.value("hp").toInt(), 10);
+  EXPECT_EQ(learning.value("hpMax").toInt(), 12);
 }
 
 // Stamina has a maximum that rewards go beyond: the demo starts above it
@@ -338,12 +339,13 @@ TEST_F(SampleWorld, StaminaRewardsArePaidWholeAboveTheMaximum) {
     const QJsonObject o = h.get(h.api("/users/" + uid + "/learning"), token).object();
     return std::pair{o.value("hp").toInt(), o.value("hpMax").toInt()};
   };
-  EXPECT_EQ(stamina(), std::pair(12, 10));
+  const auto [hp, hpMax] = stamina();
+  EXPECT_GT(hp, hpMax);
   h.server->api()->world().exec("UPDATE study_totals SET sessions = 30 WHERE uid = ?", {uid.toLongLong()});
   const HttpResult claim = h.get(h.api("/users/jobs/22/rewards"), token);  // 累计完成 30 次练习: 5 stamina
   ASSERT_EQ(claim.object().value("code").toInt(-1), 0) << claim.body.toStdString();
   EXPECT_EQ(claim.object().value("btype").toInt(), 2);
-  EXPECT_EQ(stamina(), std::pair(17, 10));
+  EXPECT_EQ(stamina(), std::pair(hp + 5, hpMax));
 }
 
 TEST_F(SampleWorld, TheZoneChosenIsTheZoneOfferedNextTime) {

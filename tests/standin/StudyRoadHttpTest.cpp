@@ -265,7 +265,7 @@ TEST_F(StudyRoadHttp, TasksFollowFinishedSessions) {
   EXPECT_EQ(result.value("chests").toObject().value("points").toInt(), 20);
   EXPECT_EQ(result.value("bonus").toObject().value("lastLevel").toInt(), 1);
   EXPECT_EQ(result.value("bonus").toObject().value("level").toInt(), 2);
-  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 5);
+  EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 10);
   EXPECT_EQ(h.get(h.api("/users/dmes/entries"), fresh).object().value("bestScore").toInt(), 3);
 
   EXPECT_EQ(taskStatus(2), 1);
