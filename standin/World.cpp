@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace standin {
 
@@ -121,6 +122,20 @@ World::~World() {
   db_.close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(connection_);
+}
+
+void World::playAt(const QDateTime& at, std::function<void()> step) {
+  history_.append(Step{at.toMSecsSinceEpoch(), std::move(step)});
+}
+
+void World::playHistory() {
+  QList<Step> steps = std::exchange(history_, {});
+  std::ranges::stable_sort(steps, {}, &Step::atMs);
+  for (const Step& s : steps) {
+    playedMs_ = s.atMs;
+    s.play();
+  }
+  playedMs_.reset();
 }
 
 void World::log(const QString& line) const {
@@ -297,6 +312,10 @@ QJsonObject World::profileOf(qint64 uid) {
   p.insert("uid", uid);
   p.insert("level", level(uid));
   return p;
+}
+
+QDateTime World::createdAt(qint64 uid) {
+  return QDateTime::fromString(profileFields(uid).value("creationdate").toString(), "yyyy-MM-dd HH:mm:ss");
 }
 
 void World::updateProfile(qint64 uid, const QJsonObject& changes) {
