@@ -131,9 +131,14 @@ void World::playAt(const QDateTime& at, std::function<void()> step) {
 void World::playHistory() {
   QList<Step> steps = std::exchange(history_, {});
   std::ranges::stable_sort(steps, {}, &Step::atMs);
-  for (const Step& s : steps) {
-    playedMs_ = s.atMs;
-    s.play();
+  try {
+    for (const Step& s : steps) {
+      playedMs_ = s.atMs;
+      s.play();
+    }
+  } catch (...) {
+    playedMs_.reset();
+    throw;
   }
   playedMs_.reset();
 }
