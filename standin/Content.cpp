@@ -187,10 +187,8 @@ std::optional<Content> Content::load(const QString& dir, QString* error) {
   c.demo.profile = d.value("profile").toObject();
   c.demo.exp = d.value("exp").toInt();
   c.demo.points = d.value("points").toInt();
-  c.demo.usercp = d.value("usercp").toInt();
   c.demo.hp = d.value("hp").toInt(c.demo.hp);
   c.demo.hpMax = d.value("hpMax").toInt(c.demo.hpMax);
-  c.demo.pastSessions = d.value("pastSessions").toInt();
   c.demo.deliveryAddress = d.value("deliveryAddress").toObject();
   if (c.demo.mobile.size() != 11 || c.demo.password.isEmpty()) {
     *error = "demo.json: the demo student needs an 11-digit mobile and a password";

@@ -71,14 +71,12 @@ struct DemoStudent {
   QString mobile;
   QString password;  // as typed
   QJsonObject profile;  // profile fields as served
-  int exp = 0;
+  int exp = 0;     // study points and coins its history leaves it with
   int points = 0;
-  int usercp = 0;
   int hp = 10;  // stamina, which may stand above its maximum
   // The maximum follows the level (World): a figure here that disagrees
   // with the level of `exp` gives way to it.
   int hpMax = 10;
-  int pastSessions = 0;  // finished sessions seeded into the history
   QJsonObject deliveryAddress;  // where its sample goods orders went (name, mobile, address, fulladdress)
 };
 
@@ -96,7 +94,7 @@ class Content {
   QJsonArray zones;                  // {"id", "name"}
   qint64 suggestedZone = 0;
   QJsonArray bullets;                // {"bmsg"}
-  QJsonArray messages;               // templates: {"msg", "mtype", "aname", "aurl", "minutesAgo"}
+  QJsonArray messages;               // templates: {"msg", "mtype", "aname", "points", "validMinutes"}
   QList<JobGroup> jobGroups;
   QJsonObject rankRules;             // "ruleDesc", "ruleDetail", "rankIntervalStart", "rankIntervalEnd"
   QJsonArray rankStudents;           // sample students of the board

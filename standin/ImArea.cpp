@@ -147,9 +147,10 @@ void ImArea::seed() {
   for (const auto& [a, b] : {std::pair{me, jie}, std::pair{jie, me}}) {
     w.exec("INSERT INTO im_friends (uid, friend, at_ms) VALUES (?, ?, ?)", {a, b, now - 3 * 24 * 60 * kMinute});
   }
-  addMessage(jie, me, "小明，今天的数学练习你做完了吗？", now - 125 * kMinute);
-  addMessage(me, jie, "做完啦，三颗星！", now - 120 * kMinute);
-  addMessage(jie, me, "厉害！明天一起比比看~", now - 30 * kMinute);
+  // Nothing in it tells of sessions or stars the demo's history does not hold.
+  addMessage(jie, me, "小明，最近的数学练习你做得怎么样？", now - 125 * kMinute);
+  addMessage(me, jie, "每次都想拿三颗星，还在努力！", now - 120 * kMinute);
+  addMessage(jie, me, "加油！明天一起比比看~", now - 30 * kMinute);
   w.exec("UPDATE im_sessions SET unread = 1 WHERE uid = ? AND peer = ?", {me, jie});
   w.exec("UPDATE im_sessions SET unread = 0 WHERE uid = ? AND peer = ?", {jie, me});
 }

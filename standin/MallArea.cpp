@@ -139,7 +139,8 @@ void MallArea::seed() {
             g.value("points").toInt(), g.value("totalnum").toInt(), g.value("usednum").toInt(),
             g.value("tag").toString("0"), g.value("intro").toString()});
   }
-  seedDemoRecords();
+  // Once the demo's history has been played, its exchanges are in its ledger.
+  w.playAt(w.now(), [this] { seedDemoRecords(); });
 }
 
 // The demo student's exchange records agree with its sample ledger: each

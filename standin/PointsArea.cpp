@@ -1,10 +1,8 @@
 #include "PointsArea.h"
 
-#include "RewardsArea.h"
 #include "SocialArea.h"
 #include "StudyArea.h"
 
-#include <QHash>
 #include <QJsonDocument>
 #include <algorithm>
 #include <string_view>
@@ -24,35 +22,25 @@ constexpr int kMother = 2;
 
 QString parentName(int ptype) { return ptype == kFather ? QStringLiteral("老爸") : QStringLiteral("老妈"); }
 
-// The demo student's history, by days before the day it is made: it
-// registered kSampleDays days before (the newcomer gift, then the registering
-// task's reward), and from the next day on it has signed in every day up to
-// the day before (at kSignInTimes), by the sign-in's rules. Its rank-reward
-// lines are the claims of RewardsArea::demoBonuses(), and the lines of
-// kSampleNotes the rest.
-// The newcomer gift is what the sample balance needs beyond the other lines:
-// the coins of the sign-ins depend on the day of the week the history ends
-// on, and the ledger adds up to the balance whenever the state is made.
+// The demo student's history, by days before the day it is made: from the
+// day after it registered it has signed in every day up to the day before
+// (at kSignInTimes), through the sign-in's route; its parents tipped it, and
+// it spent coins in the mall, at the moments of kSampleNotes. The rest of its
+// ledger is what the other areas' parts of its history left (the
+// registering task, its sessions' chests, its rank rewards, its gold mine).
 struct TimeOfDay {
   int hour, minute;
-  constexpr int minutes() const { return hour * 60 + minute; }
   QTime time() const { return QTime(hour, minute); }
 };
-constexpr int kSampleDays = 13;
-constexpr TimeOfDay kRegisteredAt{16, 2};
 constexpr char kGiftName[] = "新手礼包";
 constexpr TimeOfDay kSignInTimes[] = {{7, 12}, {7, 40}, {12, 5}, {6, 58}, {18, 20}, {7, 31}, {21, 5}};
 static_assert(std::ranges::all_of(kSignInTimes,
                                   [](TimeOfDay t) { return t.hour >= PointsArea::kOpeningHour && t.hour < 24; }));
 
-// Name and coins at a day and time of the demo's history. Its chests are
-// what a session's chest pays (20, or 50 every fifth session); its tips are
-// eight days back or more, so that they are tips of an earlier week whatever
-// the moment (a week began less than eight days before; the tipping page
-// speaks of this week's); its gold-mine line is the claim the gold mine
-// remembers. Its only task reward is the one the demo's tasks show as
-// claimed (registering): a line for a task the tasks screen still offers
-// would read as paid twice.
+// Name and coins at a day and time of the demo's history. Its tips are eight
+// days back or more, so that they are tips of an earlier week whatever the
+// moment (a week began less than eight days before; the tipping page speaks
+// of this week's).
 struct SampleNote {
   int daysAgo;
   TimeOfDay at;
@@ -60,36 +48,14 @@ struct SampleNote {
   int points;
 };
 constexpr SampleNote kSampleNotes[] = {
-    {13, {16, 5}, "任务奖励：注册成为知岛课堂的同学", 50},
-    {13, {16, 40}, "宝箱奖励", 20},
-    {12, {19, 15}, "宝箱奖励", 20},
-    {11, {20, 5}, "宝箱奖励", 50},
-    {10, {18, 30}, "宝箱奖励", 20},
-    {9, {17, 45}, "宝箱奖励", 20},
     {8, {10, 20}, "老爸打赏", 188},
     {8, {20, 10}, "老妈打赏", 188},
-    {8, {21, 0}, "宝箱奖励", 20},
     {7, {16, 30}, "兑换书包挂件", -200},
-    {7, {19, 40}, "宝箱奖励", 50},
-    {6, {12, 30}, "友谊金矿收入", 4},
-    {6, {20, 15}, "宝箱奖励", 20},
-    {5, {19, 5}, "宝箱奖励", 20},
     {4, {18, 45}, "充值Q币 5个Q币", -500},
-    {4, {20, 30}, "宝箱奖励", 20},
-    {3, {19, 50}, "宝箱奖励", 50},
-    {2, {17, 35}, "宝箱奖励", 20},
     {2, {21, 10}, "兑换益智魔方", -300},
-    {1, {19, 25}, "宝箱奖励", 20},
 };
 constexpr bool isTip(const SampleNote& n) { return std::string_view(n.name).ends_with("打赏"); }
-static_assert(std::ranges::all_of(kSampleNotes, [](const SampleNote& n) {
-  const bool afterRegistering = n.daysAgo < kSampleDays || n.at.minutes() > kRegisteredAt.minutes();
-  return n.daysAgo >= 1 && n.daysAgo <= kSampleDays && afterRegistering && (!isTip(n) || n.daysAgo >= 8);
-}));
-constexpr int kGoldMineLine = 11;
-static_assert(std::string_view(kSampleNotes[kGoldMineLine].name) == "友谊金矿收入" &&
-              kSampleNotes[kGoldMineLine].points == PointsArea::kDemoGoldMineClaim &&
-              kSampleNotes[kGoldMineLine].daysAgo == PointsArea::kDemoGoldMineClaimDaysAgo);
+static_assert(std::ranges::all_of(kSampleNotes, [](const SampleNote& n) { return n.daysAgo >= 1 && (!isTip(n) || n.daysAgo >= 8); }));
 
 QJsonArray notesOf(QSqlQuery q) {
   QJsonArray out;
@@ -134,58 +100,50 @@ void PointsArea::addRoutes(Routes& routes) {
   routes.add("GET", kWebBase + "/itips/shareinfo", A::Student, bind(&PointsArea::tipShareInfo));
 }
 
-// The demo student: the ledger of its history (more than one page), and the
-// sign-ins of this week that it holds, so that the week shows signed, open
-// and closed slots as the day of the week has them.
+// The demo student's part of its history. Its newcomer gift came as it
+// registered; the gift is what the sample balance needs beyond the coins the
+// rest of its history moved (which depend on the day of the week the
+// history ends on, and on its places on the board), settled once all of it
+// is played.
 void PointsArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
-  const QDateTime now = w.now();
-  const QDate today = now.date();
-  struct Line {
-    qint64 atMs;
-    QString name;
-    int points;
-  };
-  QList<Line> lines;
+  if (!uid) return;
+  const QDateTime registered = w.createdAt(uid);
+  const QDate today = w.now().date();
+  w.playAt(registered, [this, uid] { addNote(w, uid, QString::fromUtf8(kGiftName), 0); });
+  for (QDate day = registered.date().addDays(1); day < today; day = day.addDays(1)) {
+    const TimeOfDay t = kSignInTimes[day.daysTo(today) % std::size(kSignInTimes)];
+    w.playAt(QDateTime(day, t.time()), [this, uid] {
+      Request r;
+      r.uid = uid;
+      signIn(r);
+    });
+  }
   for (const SampleNote& n : kSampleNotes) {
     const QDateTime at(today.addDays(-n.daysAgo), n.at.time());
-    lines.append({at.toMSecsSinceEpoch(), QString::fromUtf8(n.name), n.points});
+    if (at <= registered) continue;
+    w.playAt(at, [this, uid, n] {
+      w.addPoints(uid, n.points);
+      addNote(w, uid, QString::fromUtf8(n.name), n.points);
+    });
   }
-  // The sign-ins, oldest first: each takes the next slot of its week (a
-  // week has seven days to sign on).
-  struct Week {
-    int count = 0;
-    QString lastDay;
-  };
-  QHash<QString, Week> weeks;
-  for (int daysAgo = kSampleDays - 1; daysAgo >= 1; --daysAgo) {
-    const QDateTime at(today.addDays(-daysAgo), kSignInTimes[daysAgo % std::size(kSignInTimes)].time());
-    Week& week = weeks[weekKey(at)];
-    lines.append({at.toMSecsSinceEpoch(), QStringLiteral("每日签到"), kSlotPoints[week.count++]});
-    week.lastDay = dayKey(at);
-  }
-  for (const RewardsArea::DemoBonus& b : RewardsArea::demoBonuses(now)) {
-    if (b.claimedMs) lines.append({b.claimedMs, QStringLiteral("排行榜奖励"), RewardsArea::bonusFor(b.rank)});
-  }
-  int others = 0;
-  for (const Line& l : lines) others += l.points;
-  const QDateTime registered(today.addDays(-kSampleDays), kRegisteredAt.time());
-  lines.append({registered.toMSecsSinceEpoch(), QString::fromUtf8(kGiftName), w.points(uid) - others});
-  std::ranges::stable_sort(lines, {}, &Line::atMs);
-  for (const Line& l : lines) {
-    w.exec("INSERT INTO points_notes (uid, at_ms, name, points) VALUES (?, ?, ?, ?)", {uid, l.atMs, l.name, l.points});
-  }
-  // This week's slots: those of the days of this week before today.
-  if (const Week thisWeek = weeks.value(weekKey(now)); thisWeek.count > 0) {
-    w.exec("INSERT OR REPLACE INTO points_signins (uid, week, count, last_day) VALUES (?, ?, ?, ?)",
-           {uid, weekKey(now), thisWeek.count, thisWeek.lastDay});
-  }
+  w.playAt(w.now(), [this, uid] {
+    const int gift = w.content().demo.points - w.points(uid);
+    w.addPoints(uid, gift);
+    w.exec("UPDATE points_notes SET points = points + ? WHERE id = "
+           "(SELECT MIN(id) FROM points_notes WHERE uid = ? AND name = ?)",
+           {gift, uid, QString::fromUtf8(kGiftName)});
+  });
 }
 
 // ---------------------------------------------------------------- shared
 
+QDate PointsArea::dayOf(const QDateTime& t) {
+  return t.time().hour() < kOpeningHour ? t.date().addDays(-1) : t.date();
+}
+
 QString PointsArea::weekKey(const QDateTime& t) {
-  const QDate day = t.addSecs(-3600LL * kOpeningHour).date();
+  const QDate day = dayOf(t);
   return day.addDays(1 - day.dayOfWeek()).toString(Qt::ISODate);
 }
 
@@ -233,7 +191,7 @@ int PointsArea::tipType(World& w, qint64 uid) {
   const bool father = tipPaid(w, uid, kFather), mother = tipPaid(w, uid, kMother);
   if (father && mother) return 7;
   const QDate monday = QDate::fromString(weekKey(w.now()), Qt::ISODate);
-  const qint64 since = monday.startOfDay().addSecs(3600LL * kOpeningHour).toMSecsSinceEpoch();
+  const qint64 since = QDateTime(monday, QTime(kOpeningHour, 0)).toMSecsSinceEpoch();
   const StudyArea::Totals t = StudyArea::totals(w, uid, since, w.nowMs() + 1);
   if (t.asked < kTipQuestions) return 2;
   if (2 * t.correct < t.asked) return 3;

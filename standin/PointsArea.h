@@ -9,7 +9,7 @@
 // adds its line with addNote() in the same request.
 //
 // Days and weeks: a sign-in day is the calendar day, and signing opens at
-// 5:00; the week (seven slots, and each parent's one tip) starts again on
+// 5:00; the rank rewards' day runs from 5:00 to 5:00 (dayOf); the week (seven slots, and each parent's one tip) starts again on
 // Monday at 5:00.
 //
 // Tips: a student who has answered kTipQuestions questions this week (and
@@ -35,9 +35,6 @@ class PointsArea : public Area {
   // Signing opens at this hour each day; the week starts again on Monday
   // then, and the rank rewards of the day are given from then on.
   static constexpr int kOpeningHour = 5;
-  // The demo student's earlier gold-mine claim, a line of its sample ledger.
-  static constexpr int kDemoGoldMineClaim = 4;
-  static constexpr int kDemoGoldMineClaimDaysAgo = 6;
 
   // A line of the ledger (now, with the student's coins already moved).
   static void addNote(World& w, qint64 uid, const QString& name, int points);
@@ -50,6 +47,8 @@ class PointsArea : public Area {
   static int signedThisWeek(World& w, qint64 uid) { return signedCount(w, uid, nullptr); }
   // Tips credited that the student has not seen yet.
   static int pendingTips(World& w, qint64 uid);
+  // The day a moment falls in: a day runs from 5:00 to 5:00 by the clock.
+  static QDate dayOf(const QDateTime& t);
   // The coins of sign-in slot n (0 to 6) of the week.
   static int slotPoints(int slot);
 

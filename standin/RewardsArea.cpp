@@ -38,20 +38,48 @@ void RewardsArea::addRoutes(Routes& routes) {
   routes.add("GET", kWebBase + "/active", A::Student, bind(&RewardsArea::active));
 }
 
-// The demo student has passed the first run: the first task is claimed. Its
-// rank rewards are those of demoBonuses().
+// The demo student's history: it claimed the registering task minutes after
+// registering, and it has looked at its rank rewards at 5:00 on each of the
+// last three days (the latest one today from 5:00, yesterday before), the
+// route giving a day's reward at such a look once it was at the board's
+// level: the oldest has expired since, the day before's it claimed that
+// evening, and the latest waits.
 void RewardsArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
+  if (!uid) return;
+  const QDateTime registered = w.createdAt(uid);
   for (const JobGroup& g : w.content().jobGroups) {
     for (const JobDef& j : g.jobs) {
-      if (j.kind == "register") w.exec("INSERT OR IGNORE INTO rewards_claims (uid, claim) VALUES (?, ?)", {uid, claimKey(w, j)});
+      if (j.kind != "register") continue;
+      w.playAt(registered.addSecs(180), [this, uid, id = j.id] {
+        Request r;
+        r.uid = uid;
+        r.args << QString::number(id);
+        claimJob(r);
+      });
     }
   }
-  for (const DemoBonus& b : demoBonuses(w.now())) {
-    w.exec("INSERT OR IGNORE INTO rewards_bonus (uid, bdate, created_ms, bnum, msg, status) VALUES (?, ?, ?, ?, ?, ?)",
-           {uid, b.day.toString(Qt::ISODate), b.givenMs, bonusFor(b.rank), bonusMessage(b.day, b.rank),
-            b.claimedMs ? 1 : 0});
+  const QDateTime now = w.now();
+  const QDate latest = PointsArea::dayOf(now);
+  for (int back = 2; back >= 0; --back) {
+    const QDateTime look(latest.addDays(-back), QTime(PointsArea::kOpeningHour, 0));
+    if (look < registered) continue;
+    w.playAt(look, [this, uid] {
+      Request r;
+      r.uid = uid;
+      rankBonus(r);
+    });
   }
+  const QDate claimedDay = latest.addDays(-1);
+  w.playAt(QDateTime(claimedDay, QTime(19, 30)), [this, uid, claimedDay] {
+    const QVariant id =
+        w.value("SELECT id FROM rewards_bonus WHERE uid = ? AND bdate = ?", {uid, claimedDay.toString(Qt::ISODate)});
+    if (!id.isValid()) return;
+    Request r;
+    r.uid = uid;
+    r.query.addQueryItem("bid", id.toString());
+    claimBonus(r);
+  });
 
   // The board's sample students are students of their own, with a messaging
   // account each, so that a stranger met on the board can be asked to be a
@@ -77,29 +105,6 @@ void RewardsArea::seed() {
 }
 
 int RewardsArea::bonusFor(int rank) { return rank <= 3 ? 100 : rank <= 10 ? 50 : rank <= 50 ? 20 : 5; }
-
-// Each given at the opening hour of its day (a look at the page then), so
-// that the latest day's is there from the opening hour on and waits until
-// the next day's could be given; the claimed one was claimed that evening.
-QList<RewardsArea::DemoBonus> RewardsArea::demoBonuses(const QDateTime& now) {
-  struct Sample {
-    int daysBefore;  // days before the latest day whose rewards are given
-    int rank;
-    bool claimed;
-  };
-  static constexpr Sample kSamples[] = {{3, 16, false}, {1, 15, true}, {0, 14, false}};
-  // Only a day before the latest has had its evening for sure.
-  static_assert(std::ranges::none_of(kSamples, [](const Sample& s) { return s.claimed && s.daysBefore < 1; }));
-  const QTime claimedAt(19, 30);
-  const QDate latest = now.addSecs(-3600LL * PointsArea::kOpeningHour).date();
-  QList<DemoBonus> out;
-  for (const Sample& s : kSamples) {
-    const QDate day = latest.addDays(-s.daysBefore);
-    out.append({day, s.rank, QDateTime(day, QTime(PointsArea::kOpeningHour, 0)).toMSecsSinceEpoch(),
-                s.claimed ? QDateTime(day, claimedAt).toMSecsSinceEpoch() : 0});
-  }
-  return out;
-}
 
 QString RewardsArea::bonusMessage(const QDate& day, int rank) {
   return QString("恭喜你在%1月%2日的排行榜中排名第%3名，<br/>获得排名奖励，24小时内有效哦！")

@@ -22,19 +22,6 @@ class RewardsArea : public Area {
   // The coins a place on the board pays a day.
   static int bonusFor(int rank);
 
-  // A rank reward of the demo student's sample: its day, the place that paid
-  // it, when it was given and when it was claimed (0: never).
-  struct DemoBonus {
-    QDate day;
-    int rank = 0;
-    qint64 givenMs = 0;
-    qint64 claimedMs = 0;
-  };
-  // The demo's rank rewards for a state made at `now`, as the rules would
-  // have left them: the latest day's waiting, the day before's claimed that
-  // evening, an older one expired. Its ledger has a line for each claim.
-  static QList<DemoBonus> demoBonuses(const QDateTime& now);
-
  private:
   Reply jobs(const Request& r);
   Reply claimJob(const Request& r);

@@ -2,9 +2,11 @@
 
 #include "ImArea.h"
 #include "PointsArea.h"
+#include "StudyArea.h"
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <utility>
 
 namespace standin {
 
@@ -23,6 +25,8 @@ struct Invitee {
 // 阿杰 is the demo's friend; the other has a name no student of the world
 // has, so that nobody on the rank board reads as the demo's invitee.
 constexpr Invitee kDemoInvitees[] = {{"朵朵", 1, 35}, {"阿杰", 0, 13}};
+// The demo claimed its gold mine's coins once, this many days before.
+constexpr int kDemoGoldMineDaysAgo = 6;
 
 QString dayKey(const QDateTime& t) { return t.date().toString(Qt::ISODate); }
 
@@ -68,12 +72,11 @@ void SocialArea::addRoutes(Routes& routes) {
   routes.add("GET", kWebBase + "/invit/join", A::Open, bind(&SocialArea::invitePage));
 }
 
-// A message of the content for one student: "minutesAgo" dates it; "points"
-// makes it carry coins, claimable for "validMinutes" from its date.
-void SocialArea::addMessage(qint64 uid, QJsonObject m, const QDateTime& at) {
+// A message of the content for one student; "points" makes it carry coins,
+// claimable for "validMinutes" from its date.
+qint64 SocialArea::addMessage(qint64 uid, QJsonObject m, const QDateTime& at) {
   const int points = m.take("points").toInt();
   const int validMinutes = m.take("validMinutes").toInt();
-  m.remove("minutesAgo");
   m.remove("aurl");  // made when served: it names the host the student reached
   if (points > 0) {
     if (m.value("aname").toString().isEmpty()) m.insert("aname", "领取");
@@ -88,39 +91,64 @@ void SocialArea::addMessage(qint64 uid, QJsonObject m, const QDateTime& at) {
   w.exec("INSERT INTO social_messages (id, uid, mtime, status, body) VALUES (?, ?, ?, 0, ?)",
          {id, uid, util::timeText(at), QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))});
   if (points > 0) w.exec("INSERT INTO social_claims (message_id, uid, points) VALUES (?, ?, ?)", {id, uid, points});
+  return id;
 }
 
-// A new student finds the notices of the sample content, dated as the
-// content says (minutes before the account was made).
+// A new student finds the notices of the sample content as its account is
+// made (the last of them on top).
 void SocialArea::studentCreated(qint64 uid) {
   const QDateTime created = w.now();
-  for (const QJsonValue& v : w.content().messages) {
-    const QJsonObject m = v.toObject();
-    addMessage(uid, m, created.addSecs(-60LL * m.value("minutesAgo").toInt()));
-  }
+  for (const QJsonValue& v : w.content().messages) addMessage(uid, v.toObject(), created);
 }
 
-// The demo student has been here for months: a weekly report for each of the
-// last 32 weeks, read, so that the mailbox has more than one page.
+// The demo student's part of its history: minutes after registering it read
+// its notices and claimed the coins they carried; a weekly report came at
+// the start of each week (Monday, 5:00) since, of the sessions of the week
+// before, those older than six days read; and it claimed its gold mine's
+// coins six days back. Reading, claiming and the gold mine go through their
+// routes.
 void SocialArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
-  const QDateTime now = w.now();
-  for (int week = 32; week >= 1; --week) {
-    const QDateTime at = now.addDays(-7LL * week);
-    addMessage(uid,
-               QJsonObject{{"mtype", 0},
-                           {"msg", QString("第%1周学习周报：本周完成练习%2次，答对%3题。<br>继续保持，下周再接再厉！")
-                                       .arg(33 - week)
-                                       .arg(3 + week % 5)
-                                       .arg(20 + (week * 7) % 30)}},
-               at);
+  if (!uid) return;
+  const QDateTime now = w.now(), registered = w.createdAt(uid);
+  w.playAt(registered.addSecs(600), [this, uid] {
+    QList<std::pair<qint64, bool>> notices;  // id, carries coins
+    QSqlQuery q = w.exec("SELECT m.id, c.points IS NOT NULL FROM social_messages m "
+                         "LEFT JOIN social_claims c ON c.message_id = m.id WHERE m.uid = ?",
+                         {uid});
+    while (q.next()) notices.append({q.value(0).toLongLong(), q.value(1).toBool()});
+    for (const auto& [id, coins] : notices) {
+      Request r;
+      r.uid = uid;
+      r.args << QString::number(id);
+      if (coins) claimMessage(r);
+      else markRead(r);
+    }
+  });
+  const QDate firstDay = PointsArea::dayOf(registered);
+  int week = 0;
+  for (QDate monday = firstDay.addDays(8 - firstDay.dayOfWeek());; monday = monday.addDays(7)) {
+    const QDateTime at(monday, QTime(PointsArea::kOpeningHour, 0));
+    if (at > now) break;
+    w.playAt(at, [this, uid, at, number = ++week, read = at < now.addDays(-6)] {
+      const QDateTime since = std::max(w.createdAt(uid), at.addDays(-7));
+      const StudyArea::Totals t = StudyArea::totals(w, uid, since.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
+      const qint64 id = addMessage(uid,
+                 QJsonObject{{"mtype", 0},
+                             {"msg", QString("第%1周学习周报：这一周完成练习%2次，答对%3题。<br>继续保持，下周再接再厉！")
+                                         .arg(number)
+                                         .arg(t.sessions)
+                                         .arg(t.correct)}},
+                 at);
+      if (read) w.exec("UPDATE social_messages SET status = 1 WHERE id = ?", {id});
+    });
   }
-  w.exec("UPDATE social_messages SET status = 1 WHERE uid = ? AND mtime < ?",
-         {uid, util::timeText(now.addDays(-6))});
   for (const Invitee& i : kDemoInvitees) addInvitee(w, uid, QString::fromUtf8(i.name), i.gender, i.points);
-  // The claim its sample ledger holds ("友谊金矿收入").
-  w.exec("INSERT INTO social_goldmine (uid, day, points) VALUES (?, ?, ?)",
-         {uid, dayKey(now.addDays(-PointsArea::kDemoGoldMineClaimDaysAgo)), PointsArea::kDemoGoldMineClaim});
+  w.playAt(QDateTime(now.date().addDays(-kDemoGoldMineDaysAgo), QTime(12, 30)), [this, uid] {
+    Request r;
+    r.uid = uid;
+    inviteRewards(r);
+  });
 }
 
 int SocialArea::unreadMessages(World& w, qint64 uid) {

@@ -45,7 +45,7 @@ class SocialArea : public Area {
   Reply inviteRewards(const Request& r);
   Reply invitePage(const Request& r);
 
-  void addMessage(qint64 uid, QJsonObject m, const QDateTime& at);
+  qint64 addMessage(qint64 uid, QJsonObject m, const QDateTime& at);  // its id
   QJsonArray messagesOf(const Request& r, QSqlQuery q);
 };
 

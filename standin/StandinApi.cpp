@@ -10,6 +10,9 @@ namespace standin {
 
 namespace {
 
+// Days of the demo student's history before the day its state is made.
+constexpr int kDemoDays = 13;
+
 QStringList segmentsOf(const QString& path) { return path.split('/', Qt::SkipEmptyParts); }
 
 // Where two patterns match one path, the one with a literal segment earlier
@@ -105,18 +108,27 @@ QList<QPair<QString, QString>> StandinApi::routeTable() const {
 }
 
 // The demo student every new state starts with, then each area's share.
+// The demo registered kDemoDays days before the state is made, in the
+// afternoon, with nothing (as every new student); each area plays its part
+// of the demo's history since then at the moments it happened, through the
+// rules its routes keep, and the areas' steps are played in time order.
+// What the history leaves is then made the demo's sample figures: the
+// newcomer gift is what the sample balance needs beyond the coins the
+// history moved (the points area's last step), and the stamina is the
+// sample's, above its maximum on purpose.
 void StandinApi::seed() {
   World& w = *world_;
   const DemoStudent& d = w.content().demo;
-  const qint64 uid = w.createStudent(d.mobile, util::md5Hex(d.password), d.profile);
+  const QDateTime registered(w.now().date().addDays(-kDemoDays), QTime(16, 2));
+  w.playAt(registered, [&] { w.createStudent(d.mobile, util::md5Hex(d.password), d.profile); });
+  w.playHistory();
+  for (const auto& area : areas_) area->seed();
+  w.playHistory();
+  const qint64 uid = w.studentByUsername(d.mobile);
   World::Figures f = w.figures(uid);
-  f.exp = d.exp;
-  f.points = d.points;
-  f.usercp = d.usercp;
   f.hp = d.hp;
   f.hpMax = d.hpMax;
   w.setFigures(uid, f);
-  for (const auto& area : areas_) area->seed();
 }
 
 Reply StandinApi::handle(Request r) {

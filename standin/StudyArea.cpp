@@ -325,7 +325,7 @@ Reply StudyArea::answer(const Request& r) {
     }
   }
   seg.answered = true;
-  seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
+  seg.exp = segmentExp(seg);
   saveSegment(seg);
   const int next = s->nextIndex();
   QJsonObject reply;
@@ -389,6 +389,29 @@ void StudyArea::recordFinished(Session& s, qint64 atMs, const QJsonObject& reply
   }
 }
 
+// The chest of a session: none without a right answer; a big one every
+// fifth finished session; otherwise by the number of right answers.
+QJsonObject StudyArea::chestOf(int correct, int finishedCount) const {
+  auto cardItem = [&](qint64 id) {
+    const CardDef* c = w.content().card(id);
+    return QJsonArray{QJsonObject{{"id", id}, {"name", c ? c->name : QString()}, {"n", 1}}};
+  };
+  if (correct > 0 && finishedCount % 5 == 0) {
+    return {{"t", 1}, {"points", 50}, {"exp", 0}, {"hp", 0}, {"items", cardItem(1)}};
+  } else if (correct >= 3) {
+    return {{"t", 2}, {"points", 20}, {"exp", 0}, {"hp", 0}, {"items", QJsonArray{}}};
+  } else if (correct == 2) {
+    return {{"t", 3}, {"points", 0}, {"exp", 10}, {"hp", 0}, {"items", QJsonArray{}}};
+  } else if (correct == 1) {
+    return {{"t", 4}, {"points", 0}, {"exp", 0}, {"hp", 0}, {"items", cardItem(3)}};
+  }
+  return {};
+}
+
+int StudyArea::segmentExp(const Segment& seg) {
+  return seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
+}
+
 QJsonObject StudyArea::finishSession(Session& s) {
   const qint64 uid = s.uid;
   const int rankBefore = RewardsArea::rankOf(w, uid);
@@ -404,23 +427,7 @@ QJsonObject StudyArea::finishSession(Session& s) {
   }
   World::Figures gained{exp, 0, correct, 0, 0};
 
-  // The chest of the session: none without a right answer; a big one every
-  // fifth finished session; otherwise by the number of right answers.
-  QJsonObject chest;
-  const int finishedCount = totals(w, uid).sessions + 1;
-  auto cardItem = [&](qint64 id) {
-    const CardDef* c = w.content().card(id);
-    return QJsonArray{QJsonObject{{"id", id}, {"name", c ? c->name : QString()}, {"n", 1}}};
-  };
-  if (correct > 0 && finishedCount % 5 == 0) {
-    chest = {{"t", 1}, {"points", 50}, {"exp", 0}, {"hp", 0}, {"items", cardItem(1)}};
-  } else if (correct >= 3) {
-    chest = {{"t", 2}, {"points", 20}, {"exp", 0}, {"hp", 0}, {"items", QJsonArray{}}};
-  } else if (correct == 2) {
-    chest = {{"t", 3}, {"points", 0}, {"exp", 10}, {"hp", 0}, {"items", QJsonArray{}}};
-  } else if (correct == 1) {
-    chest = {{"t", 4}, {"points", 0}, {"exp", 0}, {"hp", 0}, {"items", cardItem(3)}};
-  }
+  const QJsonObject chest = chestOf(correct, totals(w, uid).sessions + 1);
   if (!chest.isEmpty()) {
     gained.points += chest.value("points").toInt();
     gained.exp += chest.value("exp").toInt();
@@ -527,45 +534,86 @@ Reply StudyArea::bulletScreens(const Request&) {
   return Reply::json(out);
 }
 
-// The demo student's history to browse: past sessions over the units, one
-// every 26 hours, mostly right, with a time-out now and then.
+// The demo student's history: sessions over the units of its grade's shelf
+// (every fourth one the smart set), at hours a student studies, from its
+// registration to the day before the state is made, each finished by the
+// finishing rules at its moment (its chest, its level-up). They take it from
+// nothing to the sample's study points: it answers mostly right, with a
+// wrong answer or a time-out now and then, and a session that would go past
+// the sample's points answers what lands on them. The history is front-
+// loaded (two sessions a day, then one on each of the last days), so that
+// the demo has been at level 10, where the rank board opens, for the last
+// few days, and the sample's points (a right answer short of level 11) make
+// its first session in the program a level-up.
 void StudyArea::seed() {
   const DemoStudent& d = w.content().demo;
   const qint64 uid = w.studentByUsername(d.mobile);
   if (!uid) return;
-  const int level = w.level(uid);
   QList<const Unit*> units;
-  for (const Book& b : w.content().books) {
-    for (const Unit& u : b.units) units << &u;
+  for (const Book* b : w.content().booksOfGrade(w.profileFields(uid).value("grade").toInteger())) {
+    for (const Unit& u : b->units) units << &u;
   }
-  const qint64 start = w.nowMs();
-  for (int k = 0; k < d.pastSessions && !units.isEmpty(); ++k) {
-    const Unit& unit = *units[k % units.size()];
-    const qint64 created = start - 26LL * 3600 * 1000 * (d.pastSessions - k);
-    Session s = newSession(uid, k % 4 == 3 ? 0 : unit.id, pickUnitQuestions(uid, unit), created);
-    QJsonArray segments;
-    for (int i = 0; i < s.segments.size(); ++i) {
-      Segment& seg = s.segments[i];
-      const Question& q = w.content().questions[seg.questionId];
-      seg.answered = true;
-      if ((k + i) % 7 == 0) {
-        seg.userAnswers.clear();
-      } else if ((k + i) % 4 == 0) {
-        seg.userAnswers = QString::number(q.optionId((q.answer + 1) % 4));
-      } else {
-        seg.userAnswers = QString::number(q.rightOptionId());
-        seg.correct = true;
-      }
-      seg.exp = seg.correct ? kExpRight : (seg.userAnswers.isEmpty() ? 0 : kExpWrong);
-      saveSegment(seg);
-      segments.append(QJsonObject{{"id", seg.id}, {"userCorrect", seg.correct ? 1 : 0}, {"exp", seg.exp},
-                                  {"userAnswers", seg.userAnswers}});
+  if (units.isEmpty()) return;
+  const QDate registered = w.createdAt(uid).date(), today = w.now().date();
+  const int days = int(registered.daysTo(today));
+  int k = 0;
+  for (int i = 0; i < days; ++i) {
+    // After school and in the evening; the registration day after registering.
+    static const QList<QTime> kTwo{QTime(16, 40), QTime(19, 35)}, kOne{QTime(19, 10)};
+    for (const QTime& t : i < days - kQuietDays ? kTwo : kOne) {
+      const Unit* unit = units[k % units.size()];
+      const bool smart = k % 4 == 3;
+      w.playAt(QDateTime(registered.addDays(i), t), [this, uid, unit, smart, k, target = d.exp] {
+        playDemoSession(uid, smart ? nullptr : unit, k, target);
+      });
+      ++k;
     }
-    recordFinished(s, created + 120 * 1000,
-                   QJsonObject{{"segments", segments},
-                               {"bonus", QJsonObject{{"level", level}, {"lastLevel", level}, {"features", QJsonArray{}}}}});
   }
-  w.exec("DELETE FROM study_unit_rounds WHERE uid = ?", {uid});
+  // Its first session of a unit in the program starts the unit again.
+  w.playAt(w.now(), [this, uid] { w.exec("DELETE FROM study_unit_rounds WHERE uid = ?", {uid}); });
+}
+
+// One session of the demo's history, finished now: by the pattern, or, when
+// the pattern would take it past `target` study points, the answers that
+// come nearest to them from below.
+void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int target) {
+  const QList<qint64> questions = unit ? pickUnitQuestions(uid, *unit) : pickSmartQuestions(uid);
+  if (questions.isEmpty()) return;
+  constexpr qint64 kSecondsPerQuestion = 40;
+  Session s = newSession(uid, unit ? unit->id : 0, questions, w.nowMs() - kSecondsPerQuestion * 1000 * questions.size());
+  const int n = int(s.segments.size()), finishedCount = totals(w, uid).sessions + 1;
+  enum Outcome { kRight, kWrong, kTimedOut };
+  // What answers of each kind earn: the segments' points and the chest's.
+  auto gain = [&](int right, int wrong) { return right * kExpRight + wrong * kExpWrong + chestOf(right, finishedCount).value("exp").toInt(); };
+  QList<Outcome> outcomes;
+  int right = 0, wrong = 0;
+  for (int i = 0; i < n; ++i) {
+    outcomes << ((k + i) % 7 == 0 ? kTimedOut : (k + i) % 4 == 0 ? kWrong : kRight);
+    right += outcomes.last() == kRight;
+    wrong += outcomes.last() == kWrong;
+  }
+  const int left = target - w.figures(uid).exp;
+  if (gain(right, wrong) > left) {
+    int best = -1;
+    for (int r = 0; r <= n; ++r) {
+      for (int x = 0; r + x <= n; ++x) {
+        if (const int g = gain(r, x); g <= left && g > best) best = g, right = r, wrong = x;
+      }
+    }
+    outcomes.clear();
+    for (int i = 0; i < n; ++i) outcomes << (i < right ? kRight : i < right + wrong ? kWrong : kTimedOut);
+  }
+  for (int i = 0; i < n; ++i) {
+    Segment& seg = s.segments[i];
+    const Question& q = w.content().questions[seg.questionId];
+    seg.answered = true;
+    seg.correct = outcomes[i] == kRight;
+    seg.userAnswers = outcomes[i] == kTimedOut ? QString()
+                      : QString::number(seg.correct ? q.rightOptionId() : q.optionId((q.answer + 1) % 4));
+    seg.exp = segmentExp(seg);
+    saveSegment(seg);
+  }
+  finishSession(s);
 }
 
 }  // namespace standin

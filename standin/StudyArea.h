@@ -76,6 +76,11 @@ class StudyArea : public Area {
   // best scores and what the smart set knows of each question.
   void recordFinished(Session& s, qint64 atMs, const QJsonObject& reply);
   QJsonObject finishSession(Session& s);
+  QJsonObject chestOf(int correct, int finishedCount) const;
+  static int segmentExp(const Segment& seg);
+  // The last days of the demo's history, one session each.
+  static constexpr int kQuietDays = 3;
+  void playDemoSession(qint64 uid, const Unit* unit, int k, int target);
   static QJsonObject historyRecord(const QSqlQuery& row);
 };
 

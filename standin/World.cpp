@@ -157,6 +157,25 @@ World::~World() {
   QSqlDatabase::removeDatabase(connection_);
 }
 
+void World::playAt(const QDateTime& at, std::function<void()> step) {
+  history_.append(Step{at.toMSecsSinceEpoch(), std::move(step)});
+}
+
+void World::playHistory() {
+  QList<Step> steps = std::exchange(history_, {});
+  std::ranges::stable_sort(steps, {}, &Step::atMs);
+  try {
+    for (const Step& s : steps) {
+      playedMs_ = s.atMs;
+      s.play();
+    }
+  } catch (...) {
+    playedMs_.reset();
+    throw;
+  }
+  playedMs_.reset();
+}
+
 void World::log(const QString& line) const {
   if (log_) log_(line);
 }
@@ -334,6 +353,10 @@ QJsonObject World::profileOf(qint64 uid) {
   p.insert("uid", uid);
   p.insert("level", level(uid));
   return p;
+}
+
+QDateTime World::createdAt(qint64 uid) {
+  return QDateTime::fromString(profileFields(uid).value("creationdate").toString(), "yyyy-MM-dd HH:mm:ss");
 }
 
 void World::updateProfile(qint64 uid, const QJsonObject& changes) {

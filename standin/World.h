@@ -42,8 +42,9 @@ class World {
   World& operator=(const World&) = delete;
 
   const Content& content() const { return content_; }
-  qint64 nowMs() const { return nowMs_(); }
-  QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs_()); }
+  // The clock: while a step of a sample history plays, the moment of that step.
+  qint64 nowMs() const { return playedMs_ ? *playedMs_ : nowMs_(); }
+  QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
   void setLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
   void log(const QString& line) const;
 
@@ -64,6 +65,14 @@ class World {
 
   // --- the areas, for the student hooks
   void setAreas(QList<Area*> areas) { areas_ = std::move(areas); }
+
+  // --- sample histories
+  // A step of a sample history, played by playHistory() with the clock at
+  // `at`, so that it goes through the routes' own rules at that moment.
+  void playAt(const QDateTime& at, std::function<void()> step);
+  // Plays the steps queued so far, in the order of their moments (those of
+  // one moment in the order queued), then puts the clock back.
+  void playHistory();
 
   // --- session tokens
   QString newSessionToken(qint64 uid);
@@ -101,6 +110,7 @@ class World {
   qint64 createStudent(const QString& mobile, const QString& passwordMd5, const QJsonObject& profile, qint64 uid = 0);
   QJsonObject profileFields(qint64 uid);  // as stored
   QJsonObject profileOf(qint64 uid);      // as served: the fields with uid and level
+  QDateTime createdAt(qint64 uid);        // when the account was made (its profile's "creationdate")
   void updateProfile(qint64 uid, const QJsonObject& changes);
   QString mobile(qint64 uid);
   QString passwordMd5(qint64 uid);
@@ -144,6 +154,12 @@ class World {
   QString connection_;
   QSqlDatabase db_;
   QList<Area*> areas_;
+  struct Step {
+    qint64 atMs;
+    std::function<void()> play;
+  };
+  QList<Step> history_;
+  std::optional<qint64> playedMs_;
 
   // Reads a student's figures, lets `change` change them and stores them,
   // with the stamina's maximum and recovery moment that follow.

@@ -9,6 +9,8 @@
 #include "standin/StandinHarness.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 
 using namespace standin_test;
 
@@ -39,8 +41,13 @@ class SocialStandin : public StandinRoutes {
 TEST_F(SocialStandin, TheMailboxMarksReadAndPaysEachClaimOnce) {
   const QString token = registerStudent("13944440001");
   const QJsonArray list = h.get(h.api("/users/messages"), token).array();
-  ASSERT_EQ(list.size(), 5);
-  EXPECT_EQ(unread(token), 5);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(unread(token), 2);
+  const QDateTime made = QDateTime::fromMSecsSinceEpoch(testNowMs());
+  for (const QJsonValue& v : list) {
+    const QDateTime at = QDateTime::fromString(v.toObject().value("mtime").toString(), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(qAbs(at.secsTo(made)), 60) << "a notice comes with the account, not before it";
+  }
   const QJsonObject welcome = byText(list, "欢迎来到知岛课堂");
   EXPECT_EQ(welcome.value("aname").toString(), "");
   EXPECT_EQ(welcome.value("aurl").toString(), "");
@@ -57,7 +64,7 @@ TEST_F(SocialStandin, TheMailboxMarksReadAndPaysEachClaimOnce) {
   const QString id = QString::number(welcome.value("id").toInteger());
   HttpResult mark = h.get(h.api("/users/messages/" + id + "/markread?stype=0"), token);
   EXPECT_EQ(mark.object().value("code").toInt(-1), 0) << mark.body.toStdString();
-  EXPECT_EQ(unread(token), 4);
+  EXPECT_EQ(unread(token), 1);
   EXPECT_EQ(byText(h.get(h.api("/users/messages"), token).array(), "欢迎来到知岛课堂").value("status").toInt(), 1);
   EXPECT_EQ(h.get(h.api("/users/messages/" + id + "/markread?stype=0"), demo).status, 404);
   EXPECT_EQ(h.get(h.api("/users/messages/x/markread?stype=0"), token).status, 400);
@@ -77,33 +84,45 @@ TEST_F(SocialStandin, TheMailboxMarksReadAndPaysEachClaimOnce) {
   EXPECT_EQ(again.object().value("detail").toString(), "奖励已经领取过了") << "shown to the student as it stands";
   EXPECT_EQ(balance(token), before + 50);
 
-  // An expired claim and a message without coins.
-  HttpResult expired = h.get(byText(list, "上上周").value("aurl").toString(), token);
-  EXPECT_EQ(expired.status, 409);
-  EXPECT_EQ(expired.object().value("detail").toString(), "奖励已过期");
+  // A message without coins, and a gift left past its seven days.
   EXPECT_EQ(h.get(h.api("/users/messages/" + id + "/rewards"), token).status, 404);
   EXPECT_EQ(balance(token), before + 50);
+  const QString late = registerStudent("13944440003");
+  const QString lateAurl = byText(h.get(h.api("/users/messages"), late).array(), "见面礼").value("aurl").toString();
+  Harness::advance(7LL * 24 * 3600 * 1000);
+  HttpResult expired = h.get(lateAurl, late);
+  EXPECT_EQ(expired.status, 409);
+  EXPECT_EQ(expired.object().value("detail").toString(), "奖励已过期");
+  EXPECT_EQ(balance(late), 0);
 }
 
 TEST_F(SocialStandin, TheMailboxPagesToItsEnd) {
+  standin::World& w = h.server->api()->world();
+  const int total = w.value("SELECT COUNT(*) FROM social_messages WHERE uid = ?", {h.server->api()->demoUid()}).toInt();
   const QJsonArray first = h.get(h.api("/users/messages"), demo).array();
-  ASSERT_EQ(first.size(), 30);
-  const QString cursor = QString::number(first.last().toObject().value("id").toInteger());
-  const QJsonArray second = h.get(h.api("/users/messages/more?lastid=" + cursor + "&n=30"), demo).array();
-  ASSERT_EQ(second.size(), 7) << "5 notices and 32 weekly reports";
+  ASSERT_GE(total, 3);
+  ASSERT_EQ(first.size(), std::min(total, 30));
+  // From its newest message on, two at a time, the whole mailbox, newest first.
+  QJsonArray all{first.at(0)};
+  for (QJsonArray page;; ) {
+    const QString cursor = QString::number(all.last().toObject().value("id").toInteger());
+    page = h.get(h.api("/users/messages/more?lastid=" + cursor + "&n=2"), demo).array();
+    if (page.isEmpty()) break;
+    EXPECT_LE(page.size(), 2);
+    for (const QJsonValue& v : page) all.append(v);
+  }
+  ASSERT_EQ(all.size(), total);
   QSet<qint64> ids;
   QString previous = "9999";
-  for (const QJsonArray& page : {first, second}) {
-    for (const QJsonValue& v : page) {
-      ids.insert(v.toObject().value("id").toInteger());
-      const QString mtime = v.toObject().value("mtime").toString();
-      EXPECT_LE(mtime, previous) << "newest first across the pages";
-      previous = mtime;
-    }
+  for (const QJsonValue& v : all) {
+    ids.insert(v.toObject().value("id").toInteger());
+    const QString mtime = v.toObject().value("mtime").toString();
+    EXPECT_LE(mtime, previous) << "newest first across the pages";
+    previous = mtime;
   }
-  EXPECT_EQ(ids.size(), 37);
-  const QString end = QString::number(second.last().toObject().value("id").toInteger());
-  EXPECT_TRUE(h.get(h.api("/users/messages/more?lastid=" + end + "&n=30"), demo).array().isEmpty());
+  EXPECT_EQ(ids.size(), total);
+  for (qsizetype i = 0; i < first.size(); ++i) EXPECT_EQ(first.at(i), all.at(i)) << i;
+  const QString cursor = QString::number(first.first().toObject().value("id").toInteger());
   EXPECT_EQ(h.get(h.api("/users/messages/more?lastid=abc&n=30"), demo).status, 400);
   EXPECT_EQ(h.get(h.api("/users/messages/more?lastid=" + cursor + "&n=0"), demo).status, 400);
   // Another student's cursor shows nothing of the demo's.

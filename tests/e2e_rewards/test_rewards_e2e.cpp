@@ -228,10 +228,7 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   ASSERT_TRUE(screen.tap(signIn->leftButton()));
   screen.settle();
 
-  // ---- The rank board from the discovery tab's guide ----
-  standin::World::Figures figures = world().figures(uid);
-  figures.exp += 40;  // level 10: the board opens
-  world().setFigures(uid, figures);
+  // ---- The rank board from the discovery tab's guide (the demo is at level 10, where it opens) ----
   tabs->addThirdView();
   ASSERT_TRUE(screen.tap(tabs->imageView()));
   screen.settle();

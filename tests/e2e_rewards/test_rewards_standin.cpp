@@ -195,7 +195,7 @@ TEST_F(RewardsStandin, TheGoldMineSummaryAndTheGrowthTasks) {
     }
   }
   EXPECT_TRUE(signTask);
-  EXPECT_TRUE(rankTask) << "level 9: not on the board yet";
+  EXPECT_TRUE(rankTask) << "on the board, below the top ten";
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ namespace {
 
 // The services' rules as a student reads them: signing opens at 5:00 each
 // day, the week starts again on Monday at 5:00, and the rank rewards of a day
-// are given from 5:00 on.
+// are given from 5:00 on (by the clock).
 constexpr int kOpening = 5;
 QDateTime weekStartOf(const QDateTime& t) {
-  const QDate day = t.addSecs(-3600 * kOpening).date();
+  const QDate day = t.time().hour() < kOpening ? t.date().addDays(-1) : t.date();
   return QDateTime(day.addDays(1 - day.dayOfWeek()), QTime(kOpening, 0));
 }
 QDateTime lineTime(const QJsonValue& line) {
@@ -88,7 +88,10 @@ class SampleWorld : public DemoSignedIn {
 // page signed as far as the ledger and open only when today has none, the
 // rank rewards claimed on their days and only those, the exchange records,
 // the gold mine's claims, and the tasks claimed (a task the tasks screen still
-// offers would read as paid twice).
+// offers would read as paid twice). Its history has one moment of
+// registration and nothing before it or after the moment the world is made;
+// each chest of its ledger is its session's, and it has rank rewards only
+// for days it was at the board's level.
 TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
   const QDate today = QDateTime::fromMSecsSinceEpoch(testNowMs()).date();
   const QDate monday = today.addDays(8 - today.dayOfWeek());
@@ -153,7 +156,8 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
     for (const QJsonValue& v : bonuses) {
       const QJsonObject b = v.toObject();
       const QDate day = QDate::fromString(b.value("bonusDate").toString(), Qt::ISODate);
-      EXPECT_LE(day, now.addSecs(-3600 * kOpening).date()) << b.value("bonusDate").toString().toStdString();
+      EXPECT_LE(day, now.time().hour() < kOpening ? now.date().addDays(-1) : now.date())
+          << b.value("bonusDate").toString().toStdString();
       if (b.value("status").toInt() == 1)
         claimed << QString("%1 %2").arg(day.toString(Qt::ISODate)).arg(b.value("bnum").toInt());
     }
@@ -196,6 +200,111 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
       EXPECT_EQ(taskStatus.value(name.mid(5), -1), 2) << name.toStdString();
     }
     EXPECT_GT(taskRewards, 0);
+
+    // One moment of registration that everything keeps: nothing is dated
+    // before it or after the moment the world was made.
+    standin::World& w = h.server->api()->world();
+    const qint64 me = uid.toLongLong();
+    const QDateTime registered = QDateTime::fromString(
+        h.get(h.api("/users/" + uid), token).object().value("creationdate").toString(), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime made = QDateTime::fromString(w.value("SELECT value FROM world_meta WHERE key = 'seeded'").toString(),
+                                                 "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(registered.isValid());
+    EXPECT_LT(registered, made);
+    auto within = [&](const QDateTime& t, const QString& what) {
+      EXPECT_TRUE(t.isValid() && t >= registered && t <= made) << what.toStdString() << " at " << t.toString().toStdString();
+    };
+    EXPECT_EQ(lineTime(notes.last()), registered) << "the ledger starts with the registration";
+    for (const QJsonValue& v : notes) within(lineTime(v), "ledger line " + v.toObject().value("name").toString());
+    QJsonArray mails, page = h.get(h.api("/users/messages"), token).array();
+    while (!page.isEmpty()) {
+      for (const QJsonValue& v : page) mails.append(v);
+      page = h.get(h.api(QString("/users/messages/more?lastid=%1&n=5").arg(page.last().toObject().value("id").toInteger())),
+                   token)
+                 .array();
+    }
+    EXPECT_FALSE(mails.isEmpty());
+    for (const QJsonValue& v : mails) {
+      within(QDateTime::fromString(v.toObject().value("mtime").toString(), "yyyy-MM-dd HH:mm:ss"),
+             "mail " + v.toObject().value("msg").toString());
+    }
+    for (const char* sql : {"SELECT at_ms FROM im_messages WHERE sender = ? OR recipient = ?",
+                            "SELECT at_ms FROM im_notifications WHERE uid = ? OR from_uid = ?",
+                            "SELECT at_ms FROM im_requests WHERE to_uid = ? OR from_uid = ?",
+                            "SELECT at_ms FROM im_friends WHERE uid = ? OR friend = ?",
+                            "SELECT created_ms FROM rewards_bonus WHERE uid = ? OR uid = ?"}) {
+      QSqlQuery q = w.exec(sql, {me, me});
+      while (q.next()) within(QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong()), sql);
+    }
+
+    // The sessions, in the order finished, at hours a student studies, each
+    // with the outcome it was finished with (finishing again tells it).
+    QJsonArray sessions;
+    page = h.get(h.api("/users/dmes/history"), token).array();
+    while (!page.isEmpty()) {
+      for (const QJsonValue& v : page) sessions.prepend(v);
+      page = h.get(h.api(QString("/users/dmes/history/more?lastid=%1&n=20").arg(page.last().toObject().value("id").toInteger())),
+                   token)
+                 .array();
+    }
+    ASSERT_GT(sessions.size(), 10);
+    struct Finished {
+      QDateTime at;
+      int level, chest;
+      QStringList opened;  // the features its level-up opened
+    };
+    QList<Finished> finished;
+    for (const QJsonValue& v : sessions) {
+      const QDateTime at = QDateTime::fromString(v.toObject().value("createTime").toString(), "yyyy-MM-dd HH:mm:ss");
+      within(at, "session");
+      EXPECT_TRUE(at.time() >= QTime(6, 0) && at.time() <= QTime(22, 0)) << at.toString().toStdString();
+      const QJsonObject outcome =
+          h.putJson(h.api(QString("/users/dmes/%1/v2").arg(v.toObject().value("id").toInteger())), {{"finish", "1"}}, token)
+              .object();
+      QStringList opened;
+      for (const QJsonValue& f : outcome.value("bonus").toObject().value("features").toArray())
+        opened << f.toObject().value("fname").toString();
+      finished.append({at, outcome.value("bonus").toObject().value("level").toInt(),
+                       outcome.value("chests").toObject().value("points").toInt(), opened});
+    }
+    EXPECT_EQ(finished.last().level, w.level(me));
+
+    // Each chest of coins has its ledger line at its session's moment, and
+    // each line its chest: 50 on every fifth session, as the live rule gives.
+    QStringList chests, chestLines;
+    for (qsizetype i = 0; i < finished.size(); ++i) {
+      if (finished[i].chest > 0) chests << QString("%1 %2").arg(finished[i].at.toString(Qt::ISODate)).arg(finished[i].chest);
+      if (finished[i].chest > 0) EXPECT_EQ(finished[i].chest == 50, (i + 1) % 5 == 0) << "session " << i + 1;
+    }
+    for (const QJsonValue& v : notes) {
+      if (v.toObject().value("name").toString() == "宝箱奖励")
+        chestLines.prepend(QString("%1 %2").arg(lineTime(v).toString(Qt::ISODate)).arg(v.toObject().value("points").toInt()));
+    }
+    EXPECT_EQ(chestLines, chests);
+
+    // Rank rewards only for days it was at the board's level when they were
+    // given; it has been there for some days, and a right answer takes it to
+    // the next level (its first session in the program levels it up).
+    constexpr int kBoardLevel = 10;
+    for (qsizetype i = 0; i < finished.size(); ++i) {
+      const int before = i ? finished[i - 1].level : 1;
+      EXPECT_EQ(finished[i].opened.contains("排行榜"), before < kBoardLevel && finished[i].level >= kBoardLevel)
+          << "session " << i + 1;
+    }
+    QSqlQuery given = w.exec("SELECT bdate, created_ms FROM rewards_bonus WHERE uid = ?", {me});
+    int rewardDays = 0;
+    while (given.next()) {
+      const QDateTime at = QDateTime::fromMSecsSinceEpoch(given.value(1).toLongLong());
+      int level = 1;
+      for (const Finished& f : finished)
+        if (f.at <= at) level = f.level;
+      EXPECT_GE(level, kBoardLevel) << given.value(0).toString().toStdString();
+      ++rewardDays;
+    }
+    EXPECT_GE(rewardDays, 2);
+    const int exp = w.figures(me).exp;
+    EXPECT_GE(w.level(me), kBoardLevel);
+    EXPECT_GE(exp + 10, standin::World::expForLevel(w.level(me) + 1)) << exp;
   }
 }
 

@@ -248,8 +248,8 @@ TEST_F(StandinHttp, TabFiguresHaveTheirShapes) {
   }
   EXPECT_TRUE(firstGroupHasTaskOne);
 
-  // The demo student is at level 9: the board opens at level 10.
-  HttpResult board = h.get(h.api("/users/ranks/board"), token);
+  // A new student is at level 1: the board opens at level 10.
+  HttpResult board = h.get(h.api("/users/ranks/board"), registerStudent("13912340009"));
   expectRefusal(board, 409);
 
   HttpResult page = h.get(h.web("/agreement.html"));

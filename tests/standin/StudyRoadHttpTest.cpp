@@ -120,11 +120,13 @@ TEST_F(StudyRoadHttp, AUnitFromStartToReviewAndHistory) {
   EXPECT_TRUE(result.value("ranks").toObject().value("curRank").isDouble());
   EXPECT_TRUE(result.value("ranks").toObject().value("upRank").isDouble());
   EXPECT_TRUE(result.value("chests").toObject().value("t").isDouble());
-  // The demo student stood just below level 10: this session reaches it and opens the board.
+  // The demo student stood a right answer below level 11 (its history took
+  // it to 10, where the board opened): this session reaches it, and opens
+  // nothing more.
   const QJsonObject bonus = result.value("bonus").toObject();
-  EXPECT_EQ(bonus.value("lastLevel").toInt(), 9);
-  EXPECT_EQ(bonus.value("level").toInt(), 10);
-  EXPECT_FALSE(bonus.value("features").toArray().at(0).toObject().value("fname").toString().isEmpty());
+  EXPECT_EQ(bonus.value("lastLevel").toInt(), 10);
+  EXPECT_EQ(bonus.value("level").toInt(), 11);
+  EXPECT_TRUE(bonus.value("features").toArray().isEmpty());
   // Finishing again counts nothing twice.
   EXPECT_EQ(h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, token).body, done.body);
 
