@@ -22,11 +22,13 @@ namespace ui {
 namespace {
 
 using CreateQtWebEngine = WebEngine* (*)(WebEngineHost&);
+using StartQtWebEngine = void (*)();
 
 struct WebModuleState {
   bool tried = false;
   bool loadWaits = false;  // a load waits for the first frame
   CreateQtWebEngine create = nullptr;
+  StartQtWebEngine start = nullptr;  // starts Chromium ahead of the first page
   QString error;
 };
 
@@ -71,6 +73,7 @@ CreateQtWebEngine loadWebModule() {
     g_webModulePreviousHandler = nullptr;
     if (loaded) {
       s.create = reinterpret_cast<CreateQtWebEngine>(library->resolve("kemoraCreateQtWebEngine"));
+      s.start = reinterpret_cast<StartQtWebEngine>(library->resolve("kemoraStartQtWebEngine"));
       if (s.create) {
         s.error.clear();
         return s.create;
@@ -232,9 +235,14 @@ std::unique_ptr<WebEngine> makeQtWebEngine(WebEngineHost& host) {
   if (!Window::isAwaitingFirstFrame()) return makeQtWebEngineNow(host);
   WebModuleState& s = webModuleState();
   if (!s.tried && !s.loadWaits) {
-    // The module's libraries load on a turn of their own, before the first page.
+    // The module's libraries load on a turn of their own, and Chromium starts
+    // on the next, before the first page: three shorter holds of the loop
+    // instead of one long one.
     s.loadWaits = true;
     Window::afterFirstFrame([] { loadWebModule(); });
+    Window::afterFirstFrame([] {
+      if (StartQtWebEngine start = loadWebModule() ? webModuleState().start : nullptr) start();
+    });
   }
   return std::make_unique<FirstFrameWebEngine>(host);
 }
