@@ -2,6 +2,7 @@
 // against: one window of the phone screen's size (375 x 667) with a label,
 // started, reported and measured the same way.
 #include "app/FirstFrameProbe.h"
+#include "app/StallProbe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app::FirstFrameProbe::installIfAsked();
+  app::StallProbe::installIfAsked();
   QWidget window;
   window.setFixedSize(375, 667);
   auto* layout = new QVBoxLayout(&window);

@@ -1,6 +1,7 @@
 // The application's entry point: the platform's application loop with the
 // application delegate, which builds the window and the five-tab shell.
 #include "app/FirstFrameProbe.h"
+#include "app/StallProbe.h"
 #include "platform/services/HttpIMClient.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   return ui::Application::main(argc, argv, [] {
     // The delegate is made once the Qt application exists.
     app::FirstFrameProbe::installIfAsked();
+    app::StallProbe::installIfAsked();
     return std::make_shared<AppDelegate>();
   });
 }

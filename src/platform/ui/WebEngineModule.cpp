@@ -7,21 +7,28 @@
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebAddressPolicy.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
 using CreateQtWebEngine = WebEngine* (*)(WebEngineHost&);
+using StartQtWebEngine = void (*)();
 
 struct WebModuleState {
   bool tried = false;
+  bool loadWaits = false;  // a load waits for the first frame
   CreateQtWebEngine create = nullptr;
+  StartQtWebEngine start = nullptr;  // starts Chromium ahead of the first page
   QString error;
 };
 
@@ -66,6 +73,7 @@ CreateQtWebEngine loadWebModule() {
     g_webModulePreviousHandler = nullptr;
     if (loaded) {
       s.create = reinterpret_cast<CreateQtWebEngine>(library->resolve("kemoraCreateQtWebEngine"));
+      s.start = reinterpret_cast<StartQtWebEngine>(library->resolve("kemoraStartQtWebEngine"));
       if (s.create) {
         s.error.clear();
         return s.create;
@@ -112,6 +120,91 @@ class UnloadedWebEngine : public WebEngine {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+std::unique_ptr<WebEngine> makeQtWebEngineNow(WebEngineHost& host) {
+  if (CreateQtWebEngine create = loadWebModule()) return std::unique_ptr<WebEngine>(create(host));
+  return std::make_unique<UnloadedWebEngine>(host);
+}
+
+// Stands in for the Qt engine of a web view made while a window awaits its
+// first frame: loading QtWebEngine and starting Chromium hold the main thread
+// for a good part of a second, which that frame would wait for. It keeps
+// what its view asks of it and, once the frame is on the screen, makes the
+// real engine and asks it the same, in the same order; the view's page then
+// loads (and its widget shows) a moment later than it would have.
+class FirstFrameWebEngine : public WebEngine {
+ public:
+  explicit FirstFrameWebEngine(WebEngineHost& host) : host_(host) {
+    std::weak_ptr<int> alive = alive_;
+    Window::afterFirstFrame([this, alive] {
+      if (!alive.expired()) start();
+    });
+  }
+  Kind kind() const override { return Kind::Qt; }
+  void loadHtml(const QString& html, const QUrl& baseUrl) override {
+    if (real_) return real_->loadHtml(html, baseUrl);
+    loading_ = true;
+    asked_.push_back([html, baseUrl](WebEngine& e) { e.loadHtml(html, baseUrl); });
+  }
+  void loadUrl(const QUrl& url) override {
+    if (real_) return real_->loadUrl(url);
+    loading_ = true;
+    asked_.push_back([url](WebEngine& e) { e.loadUrl(url); });
+  }
+  void stopLoading() override {
+    if (real_) return real_->stopLoading();
+    loading_ = false;
+    asked_.push_back([](WebEngine& e) { e.stopLoading(); });
+  }
+  bool isLoading() const override { return real_ ? real_->isLoading() : loading_; }
+  void evaluate(const QString& script, std::function<void(const platform::Value&)> done) override {
+    if (real_) return real_->evaluate(script, std::move(done));
+    asked_.push_back([script, done = std::move(done)](WebEngine& e) mutable { e.evaluate(script, std::move(done)); });
+  }
+  // The look is the latest asked, set on the real engine before its first page.
+  void setTransparent(bool transparent) override {
+    transparent_ = transparent;
+    if (real_) real_->setTransparent(transparent);
+  }
+  void viewportChanged() override {
+    if (real_) real_->viewportChanged();
+  }
+  void setTopInset(double points) override {
+    topInset_ = points;
+    if (real_) real_->setTopInset(points);
+  }
+  void setRendererGroup(int group) override {
+    rendererGroup_ = group;
+    if (real_) real_->setRendererGroup(group);
+  }
+  // None until the real engine is made: the window shows nothing over the view.
+  QWidget* nativeWidget() override { return real_ ? real_->nativeWidget() : nullptr; }
+
+ private:
+  void start() {
+    real_ = makeQtWebEngineNow(host_);
+    real_->setRendererGroup(rendererGroup_);
+    real_->setTransparent(transparent_);
+    if (topInset_ > 0) real_->setTopInset(topInset_);
+    std::weak_ptr<int> alive = alive_;
+    for (auto& ask : std::exchange(asked_, {})) {
+      ask(*real_);
+      if (alive.expired()) return;  // the view went with a report
+    }
+    real_->viewportChanged();
+    // The page's widget now exists: the window puts it over the view.
+    if (View* view = host_.engineView(); view && view->window()) view->window()->scheduleSync();
+  }
+
+  WebEngineHost& host_;
+  std::unique_ptr<WebEngine> real_;
+  std::vector<std::function<void(WebEngine&)>> asked_;
+  bool loading_ = false;
+  bool transparent_ = false;
+  double topInset_ = 0;
+  int rendererGroup_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 // The module links against none of the program's libraries: it calls these
 // of the program's own, which every program exports. Referenced here, so
 // that a program that makes web views links them in from the static
@@ -139,8 +232,19 @@ struct WebModuleImports {
 }  // namespace
 
 std::unique_ptr<WebEngine> makeQtWebEngine(WebEngineHost& host) {
-  if (CreateQtWebEngine create = loadWebModule()) return std::unique_ptr<WebEngine>(create(host));
-  return std::make_unique<UnloadedWebEngine>(host);
+  if (!Window::isAwaitingFirstFrame()) return makeQtWebEngineNow(host);
+  WebModuleState& s = webModuleState();
+  if (!s.tried && !s.loadWaits) {
+    // The module's libraries load on a turn of their own, and Chromium starts
+    // on the next, before the first page: three shorter holds of the loop
+    // instead of one long one.
+    s.loadWaits = true;
+    Window::afterFirstFrame([] { loadWebModule(); });
+    Window::afterFirstFrame([] {
+      if (StartQtWebEngine start = loadWebModule() ? webModuleState().start : nullptr) start();
+    });
+  }
+  return std::make_unique<FirstFrameWebEngine>(host);
 }
 
 QString webEngineModuleError() { return webModuleState().error; }

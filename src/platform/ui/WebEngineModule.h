@@ -18,6 +18,11 @@ namespace ui {
 
 // A new Qt engine for a web view. When the module cannot be loaded (a broken
 // installation) the engine fails every load, and the reason is logged once.
+// While a window awaits its first frame (Window::afterFirstFrame) nothing is
+// loaded or started: the engine returned keeps what the view asks of it
+// until that frame is on the screen, then the module loads on a turn of its
+// own and each such view's real engine is made, on a turn of its own, and
+// asked the same. A page thus never holds up the first frame.
 std::unique_ptr<WebEngine> makeQtWebEngine(WebEngineHost& host);
 
 // Where the module was looked for and why it did not load (empty once loaded

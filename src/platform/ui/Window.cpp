@@ -11,8 +11,10 @@
 #include <QWheelEvent>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -20,6 +22,70 @@ namespace ui {
 
 namespace {
 Window* g_keyWindow = nullptr;
+
+// The blocks that wait for the first frame (see Window::afterFirstFrame).
+struct FirstFrameGate {
+  int awaiting = 0;  // windows shown and not yet painted
+  std::deque<std::function<void()>> blocks;
+  bool draining = false;  // a turn that runs the next block is posted
+  int generation = 0;     // bumped whenever the blocks run out: an earlier time limit does nothing
+};
+
+FirstFrameGate& firstFrameGate() {
+  static FirstFrameGate gate;
+  return gate;
+}
+
+// One block per turn, so that each piece of the work holds the loop once;
+// a window that begins to await its first frame meanwhile holds the rest,
+// unless the time limit has passed (`force`).
+void runFirstFrameBlock(bool force) {
+  FirstFrameGate& g = firstFrameGate();
+  g.draining = false;
+  if (g.blocks.empty() || (!force && g.awaiting > 0)) return;
+  auto block = std::move(g.blocks.front());
+  g.blocks.pop_front();
+  if (g.blocks.empty()) ++g.generation;
+  else {
+    g.draining = true;
+    platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
+  }
+  block();
+}
+
+void releaseFirstFrameBlocks(bool force) {
+  FirstFrameGate& g = firstFrameGate();
+  if (g.draining || g.blocks.empty()) return;
+  g.draining = true;
+  platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
+}
+}  // namespace
+
+bool Window::isAwaitingFirstFrame() { return firstFrameGate().awaiting > 0; }
+
+void Window::afterFirstFrame(std::function<void()> block) {
+  FirstFrameGate& g = firstFrameGate();
+  const bool first = g.blocks.empty();
+  g.blocks.push_back(std::move(block));
+  if (g.awaiting == 0) {
+    releaseFirstFrameBlocks(false);
+  } else if (first) {
+    const int generation = g.generation;
+    platform::Scheduler::main().after(kFirstFrameWait, [generation] {
+      if (firstFrameGate().generation == generation) releaseFirstFrameBlocks(true);
+    });
+  }
+}
+
+void Window::stopAwaitingFirstFrame() {
+  if (!awaitingFirstFrame_) return;
+  awaitingFirstFrame_ = false;
+  FirstFrameGate& g = firstFrameGate();
+  if (--g.awaiting > 0) return;
+  // Posted to Qt's queue from within the paint, behind whatever the paint
+  // itself posted: the frame is flushed to the screen before the blocks run.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] { releaseFirstFrameBlocks(false); }, Qt::QueuedConnection);
 }
 
 Window::Window(QWidget* parent) : QWidget(parent) {
@@ -85,6 +151,7 @@ void focusOnOwnPress(QWidget* pressed, QWidget* native) {
 
 Window::~Window() {
   if (g_keyWindow == this) g_keyWindow = nullptr;
+  stopAwaitingFirstFrame();
   dispatcher_.cancel();
   view_->setHostWindow(nullptr);
   // Native widgets belong to their views; give them back before Qt deletes
@@ -385,6 +452,12 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool Window::event(QEvent* event) {
+  if (event->type() == QEvent::Show && paintCount_ == 0 && !awaitingFirstFrame_) {
+    awaitingFirstFrame_ = true;
+    ++firstFrameGate().awaiting;
+  } else if (event->type() == QEvent::Hide) {
+    stopAwaitingFirstFrame();  // nothing is painted while hidden
+  }
   if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
   // Qt is about to paint what is dirty. Native widgets that the frame moves
   // (or covers, or uncovers) go to their places first, at the frame's one
@@ -401,6 +474,7 @@ bool Window::event(QEvent* event) {
 void Window::paintEvent(QPaintEvent* event) {
   pendingRepaint_ = false;
   ++paintCount_;
+  stopAwaitingFirstFrame();
   view_->layoutIfNeeded();
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);

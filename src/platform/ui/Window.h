@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,18 @@ class Window : public QWidget {
   // Renders the whole window (as snapshot() renders a view).
   QImage grab(qreal scale = 1.0);
 
+  // Work that the first frame does not need and would hold up (starting the
+  // page engine) waits for it. From its showing to its first paint a window
+  // awaits its first frame; while one does, each block given to
+  // afterFirstFrame() waits, and once no window awaits any longer (painted,
+  // hidden or gone) the blocks run in the order given, one per turn of the
+  // loop, after the frame has reached the screen. A window that never paints
+  // (shown minimised) holds them kFirstFrameWait seconds at most. With no
+  // window awaiting, a block runs on the next turn.
+  static constexpr double kFirstFrameWait = 2.0;
+  static bool isAwaitingFirstFrame();
+  static void afterFirstFrame(std::function<void()> block);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,7 +104,9 @@ class Window : public QWidget {
   void restackNatives();
   std::vector<Native> natives_;
   QPointer<QWidget> forwardingFrom_;  // a press on a native widget went to the window
+  void stopAwaitingFirstFrame();
   int paintCount_ = 0;
+  bool awaitingFirstFrame_ = false;
   bool pendingRepaint_ = false;
   bool syncPosted_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

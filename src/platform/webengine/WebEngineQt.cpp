@@ -100,6 +100,12 @@ QWebEngineProfile* sharedProfile(int group) {
     // window's other native widgets like a text field. Set before the first
     // page exists; an explicit setting in the environment stays.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    // Nor does anything else of the program draw through OpenGL: without
+    // this, the engine's start asks Qt whether the display offers OpenGL,
+    // and Qt loads the system's OpenGL drivers to find out (with Mesa's
+    // software driver, LLVM), which is two thirds of the engine's start on
+    // the main thread. Read when Qt first asks, so still in time here.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     // Pages come and go by the dozen (a question alone is five): one
     // renderer process serves all the pages of a profile, instead of a
     // process started, and its memory taken, for each page; and a page that waits hidden until its
@@ -116,6 +122,12 @@ QWebEngineProfile* sharedProfile(int group) {
     addChromiumFlags({QStringLiteral("--renderer-process-limit=1"),
                       QStringLiteral("--disable-background-timer-throttling"),
                       QStringLiteral("--disable-renderer-backgrounding"), QStringLiteral("--lang=zh-CN")});
+    // Without the sandbox, renderers are started directly rather than forked
+    // from a zygote process, whose start Chromium would wait for on the main
+    // thread. With the sandbox on, Chromium needs the zygote.
+    if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+      addChromiumFlags({QStringLiteral("--no-zygote")});
     // The engine's start-up report ("qt.webenginecontext: GL Type ...") is
     // for whoever asks for it (QT_LOGGING_RULES overrides this default).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
@@ -211,6 +223,8 @@ WebEngineQt::~WebEngineQt() {
   releaseQtObjects();
   shared().live.erase(this);
 }
+
+void WebEngineQt::start() { sharedProfile(0); }
 
 void WebEngineQt::shutDown() {
   Shared& s = shared();
@@ -480,3 +494,6 @@ bool WebEngineQt::filterWidgetEvent(QObject* watched, QEvent* event) {
 extern "C" Q_DECL_EXPORT ui::WebEngine* kemoraCreateQtWebEngine(ui::WebEngineHost& host) {
   return new ui::WebEngineQt(host);
 }
+
+// Starts Chromium (the shared renderer's profile) before any page asks for it.
+extern "C" Q_DECL_EXPORT void kemoraStartQtWebEngine() { ui::WebEngineQt::start(); }

@@ -43,6 +43,9 @@ class WebEngineQt : public WebEngine {
   QWidget* nativeWidget() override;
   void setRendererGroup(int group) override;
 
+  // Starts Chromium with the shared renderer's profile, as the first page
+  // would (nothing once started).
+  static void start();
   // Deletes every page, widget and the shared profile (quitting). Later loads fail.
   static void shutDown();
 
