@@ -40,10 +40,11 @@ void RewardsArea::addRoutes(Routes& routes) {
 
 // The demo student's history: it claimed the registering task minutes after
 // registering, and it has looked at its rank rewards at 5:00 on each of the
-// last three days (the latest one today from 5:00, yesterday before), the
-// route giving a day's reward at such a look once it was at the board's
-// level: the oldest has expired since, the day before's it claimed that
-// evening, and the latest waits.
+// last three days (the latest one today from 5:00, yesterday before). The
+// route gives a day's reward at such a look only from the board's level on,
+// and the demo's history stays below it (StudyArea::seed), so these looks
+// give it none: the page shows its first reward after the demo's first
+// session in the program.
 void RewardsArea::seed() {
   const qint64 uid = w.studentByUsername(w.content().demo.mobile);
   if (!uid) return;
@@ -70,16 +71,6 @@ void RewardsArea::seed() {
       rankBonus(r);
     });
   }
-  const QDate claimedDay = latest.addDays(-1);
-  w.playAt(QDateTime(claimedDay, QTime(19, 30)), [this, uid, claimedDay] {
-    const QVariant id =
-        w.value("SELECT id FROM rewards_bonus WHERE uid = ? AND bdate = ?", {uid, claimedDay.toString(Qt::ISODate)});
-    if (!id.isValid()) return;
-    Request r;
-    r.uid = uid;
-    r.query.addQueryItem("bid", id.toString());
-    claimBonus(r);
-  });
 
   // The board's sample students are students of their own, with a messaging
   // account each, so that a stranger met on the board can be asked to be a

@@ -6,6 +6,9 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace standin {
 
@@ -534,17 +537,19 @@ Reply StudyArea::bulletScreens(const Request&) {
   return Reply::json(out);
 }
 
-// The demo student's history: sessions over the units of its grade's shelf
-// (every fourth one the smart set), at hours a student studies, from its
-// registration to the day before the state is made, each finished by the
-// finishing rules at its moment (its chest, its level-up). They take it from
-// nothing to the sample's study points: it answers mostly right, with a
-// wrong answer or a time-out now and then, and a session that would go past
-// the sample's points answers what lands on them. The history is front-
-// loaded (two sessions a day, then one on each of the last days), so that
-// the demo has been at level 10, where the rank board opens, for the last
-// few days, and the sample's points (a right answer short of level 11) make
-// its first session in the program a level-up.
+// The demo student's history: two sessions a day over the units of its
+// grade's shelf (every fourth one the smart set), after school and in the
+// evening, from its registration to the day before the state is made, each
+// finished by the finishing rules at its moment (its chest, its level-up).
+// They take it from nothing to the sample's study points, evenly: each
+// session aims at its share of them so far (the last at all of them).
+//
+// The sample's points are 530: level 9, a right answer short of level 10,
+// where the rank board opens. So the demo's first session in the program is
+// a level-up that opens the board, with its guide on the result screen; and
+// it holds no rank rewards (they are given from level 10 on), until that
+// session: then its first look at the rank-reward page from 5:00 gives the
+// day's reward.
 void StudyArea::seed() {
   const DemoStudent& d = w.content().demo;
   const qint64 uid = w.studentByUsername(d.mobile);
@@ -554,37 +559,68 @@ void StudyArea::seed() {
     for (const Unit& u : b->units) units << &u;
   }
   if (units.isEmpty()) return;
+  struct Planned {
+    QDateTime at;
+    const Unit* unit;  // null: the smart set
+  };
+  QList<Planned> plan;
   const QDate registered = w.createdAt(uid).date(), today = w.now().date();
-  const int days = int(registered.daysTo(today));
-  int k = 0;
-  for (int i = 0; i < days; ++i) {
-    // After school and in the evening; the registration day after registering.
-    static const QList<QTime> kTwo{QTime(16, 40), QTime(19, 35)}, kOne{QTime(19, 10)};
-    for (const QTime& t : i < days - kQuietDays ? kTwo : kOne) {
-      const Unit* unit = units[k % units.size()];
-      const bool smart = k % 4 == 3;
-      w.playAt(QDateTime(registered.addDays(i), t), [this, uid, unit, smart, k, target = d.exp] {
-        playDemoSession(uid, smart ? nullptr : unit, k, target);
-      });
-      ++k;
+  for (QDate day = registered; day < today; day = day.addDays(1)) {
+    for (const QTime& t : {QTime(16, 40), QTime(19, 35)}) {
+      const int k = int(plan.size());
+      plan.append({QDateTime(day, t), k % 4 == 3 ? nullptr : units[k % units.size()]});
     }
+  }
+  const int count = int(plan.size());
+  QList<int> lengths;
+  for (const Planned& p : plan) lengths << sessionLength(p.unit);
+  for (int k = 0; k < count; ++k) {
+    const int aim = int(qint64(d.exp) * (k + 1) / count);
+    w.playAt(plan[k].at, [this, uid, unit = plan[k].unit, k, aim, target = d.exp, later = lengths.mid(k + 1)] {
+      playDemoSession(uid, unit, k, aim, target, later);
+    });
   }
   // Its first session of a unit in the program starts the unit again.
   w.playAt(w.now(), [this, uid] { w.exec("DELETE FROM study_unit_rounds WHERE uid = ?", {uid}); });
 }
 
-// One session of the demo's history, finished now: by the pattern, or, when
-// the pattern would take it past `target` study points, the answers that
-// come nearest to them from below.
-void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int target) {
+int StudyArea::sessionLength(const Unit* unit) const {
+  return unit ? std::min(unit->sessionLength, int(unit->questionIds.size()))
+              : std::min(kQuestionsPerSession, int(w.content().allQuestionIds().size()));
+}
+
+// One session of the demo's history, finished now: by the pattern (mostly
+// right, a wrong answer or a time-out now and then) when what it earns stays
+// within `aim` study points in all; otherwise the answers that come nearest
+// to `aim` from below, with a right answer among them if one fits. Either
+// way it leaves the `later` sessions (their lengths) a sum they can earn
+// that ends the history on `target`, even past the aim if it must.
+void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int aim, int target, const QList<int>& later) {
   const QList<qint64> questions = unit ? pickUnitQuestions(uid, *unit) : pickSmartQuestions(uid);
   if (questions.isEmpty()) return;
   constexpr qint64 kSecondsPerQuestion = 40;
   Session s = newSession(uid, unit ? unit->id : 0, questions, w.nowMs() - kSecondsPerQuestion * 1000 * questions.size());
-  const int n = int(s.segments.size()), finishedCount = totals(w, uid).sessions + 1;
+  const int n = int(s.segments.size()), finishedCount = totals(w, uid).sessions + 1, exp = w.figures(uid).exp;
   enum Outcome { kRight, kWrong, kTimedOut };
-  // What answers of each kind earn: the segments' points and the chest's.
-  auto gain = [&](int right, int wrong) { return right * kExpRight + wrong * kExpWrong + chestOf(right, finishedCount).value("exp").toInt(); };
+  // What answers of each kind earn in the `count`th finished session: the
+  // segments' points and the chest's.
+  auto gain = [&](int right, int wrong, int count) {
+    return right * kExpRight + wrong * kExpWrong + chestOf(right, count).value("exp").toInt();
+  };
+  // What the later sessions can earn together, up to what is left after this one.
+  QList<bool> laterEarn(std::max(0, target - exp) + 1, false);
+  laterEarn[0] = true;
+  for (qsizetype j = 0; j < later.size(); ++j) {
+    QList<bool> next(laterEarn.size(), false);
+    for (int r = 0; r <= later[j]; ++r) {
+      for (int x = 0; r + x <= later[j]; ++x) {
+        const int g = gain(r, x, finishedCount + 1 + int(j));
+        for (int e = 0; e + g < next.size(); ++e) next[e + g] = next[e + g] || laterEarn[e];
+      }
+    }
+    laterEarn = next;
+  }
+  auto lands = [&](int g) { return target - exp - g >= 0 && target - exp - g < laterEarn.size() && laterEarn[target - exp - g]; };
   QList<Outcome> outcomes;
   int right = 0, wrong = 0;
   for (int i = 0; i < n; ++i) {
@@ -592,14 +628,26 @@ void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int target)
     right += outcomes.last() == kRight;
     wrong += outcomes.last() == kWrong;
   }
-  const int left = target - w.figures(uid).exp;
-  if (gain(right, wrong) > left) {
-    int best = -1;
-    for (int r = 0; r <= n; ++r) {
-      for (int x = 0; r + x <= n; ++x) {
-        if (const int g = gain(r, x); g <= left && g > best) best = g, right = r, wrong = x;
+  const int left = aim - exp;
+  if (const int g = gain(right, wrong, finishedCount); g > left || !lands(g)) {
+    // The best answers by `rank` among those `allowed`, if any.
+    auto pick = [&](auto allowed, auto rank) {
+      std::optional<std::pair<int, int>> best;
+      for (int r = 0; r <= n; ++r) {
+        for (int x = 0; r + x <= n; ++x) {
+          const int g = gain(r, x, finishedCount);
+          if (allowed(g) && (!best || rank(r, g) > rank(best->first, gain(best->first, best->second, finishedCount))))
+            best = std::pair(r, x);
+        }
       }
-    }
+      return best;
+    };
+    auto nearestBelow = [](int r, int g) { return std::pair(r > 0, g); };
+    auto nearest = [left](int r, int g) { return std::pair(-std::abs(g - left), r > 0); };
+    std::optional<std::pair<int, int>> best = pick([&](int g) { return g <= left && lands(g); }, nearestBelow);
+    if (!best) best = pick(lands, nearest);
+    if (!best) best = pick([&](int g) { return g <= left; }, nearestBelow);
+    std::tie(right, wrong) = best.value_or(std::pair(0, 0));
     outcomes.clear();
     for (int i = 0; i < n; ++i) outcomes << (i < right ? kRight : i < right + wrong ? kWrong : kTimedOut);
   }

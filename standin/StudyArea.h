@@ -78,9 +78,9 @@ class StudyArea : public Area {
   QJsonObject finishSession(Session& s);
   QJsonObject chestOf(int correct, int finishedCount) const;
   static int segmentExp(const Segment& seg);
-  // The last days of the demo's history, one session each.
-  static constexpr int kQuietDays = 3;
-  void playDemoSession(qint64 uid, const Unit* unit, int k, int target);
+  // Questions a session of the unit asks (null: the smart set).
+  int sessionLength(const Unit* unit) const;
+  void playDemoSession(qint64 uid, const Unit* unit, int k, int aim, int target, const QList<int>& later);
   static QJsonObject historyRecord(const QSqlQuery& row);
 };
 
