@@ -6,9 +6,9 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <tuple>
-#include <utility>
 
 namespace standin {
 
@@ -544,7 +544,7 @@ Reply StudyArea::bulletScreens(const Request&) {
 // They take it from nothing to the sample's study points, evenly: each
 // session aims at its share of them so far (the last at all of them).
 //
-// The sample's points are 530: level 9, a right answer short of level 10,
+// The sample's points (demo.json) are 530: level 9, a right answer short of level 10,
 // where the rank board opens. So the demo's first session in the program is
 // a level-up that opens the board, with its guide on the result screen; and
 // it holds no rank rewards (they are given from level 10 on), until that
@@ -566,6 +566,7 @@ void StudyArea::seed() {
   QList<Planned> plan;
   const QDate registered = w.createdAt(uid).date(), today = w.now().date();
   for (QDate day = registered; day < today; day = day.addDays(1)) {
+    // The registration day's too: it registered at 16:02.
     for (const QTime& t : {QTime(16, 40), QTime(19, 35)}) {
       const int k = int(plan.size());
       plan.append({QDateTime(day, t), k % 4 == 3 ? nullptr : units[k % units.size()]});
@@ -591,10 +592,10 @@ int StudyArea::sessionLength(const Unit* unit) const {
 
 // One session of the demo's history, finished now: by the pattern (mostly
 // right, a wrong answer or a time-out now and then) when what it earns stays
-// within `aim` study points in all; otherwise the answers that come nearest
-// to `aim` from below, with a right answer among them if one fits. Either
-// way it leaves the `later` sessions (their lengths) a sum they can earn
-// that ends the history on `target`, even past the aim if it must.
+// within `aim` study points in all; otherwise the answers, with a right one
+// among them, that come nearest to `aim`. Either way it leaves the `later`
+// sessions (their lengths) a sum they can earn that ends the history on
+// `target`.
 void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int aim, int target, const QList<int>& later) {
   const QList<qint64> questions = unit ? pickUnitQuestions(uid, *unit) : pickSmartQuestions(uid);
   if (questions.isEmpty()) return;
@@ -630,24 +631,20 @@ void StudyArea::playDemoSession(qint64 uid, const Unit* unit, int k, int aim, in
   }
   const int left = aim - exp;
   if (const int g = gain(right, wrong, finishedCount); g > left || !lands(g)) {
-    // The best answers by `rank` among those `allowed`, if any.
-    auto pick = [&](auto allowed, auto rank) {
-      std::optional<std::pair<int, int>> best;
+    // With a right answer if it can, the answers that come nearest to the
+    // aim (of those alike, the most right answers), among those that leave
+    // the later sessions the rest if any do.
+    std::optional<std::tuple<bool, int, int>> best;
+    for (const bool landing : {true, false}) {
       for (int r = 0; r <= n; ++r) {
         for (int x = 0; r + x <= n; ++x) {
           const int g = gain(r, x, finishedCount);
-          if (allowed(g) && (!best || rank(r, g) > rank(best->first, gain(best->first, best->second, finishedCount))))
-            best = std::pair(r, x);
+          const std::tuple key(r > 0, -std::abs(g - left), r);
+          if ((!landing || lands(g)) && (!best || key > *best)) best = key, right = r, wrong = x;
         }
       }
-      return best;
-    };
-    auto nearestBelow = [](int r, int g) { return std::pair(r > 0, g); };
-    auto nearest = [left](int r, int g) { return std::pair(-std::abs(g - left), r > 0); };
-    std::optional<std::pair<int, int>> best = pick([&](int g) { return g <= left && lands(g); }, nearestBelow);
-    if (!best) best = pick(lands, nearest);
-    if (!best) best = pick([&](int g) { return g <= left; }, nearestBelow);
-    std::tie(right, wrong) = best.value_or(std::pair(0, 0));
+      if (best) break;
+    }
     outcomes.clear();
     for (int i = 0; i < n; ++i) outcomes << (i < right ? kRight : i < right + wrong ? kWrong : kTimedOut);
   }
