@@ -1,8 +1,8 @@
 // The rewards screens against the stand-in over loopback HTTP, with the
 // program's own HTTP client and the whole application: a new student's first
 // run from the study tab's guide through the rewards tab's claim guide to the
-// reward panel; then the demo student claims a task and a rank reward, signs
-// in for the day, opens the rank board from the discovery tab's guide with
+// reward panel; then the demo student claims a task, reaches level 10 and
+// claims the day's rank reward, signs in for the day, opens the rank board from the discovery tab's guide with
 // its own guide and card, and pages the gold-coin ledger to its end.
 // Snapshots of each step go to the screens folder.
 #include "ShellRoad.h"
@@ -169,7 +169,7 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   ASSERT_TRUE(waitFor([&] { return rewards->trvc()->jobgroups().size() >= 3; }, "the task list"));
   quiet();
   EXPECT_TRUE(rewards->tasksDot());
-  EXPECT_TRUE(rewards->rankDot()) << "today's rank reward waits";
+  EXPECT_FALSE(rewards->rankDot()) << "a right answer short of level 10: no rank reward";
   screen.snapshot("e2e-rewards-tasks");
   auto claim = taskButton(*rewards->trvc(), 2);
   ASSERT_TRUE(claim);
@@ -182,7 +182,10 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
     return b && b->currentImageName() == "lingqu";
   }, "the claimed task"));
 
-  // ---- Today's rank reward ----
+  // ---- Today's rank reward, at level 10 (as after its first session) ----
+  standin::World::Figures figures = world().figures(uid);
+  figures.exp = standin::World::expForLevel(10);
+  world().setFigures(uid, figures);
   ASSERT_TRUE(screen.tap(rewards->segmentButton(1)));
   ASSERT_TRUE(waitFor([&] { return rewards->rrvc()->scrollView() != nullptr; }, "the rank rewards"));
   quiet();
@@ -195,7 +198,9 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   points = world().points(uid);
   ASSERT_TRUE(screen.tap(open));
   ASSERT_TRUE(waitFor([&] { return open->currentImageName() == "lingqu"; }, "the rank reward claim"));
-  EXPECT_EQ(world().points(uid), points + 20);
+  const int given = world().value("SELECT bnum FROM rewards_bonus WHERE uid = ?", {uid}).toInt();
+  EXPECT_GT(given, 0);
+  EXPECT_EQ(world().points(uid), points + given);
   ASSERT_TRUE(waitFor([&] { return !rewards->rankDot(); }, "the rank dot to go"));
 
   // ---- The sign-in of the day ----
@@ -228,7 +233,7 @@ TEST_F(RewardsRoad, TheDemoStudentClaimsSignsInVisitsTheBoardAndPagesTheLedger) 
   ASSERT_TRUE(screen.tap(signIn->leftButton()));
   screen.settle();
 
-  // ---- The rank board from the discovery tab's guide (the demo is at level 10, where it opens) ----
+  // ---- The rank board from the discovery tab's guide (open from level 10 on) ----
   tabs->addThirdView();
   ASSERT_TRUE(screen.tap(tabs->imageView()));
   screen.settle();

@@ -19,27 +19,61 @@ class RewardsStandin : public StandinRoutes {
 
 TEST_F(RewardsStandin, RankRewardsShowEachStateAndClaimOnce) {
   ASSERT_FALSE(demo.isEmpty());
+  auto look = [&] { return h.get(h.api("/users/ranks/bonus"), demo).object(); };
+  // The demo is a right answer short of the board's level: no rewards yet.
+  EXPECT_TRUE(look().value("rankBonus").toArray().isEmpty());
+  EXPECT_EQ(remind(demo).value("messageBonus").toInt(), 0);
+
+  // At the board's level, the first look of a day from 5:00 gives the day's
+  // reward: looked at on three days from tomorrow at 5:00, the middle one
+  // claimed that evening.
+  standin::World& w = h.server->api()->world();
+  const qint64 uid = w.studentByUsername("13800000000");
+  standin::World::Figures f = w.figures(uid);
+  f.exp = standin::World::expForLevel(10);
+  w.setFigures(uid, f);
+  Harness::holdClockStill();
+  const QDate tomorrow = QDateTime::fromMSecsSinceEpoch(testNowMs()).date().addDays(1);
+  auto moveTo = [](const QDateTime& at) { Harness::advance(at.toMSecsSinceEpoch() - testNowMs()); };
+  moveTo(QDateTime(tomorrow, QTime(5, 0)));
+  look();
+  moveTo(QDateTime(tomorrow.addDays(1), QTime(5, 0)));
+  const QJsonArray two = look().value("rankBonus").toArray();
+  ASSERT_EQ(two.size(), 2);
+  moveTo(QDateTime(tomorrow.addDays(1), QTime(19, 30)));
+  EXPECT_EQ(h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(two.at(0).toObject().value("id").toInteger())), demo)
+                .object()
+                .value("code")
+                .toInt(-1),
+            0);
+  moveTo(QDateTime(tomorrow.addDays(2), QTime(5, 0)));
+
+  const QJsonObject bonus = look();
   EXPECT_EQ(remind(demo).value("messageBonus").toInt(), 1);
-  const QJsonObject bonus = h.get(h.api("/users/ranks/bonus"), demo).object();
   EXPECT_FALSE(bonus.value("tips").toString().isEmpty());
   EXPECT_FALSE(bonus.value("footNote").toString().isEmpty());
   const QJsonArray list = bonus.value("rankBonus").toArray();
   ASSERT_EQ(list.size(), 3);
   QList<int> statuses;
+  QStringList days;
   qint64 open = 0;
+  int openCoins = 0;
   for (const QJsonValue& v : list) {
     const QJsonObject b = v.toObject();
     statuses << b.value("status").toInt();
-    EXPECT_EQ(b.value("bonusDate").toString().split('-').size(), 3);
+    days << b.value("bonusDate").toString();
     EXPECT_TRUE(b.value("msg").toString().contains("<br/>"));
-    if (b.value("status").toInt() == 0) open = b.value("id").toInteger();
+    if (b.value("status").toInt() == 0) open = b.value("id").toInteger(), openCoins = b.value("bnum").toInt();
   }
   EXPECT_EQ(statuses, (QList<int>{0, 1, 2})) << "today's open, yesterday's claimed, an older one expired";
+  EXPECT_EQ(days, (QStringList{tomorrow.addDays(2).toString(Qt::ISODate), tomorrow.addDays(1).toString(Qt::ISODate),
+                               tomorrow.toString(Qt::ISODate)}));
+  EXPECT_GT(openCoins, 0);
 
   const int before = balance(demo);
   HttpResult claim = h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(open)), demo);
   EXPECT_EQ(claim.object().value("code").toInt(-1), 0) << claim.body.toStdString();
-  EXPECT_EQ(balance(demo), before + 20);
+  EXPECT_EQ(balance(demo), before + openCoins);
   EXPECT_EQ(remind(demo).value("messageBonus").toInt(), 0);
   EXPECT_EQ(h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(open)), demo).status, 409);
   EXPECT_EQ(h.get(h.api(QString("/users/ranks/rewards?bid=%1").arg(list.at(2).toObject().value("id").toInteger())), demo)
@@ -51,7 +85,7 @@ TEST_F(RewardsStandin, RankRewardsShowEachStateAndClaimOnce) {
   EXPECT_EQ(h.get(h.api("/users/ranks/rewards?bid=x"), demo).status, 400);
   EXPECT_EQ(h.get(h.web("/promos/points/notes"), demo).array().at(0).toObject().value("name").toString(), "排行榜奖励");
 
-  // Below level 10 a new student has none: the panda page.
+  // Below level 10 a new student has none either: the panda page.
   const QString fresh = registerStudent("13955556666");
   const QJsonObject none = h.get(h.api("/users/ranks/bonus"), fresh).object();
   EXPECT_TRUE(none.value("rankBonus").toArray().isEmpty());
@@ -195,7 +229,7 @@ TEST_F(RewardsStandin, TheGoldMineSummaryAndTheGrowthTasks) {
     }
   }
   EXPECT_TRUE(signTask);
-  EXPECT_TRUE(rankTask) << "on the board, below the top ten";
+  EXPECT_TRUE(rankTask) << "level 9: not on the board yet";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sample world adds up: the demo's ledger is its balance and agrees with
-// its sign-in week, its rank rewards, its exchange records, its gold mine and
-// its tasks whenever the world is made; its exchanges are its exchange
+// its sign-in week, its exchange records, its gold mine and its tasks
+// whenever the world is made, and its history leaves it a right answer short
+// of the rank board's level; its exchanges are its exchange
 // records; everyone has a name of their own and a school the school picker
 // offers; the zone chosen is the zone offered, a grade has its own books,
 // units ask sessions of different lengths, and stamina rewards are paid whole.
@@ -47,6 +48,24 @@ class SampleWorld : public DemoSignedIn {
   HttpResult start(const QString& unit, const QString& who) {
     return h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, who);
   }
+  // A session of `unit` answered all right and finished: the finish reply.
+  QJsonObject allRight(const QString& unit, const QString& who) {
+    const HttpResult started = start(unit, who);
+    EXPECT_EQ(started.status, 200) << started.body.toStdString();
+    const qint64 dmeid = started.object().value("id").toInteger();
+    QJsonObject segment = started.object().value("segments").toArray().at(0).toObject();
+    while (!segment.isEmpty()) {
+      qint64 right = 0;
+      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
+        if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
+      const HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
+                                     {{"userAnswers", QString::number(right)}}, who);
+      EXPECT_EQ(r.status, 200) << r.body.toStdString();
+      if (r.status != 200) break;
+      segment = r.object().value("nextSegment").toObject();
+    }
+    return h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, who).object();
+  }
   // Every page of a list that pages by the last id ("%1" in `more`).
   QJsonArray walk(const QString& first, const QString& more) {
     QJsonArray all, page = h.get(h.web(first), token).array();
@@ -86,12 +105,13 @@ class SampleWorld : public DemoSignedIn {
 // nothing it could not, and it is what its pages say: one sign-in a day from
 // the opening hour in the order and coins of its week's slots, the week's
 // page signed as far as the ledger and open only when today has none, the
-// rank rewards claimed on their days and only those, the exchange records,
-// the gold mine's claims, and the tasks claimed (a task the tasks screen still
-// offers would read as paid twice). Its history has one moment of
-// registration and nothing before it or after the moment the world is made;
-// each chest of its ledger is its session's, and it has rank rewards only
-// for days it was at the board's level.
+// exchange records, the gold mine's claims, and the tasks claimed (a task the
+// tasks screen still offers would read as paid twice). Its history has one
+// moment of registration and nothing before it or after the moment the world
+// is made; each chest of its ledger is its session's, and each session has a
+// right answer. It ends a right answer short of the board's level, so it
+// holds no rank rewards; its first session levels it up and opens the
+// board, and its reward page then gives it the day's reward.
 TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
   const QDate today = QDateTime::fromMSecsSinceEpoch(testNowMs()).date();
   const QDate monday = today.addDays(8 - today.dayOfWeek());
@@ -150,27 +170,9 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
           << "slot " << i << " of " << signedThisWeek << " signed";
     }
 
-    // Rank rewards: none of a day not given yet; the claimed ones are the
-    // ledger's, on their days.
-    QStringList claimed, paid;
-    for (const QJsonValue& v : bonuses) {
-      const QJsonObject b = v.toObject();
-      const QDate day = QDate::fromString(b.value("bonusDate").toString(), Qt::ISODate);
-      EXPECT_LE(day, now.time().hour() < kOpening ? now.date().addDays(-1) : now.date())
-          << b.value("bonusDate").toString().toStdString();
-      if (b.value("status").toInt() == 1)
-        claimed << QString("%1 %2").arg(day.toString(Qt::ISODate)).arg(b.value("bnum").toInt());
-    }
-    for (const QJsonValue& v : notes) {
-      if (v.toObject().value("name").toString() != "排行榜奖励") continue;
-      const QDateTime at = lineTime(v);
-      EXPECT_GE(at.time().hour(), kOpening);
-      paid << QString("%1 %2").arg(at.date().toString(Qt::ISODate)).arg(v.toObject().value("points").toInt());
-    }
-    EXPECT_FALSE(claimed.isEmpty());
-    claimed.sort();
-    paid.sort();
-    EXPECT_EQ(paid, claimed);
+    // Rank rewards: none below the board's level, neither shown nor paid.
+    EXPECT_TRUE(bonuses.isEmpty());
+    for (const QJsonValue& v : notes) EXPECT_NE(v.toObject().value("name").toString(), "排行榜奖励");
 
     // The exchange records.
     EXPECT_EQ(recordLines(records()), spentLines(notes));
@@ -250,7 +252,7 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
     ASSERT_GT(sessions.size(), 10);
     struct Finished {
       QDateTime at;
-      int level, chest;
+      int level, chest, right;
       QStringList opened;  // the features its level-up opened
     };
     QList<Finished> finished;
@@ -264,8 +266,11 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
       QStringList opened;
       for (const QJsonValue& f : outcome.value("bonus").toObject().value("features").toArray())
         opened << f.toObject().value("fname").toString();
+      int right = 0;
+      for (const QJsonValue& s : outcome.value("segments").toArray()) right += s.toObject().value("userCorrect").toInt();
+      EXPECT_GT(right, 0) << "session " << finished.size() + 1 << " has a right answer";
       finished.append({at, outcome.value("bonus").toObject().value("level").toInt(),
-                       outcome.value("chests").toObject().value("points").toInt(), opened});
+                       outcome.value("chests").toObject().value("points").toInt(), right, opened});
     }
     EXPECT_EQ(finished.last().level, w.level(me));
 
@@ -282,29 +287,32 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
     }
     EXPECT_EQ(chestLines, chests);
 
-    // Rank rewards only for days it was at the board's level when they were
-    // given; it has been there for some days, and a right answer takes it to
-    // the next level (its first session in the program levels it up).
+    // The board opens at its level and nowhere else; the history stays below
+    // it, a right answer short, and holds no rank reward.
     constexpr int kBoardLevel = 10;
     for (qsizetype i = 0; i < finished.size(); ++i) {
       const int before = i ? finished[i - 1].level : 1;
       EXPECT_EQ(finished[i].opened.contains("排行榜"), before < kBoardLevel && finished[i].level >= kBoardLevel)
           << "session " << i + 1;
     }
-    QSqlQuery given = w.exec("SELECT bdate, created_ms FROM rewards_bonus WHERE uid = ?", {me});
-    int rewardDays = 0;
-    while (given.next()) {
-      const QDateTime at = QDateTime::fromMSecsSinceEpoch(given.value(1).toLongLong());
-      int level = 1;
-      for (const Finished& f : finished)
-        if (f.at <= at) level = f.level;
-      EXPECT_GE(level, kBoardLevel) << given.value(0).toString().toStdString();
-      ++rewardDays;
-    }
-    EXPECT_GE(rewardDays, 2);
-    const int exp = w.figures(me).exp;
-    EXPECT_GE(w.level(me), kBoardLevel);
-    EXPECT_GE(exp + 10, standin::World::expForLevel(w.level(me) + 1)) << exp;
+    EXPECT_EQ(w.level(me), kBoardLevel - 1);
+    EXPECT_EQ(w.figures(me).exp, standin::World::expForLevel(kBoardLevel) - 10);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM rewards_bonus").toInt(), 0);
+
+    // Its first session in the program levels it up and opens the board;
+    // its reward page then gives it the day's reward, from the opening hour.
+    const QJsonObject first = allRight("101", token);
+    EXPECT_EQ(first.value("bonus").toObject().value("lastLevel").toInt(), kBoardLevel - 1);
+    EXPECT_EQ(first.value("bonus").toObject().value("level").toInt(), kBoardLevel);
+    EXPECT_EQ(first.value("bonus").toObject().value("features").toArray().at(0).toObject().value("fname").toString(), "排行榜");
+    const QDateTime afterwards = QDateTime::fromMSecsSinceEpoch(testNowMs());
+    if (afterwards.time().hour() < kOpening)
+      Harness::advance(QDateTime(afterwards.date(), QTime(kOpening, 0)).toMSecsSinceEpoch() - testNowMs());
+    const QJsonArray given = h.get(h.api("/users/ranks/bonus"), token).object().value("rankBonus").toArray();
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_EQ(given.at(0).toObject().value("bonusDate").toString(),
+              QDateTime::fromMSecsSinceEpoch(testNowMs()).date().toString(Qt::ISODate));
+    EXPECT_EQ(given.at(0).toObject().value("status").toInt(), 0);
   }
 }
 
@@ -408,20 +416,7 @@ TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
 
 TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
   const QString fresh = registerStudent("13922224444");
-  const HttpResult started = start("301", fresh);
-  ASSERT_EQ(started.status, 200) << started.body.toStdString();
-  const qint64 dmeid = started.object().value("id").toInteger();
-  QJsonObject segment = started.object().value("segments").toArray().at(0).toObject();
-  while (!segment.isEmpty()) {
-    qint64 right = 0;
-    for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
-      if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
-    const HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
-                                   {{"userAnswers", QString::number(right)}}, fresh);
-    ASSERT_EQ(r.status, 200);
-    segment = r.object().value("nextSegment").toObject();
-  }
-  const QJsonObject result = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, fresh).object();
+  const QJsonObject result = allRight("301", fresh);
   const int chest = result.value("chests").toObject().value("points").toInt();
   ASSERT_GT(chest, 0);
   ASSERT_GT(result.value("bonus").toObject().value("level").toInt(), result.value("bonus").toObject().value("lastLevel").toInt());

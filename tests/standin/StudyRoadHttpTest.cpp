@@ -120,13 +120,11 @@ TEST_F(StudyRoadHttp, AUnitFromStartToReviewAndHistory) {
   EXPECT_TRUE(result.value("ranks").toObject().value("curRank").isDouble());
   EXPECT_TRUE(result.value("ranks").toObject().value("upRank").isDouble());
   EXPECT_TRUE(result.value("chests").toObject().value("t").isDouble());
-  // The demo student stood a right answer below level 11 (its history took
-  // it to 10, where the board opened): this session reaches it, and opens
-  // nothing more.
+  // The demo student stood just below level 10: this session reaches it and opens the board.
   const QJsonObject bonus = result.value("bonus").toObject();
-  EXPECT_EQ(bonus.value("lastLevel").toInt(), 10);
-  EXPECT_EQ(bonus.value("level").toInt(), 11);
-  EXPECT_TRUE(bonus.value("features").toArray().isEmpty());
+  EXPECT_EQ(bonus.value("lastLevel").toInt(), 9);
+  EXPECT_EQ(bonus.value("level").toInt(), 10);
+  EXPECT_FALSE(bonus.value("features").toArray().at(0).toObject().value("fname").toString().isEmpty());
   // Finishing again counts nothing twice.
   EXPECT_EQ(h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, token).body, done.body);
 
@@ -178,7 +176,7 @@ TEST_F(StudyRoadHttp, AUnitFromStartToReviewAndHistory) {
     page = h.get(h.api(QString("/users/dmes/history/more?lastid=%1&n=20").arg(last)), token).array();
   }
   EXPECT_EQ(total, seen.size());
-  EXPECT_EQ(total, 25);  // 23 sessions of the demo history and the two above
+  EXPECT_EQ(total, 28);  // 26 sessions of the demo history (two a day) and the two above
   EXPECT_TRUE(h.get(h.api("/users/dmes/history/more?lastid=&n=20"), token).array().isEmpty());
 }
 
