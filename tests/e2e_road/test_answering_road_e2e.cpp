@@ -5,7 +5,7 @@
 // out, spends the extend-time card on the second and answers it, spends the
 // automatic-correct card on the third, answers whatever questions the session
 // still holds, opens the reward chest and meets the level-up on the result
-// screen, reviews the answers, studies the unit again and opens the exercise
+// screen and the guide of the rank board it opens, reviews the answers, studies the unit again and opens the exercise
 // history from the me tab. Snapshots of the answering screen (the formula
 // typeset), the chest, the level-up, the result and the review go to the
 // screens folder.
@@ -239,8 +239,12 @@ TEST_F(AnsweringRoad, SignInAnswerEveryWayResultReviewStudyAgainAndHistory) {
   ASSERT_TRUE(screen.tap(result->blackView()));
   pump(0.5);
   EXPECT_FALSE(result->shengjiImage());
-  // A level that opens a feature leaves its guide; its band beside the hint closes it.
-  if (result->whiteView()) ASSERT_TRUE(screen.tapAt(QPointF(340, 420)));
+  // The demo's first session takes it to level 10, which opens the rank
+  // board: its guide stays over the result; its band beside the hint closes it.
+  EXPECT_EQ(finish["bonus"]["features"].at(0)["fname"].text(), "排行榜") << finish.toJson().toStdString();
+  ASSERT_TRUE(result->whiteView()) << "the guide of the opened feature";
+  EXPECT_FALSE(screen.snapshot("e2e-answering-feature-guide").isEmpty());
+  ASSERT_TRUE(screen.tapAt(QPointF(340, 420)));
   pump(0.5);
   EXPECT_FALSE(result->whiteView());
   EXPECT_FALSE(screen.snapshot("e2e-answering-result").isEmpty());
