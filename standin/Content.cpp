@@ -188,7 +188,6 @@ std::optional<Content> Content::load(const QString& dir, QString* error) {
   c.demo.exp = d.value("exp").toInt();
   c.demo.points = d.value("points").toInt();
   c.demo.hp = d.value("hp").toInt(c.demo.hp);
-  c.demo.hpMax = d.value("hpMax").toInt(c.demo.hpMax);
   c.demo.deliveryAddress = d.value("deliveryAddress").toObject();
   if (c.demo.mobile.size() != 11 || c.demo.password.isEmpty()) {
     *error = "demo.json: the demo student needs an 11-digit mobile and a password";

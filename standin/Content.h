@@ -73,10 +73,9 @@ struct DemoStudent {
   QJsonObject profile;  // profile fields as served
   int exp = 0;     // study points and coins its history leaves it with
   int points = 0;
-  int hp = 10;  // stamina, which may stand above its maximum
-  // The maximum follows the level (World): a figure here that disagrees
-  // with the level of `exp` gives way to it.
-  int hpMax = 10;
+  // Stamina, which may stand above its maximum (the maximum follows the
+  // level of `exp`).
+  int hp = 10;
   QJsonObject deliveryAddress;  // where its sample goods orders went (name, mobile, address, fulladdress)
 };
 

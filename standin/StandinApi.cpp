@@ -127,7 +127,6 @@ void StandinApi::seed() {
   const qint64 uid = w.studentByUsername(d.mobile);
   World::Figures f = w.figures(uid);
   f.hp = d.hp;
-  f.hpMax = d.hpMax;
   w.setFigures(uid, f);
 }
 

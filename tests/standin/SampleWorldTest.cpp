@@ -32,13 +32,6 @@ QDateTime lineTime(const QJsonValue& line) {
 
 class SampleWorld : public DemoSignedIn {
  protected:
-  QString registerStudent(const QString& mobile) {
-    const HttpResult code = h.requestCode(mobile, "1");
-    const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
-                                                                           QString::fromLatin1(code.headers.value("x-debug-code"))));
-    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
-    return reg.object().value("token").toString();
-  }
   QStringList bookNames(const QString& who) {
     QStringList out;
     for (const QJsonValue& b : h.get(h.api("/users/dmes/entries"), who).object().value("books").toArray())
@@ -415,7 +408,7 @@ TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
 }
 
 TEST_F(SampleWorld, AStudySessionsChestEntersTheLedgerAndItsLevelUpPaysStamina) {
-  const QString fresh = registerStudent("13922224444");
+  const QString fresh = h.registerStudent("13922224444");
   const QJsonObject result = allRight("301", fresh);
   const int chest = result.value("chests").toObject().value("points").toInt();
   ASSERT_GT(chest, 0);
@@ -473,7 +466,7 @@ TEST_F(SampleWorld, AGradeChangeGivesThatGradesBooks) {
   ASSERT_EQ(h.putJson(h.api("/users/" + uid), {{"grade", 7}}, token).object().value("code").toInt(-1), 0);
   EXPECT_EQ(bookNames(token), seventh);
   // A student who has chosen no grade yet sees the whole shelf.
-  EXPECT_EQ(bookNames(registerStudent("13922225555")).size(), seventh.size() + eighth.size());
+  EXPECT_EQ(bookNames(h.registerStudent("13922225555")).size(), seventh.size() + eighth.size());
 }
 
 TEST_F(SampleWorld, UnitsAskSessionsOfDifferentLengths) {

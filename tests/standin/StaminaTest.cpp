@@ -79,15 +79,6 @@ class Stamina : public ::testing::Test {
 
   standin::World& world() { return h.server->api()->world(); }
 
-  // A new student, level 1, signed in: their token.
-  QString registerStudent(const QString& mobile) {
-    const HttpResult code = h.requestCode(mobile, "1");
-    const HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5("secret1"),
-                                                                           QString::fromLatin1(code.headers.value("x-debug-code"))));
-    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
-    return reg.object().value("token").toString();
-  }
-
   // {hp, hpMax} as the study header reads them.
   std::pair<int, int> stamina(const QString& token) {
     const QString uid = QString::number(world().tokenOwner(token));
@@ -128,7 +119,7 @@ class Stamina : public ::testing::Test {
 };
 
 TEST_F(Stamina, ASetCostsTenAndBelowTheMaximumAPointComesBackEveryTenMinutes) {
-  const QString fresh = registerStudent("13922226666");
+  const QString fresh = h.registerStudent("13922226666");
   EXPECT_EQ(stamina(fresh), std::pair(10, 10));
 
   const QJsonObject first = start("301", fresh);
@@ -199,7 +190,7 @@ TEST_F(Stamina, TheDemoStartsAboveItsMaximumAndItsLevelUpIsPaidWhole) {
 }
 
 TEST_F(Stamina, TheMomentOfTheCountOutlivesARestart) {
-  const QString fresh = registerStudent("13922227777");
+  const QString fresh = h.registerStudent("13922227777");
   start("301", fresh);
   Harness::advance(5 * kMinuteMs);
   ASSERT_TRUE(h.start(dir.path()));
@@ -210,7 +201,7 @@ TEST_F(Stamina, TheMomentOfTheCountOutlivesARestart) {
 // A state kept from before stamina came back with time: its maximums follow
 // the levels once it is opened, and those below them start coming back then.
 TEST_F(Stamina, AnOlderStateIsBroughtToTheRules) {
-  const QString fresh = registerStudent("13922228888");
+  const QString fresh = h.registerStudent("13922228888");
   const QString demo = h.login("13800000000", "123456");
   const auto demoBefore = stamina(demo);
   const qint64 freshUid = world().tokenOwner(fresh);

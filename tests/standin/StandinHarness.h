@@ -130,6 +130,16 @@ class Harness {
     return get(api("/auth/verifymobile?mobile=" + mobile + "&c=" + c + "&signature=" + sig));
   }
 
+  // Registers a new student with the SMS code it is sent; gives its token.
+  QString registerStudent(const QString& mobile, const QString& password = "secret1") {
+    const HttpResult code = requestCode(mobile, "1");
+    EXPECT_EQ(code.object().value("code").toInt(-1), 0) << code.body.toStdString();
+    const QString sms = QString::fromLatin1(code.headers.value("x-debug-code"));
+    const HttpResult reg = postJson(api("/users"), signedBody("r", mobile, md5(password), sms));
+    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
+    return reg.object().value("token").toString();
+  }
+
   // A signed sign-in or registration body: the set plus "signature" and the
   // "device" record of `deviceId` (empty: a record without "deviceid").
   static QJsonObject signedBody(const QString& tag, const QString& username, const QString& passwordMd5,

@@ -22,16 +22,6 @@ class StandinHttp : public ::testing::Test {
     EXPECT_FALSE(o.value("msg").toString().isEmpty());
     EXPECT_TRUE(o.contains("detail"));
   }
-
-  // Registers a new student and gives the token.
-  QString registerStudent(const QString& mobile, const QString& password = "secret1") {
-    HttpResult code = h.requestCode(mobile, "1");
-    EXPECT_EQ(code.object().value("code").toInt(-1), 0) << code.body.toStdString();
-    const QString sms = QString::fromLatin1(code.headers.value("x-debug-code"));
-    HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5(password), sms));
-    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
-    return reg.object().value("token").toString();
-  }
 };
 
 TEST_F(StandinHttp, StartsOnFreePortsAndAnswersJsonForEveryRefusal) {
@@ -139,7 +129,7 @@ TEST_F(StandinHttp, RegistrationGivesTheLoginReplyShape) {
 }
 
 TEST_F(StandinHttp, PasswordResetAndChange) {
-  const QString token = registerStudent("13955556666", "old-pw");
+  const QString token = h.registerStudent("13955556666", "old-pw");
   HttpResult code = h.requestCode("13955556666", "2");
   ASSERT_EQ(code.object().value("code").toInt(-1), 0);
   const QString sms = QString::fromLatin1(code.headers.value("x-debug-code"));
@@ -249,7 +239,7 @@ TEST_F(StandinHttp, TabFiguresHaveTheirShapes) {
   EXPECT_TRUE(firstGroupHasTaskOne);
 
   // A new student is at level 1: the board opens at level 10.
-  HttpResult board = h.get(h.api("/users/ranks/board"), registerStudent("13912340009"));
+  HttpResult board = h.get(h.api("/users/ranks/board"), h.registerStudent("13912340009"));
   expectRefusal(board, 409);
 
   HttpResult page = h.get(h.web("/agreement.html"));
@@ -258,7 +248,7 @@ TEST_F(StandinHttp, TabFiguresHaveTheirShapes) {
 }
 
 TEST_F(StandinHttp, ANewStudentClaimsTheFirstTaskOnce) {
-  const QString token = registerStudent("13977778888");
+  const QString token = h.registerStudent("13977778888");
   HttpResult remind = h.get(h.api("/users/remind?ver=50142&ts=1&g=g1"), token);
   EXPECT_GE(remind.object().value("jobRewards").toInt(), 1);
   const int before = h.get(h.web("/promos/active/?version=50142"), token).object().value("points").toInt();
@@ -285,7 +275,7 @@ TEST_F(StandinHttp, PicturesComeFromTheImagePort) {
 // The week's page marks today's slot open exactly when a sign-in now would be
 // taken: not before 5:00, when the sign-in refuses.
 TEST_F(StandinHttp, TheWeekOffersTodayOnlyWhenASignInIsTaken) {
-  const QString token = registerStudent("13977779999");
+  const QString token = h.registerStudent("13977779999");
   struct Case {
     int day;  // days from today
     QTime time;

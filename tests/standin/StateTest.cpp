@@ -28,14 +28,6 @@ class StandinState : public ::testing::Test {
   QTemporaryDir dir;
   Harness h{dir.path()};
 
-  QString registerStudent(const QString& mobile, const QString& password) {
-    HttpResult code = h.requestCode(mobile, "1");
-    const QString sms = QString::fromLatin1(code.headers.value("x-debug-code"));
-    HttpResult reg = h.postJson(h.api("/users"), Harness::signedBody("r", mobile, md5(password), sms));
-    EXPECT_EQ(reg.status, 200) << reg.body.toStdString();
-    return reg.object().value("token").toString();
-  }
-
   static qint64 rightOption(const QJsonObject& exercise) {
     for (const QJsonValue& a : exercise.value("answers").toArray()) {
       if (a.toObject().value("correctAnswer").toInt() == 1) return a.toObject().value("id").toInteger();
@@ -60,7 +52,7 @@ class StandinState : public ::testing::Test {
 };
 
 TEST_F(StandinState, ARestartKeepsStudentsSignedInWithTheirProgress) {
-  const QString fresh = registerStudent("13933334444", "pw1");
+  const QString fresh = h.registerStudent("13933334444", "pw1");
   ASSERT_FALSE(fresh.isEmpty());
   const QString demo = h.login("13800000000", "123456");
   const qint64 session = answeredSession(demo, "101");
@@ -182,7 +174,7 @@ TEST_F(StandinState, SmsCodesStayInTheLogAndDieAfterFiveWrongTries) {
 // passwords counted so far, and the locks before it (the next one is longer).
 TEST_F(StandinState, AnUpgradeKeepsTheWrongPasswordCountsOfAnOlderState) {
   const QString mobile = "13933335555";
-  registerStudent(mobile, "pw");
+  h.registerStudent(mobile, "pw");
   h.server.reset();
   {
     QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older-state");
