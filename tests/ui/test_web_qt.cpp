@@ -336,8 +336,10 @@ TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWid
   platform::Settings::current().dataDir = savedData;
 }
 
-// The renderer processes Chromium runs for this program: renderers are forked
-// from its zygote (the one with the sandbox's name) and keep its command line.
+// The renderer processes Chromium runs for this program: with the sandbox,
+// renderers are forked from its zygote (the one with the sandbox's name) and
+// keep its command line; without it, there is no zygote and they are the
+// program's own children, started with a renderer's command line.
 int rendererProcesses() {
   std::map<qint64, qint64> parent;
   std::map<qint64, QByteArray> command;
@@ -357,9 +359,10 @@ int rendererProcesses() {
   const auto isZygote = [&](qint64 pid) {
     return command[pid].contains("--type=zygote") && !command[pid].contains("--no-zygote-sandbox");
   };
+  const qint64 self = QCoreApplication::applicationPid();
   int n = 0;
   for (const auto& [pid, up] : parent) {
-    if (isZygote(up) && parent[up] == QCoreApplication::applicationPid()) ++n;
+    if ((isZygote(up) && parent[up] == self) || (up == self && command[pid].contains("--type=renderer"))) ++n;
   }
   return n;
 }

@@ -28,6 +28,7 @@ struct FirstFrameGate {
   int awaiting = 0;  // windows shown and not yet painted
   std::deque<std::function<void()>> blocks;
   bool draining = false;  // a turn that runs the next block is posted
+  bool overdue = false;   // the blocks have waited their time limit: they run whatever awaits
   int generation = 0;     // bumped whenever the blocks run out: an earlier time limit does nothing
 };
 
@@ -36,28 +37,35 @@ FirstFrameGate& firstFrameGate() {
   return gate;
 }
 
-// One block per turn, so that each piece of the work holds the loop once;
-// a window that begins to await its first frame meanwhile holds the rest,
-// unless the time limit has passed (`force`).
-void runFirstFrameBlock(bool force) {
+void runFirstFrameBlock();
+
+// The turns go through Qt's own queue: an event posted there runs after
+// those posted before it (from within a paint: once the painted frame has
+// been flushed to the screen), and one posted while it runs waits for the
+// loop's next pass, after input, timers and paints.
+void postFirstFrameTurn() {
   FirstFrameGate& g = firstFrameGate();
-  g.draining = false;
-  if (g.blocks.empty() || (!force && g.awaiting > 0)) return;
-  auto block = std::move(g.blocks.front());
-  g.blocks.pop_front();
-  if (g.blocks.empty()) ++g.generation;
-  else {
-    g.draining = true;
-    platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
-  }
-  block();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (g.draining || g.blocks.empty() || !app) return;
+  g.draining = true;
+  QMetaObject::invokeMethod(app, [] { runFirstFrameBlock(); }, Qt::QueuedConnection);
 }
 
-void releaseFirstFrameBlocks(bool force) {
+// One block per turn, so that each piece of the work holds the loop once;
+// a window that begins to await its first frame meanwhile holds the rest,
+// unless their time limit has passed.
+void runFirstFrameBlock() {
   FirstFrameGate& g = firstFrameGate();
-  if (g.draining || g.blocks.empty()) return;
-  g.draining = true;
-  platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
+  g.draining = false;
+  if (g.blocks.empty() || (g.awaiting > 0 && !g.overdue)) return;
+  auto block = std::move(g.blocks.front());
+  g.blocks.pop_front();
+  if (g.blocks.empty()) {
+    ++g.generation;
+    g.overdue = false;
+  }
+  postFirstFrameTurn();
+  block();
 }
 }  // namespace
 
@@ -68,11 +76,14 @@ void Window::afterFirstFrame(std::function<void()> block) {
   const bool first = g.blocks.empty();
   g.blocks.push_back(std::move(block));
   if (g.awaiting == 0) {
-    releaseFirstFrameBlocks(false);
+    postFirstFrameTurn();
   } else if (first) {
     const int generation = g.generation;
     platform::Scheduler::main().after(kFirstFrameWait, [generation] {
-      if (firstFrameGate().generation == generation) releaseFirstFrameBlocks(true);
+      FirstFrameGate& gate = firstFrameGate();
+      if (gate.generation != generation) return;
+      gate.overdue = true;
+      postFirstFrameTurn();
     });
   }
 }
@@ -81,11 +92,7 @@ void Window::stopAwaitingFirstFrame() {
   if (!awaitingFirstFrame_) return;
   awaitingFirstFrame_ = false;
   FirstFrameGate& g = firstFrameGate();
-  if (--g.awaiting > 0) return;
-  // Posted to Qt's queue from within the paint, behind whatever the paint
-  // itself posted: the frame is flushed to the screen before the blocks run.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { releaseFirstFrameBlocks(false); }, Qt::QueuedConnection);
+  if (--g.awaiting == 0) postFirstFrameTurn();
 }
 
 Window::Window(QWidget* parent) : QWidget(parent) {
