@@ -1,5 +1,6 @@
 // The window: screen size from the settings, on-demand painting, mouse to
-// touches, native widgets kept over their views.
+// touches, native widgets kept over their views, work held until the first
+// frame.
 #include "platform/core/Settings.h"
 #include "platform/core/TestClock.h"
 #include "platform/ui/Animation.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -464,6 +466,85 @@ TEST_F(WindowPixels, AClickOnAViewOverAFieldBeingEditedDoesNotMoveItsCursor) {
   EXPECT_EQ(taps, 1);
   EXPECT_TRUE(field->isEditing());
   EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+}
+
+// ---- Work held until the first frame ----
+
+class FirstFrameTest : public WindowTest {
+ protected:
+  std::function<void()> piece(int n) {
+    return [this, n] { ran.push_back(n); };
+  }
+  ~FirstFrameTest() override {
+    for (int i = 0; i < 10; ++i) turn();  // nothing of this test runs in the next
+  }
+  // One turn of Qt's loop for what is posted, without painting or time.
+  static void turn() { QCoreApplication::sendPostedEvents(); }
+  std::vector<int> ran;
+};
+
+TEST_F(FirstFrameTest, WorkWaitsForAShownWindowsFirstPaintThenRunsOnePieceATurn) {
+  // No window awaits its first frame: the next turn, not at once.
+  ui::Window::afterFirstFrame(piece(0));
+  EXPECT_TRUE(ran.empty());
+  turn();
+  EXPECT_EQ(ran, std::vector<int>{0});
+
+  ui::Window w;
+  w.setRootView(ui::View::create());
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame()) << "made, not shown";
+  w.show();
+  EXPECT_TRUE(ui::Window::isAwaitingFirstFrame());
+  ui::Window::afterFirstFrame(piece(1));
+  ui::Window::afterFirstFrame(piece(2));
+  ui::Window::afterFirstFrame(piece(3));
+  clock.advance(ui::Window::kFirstFrameWait / 2);
+  turn();
+  EXPECT_EQ(ran, std::vector<int>{0}) << "nothing before the window has painted";
+
+  // Shown on the screen, it paints: the work waits for the turn after that.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  if (w.paintCount() == 0) w.repaint();
+  ASSERT_EQ(w.paintCount(), 1);
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame());
+  EXPECT_EQ(ran, std::vector<int>{0}) << "not within the paint";
+  for (int n = 1; n <= 3; ++n) {
+    turn();
+    EXPECT_EQ(ran.size(), size_t(n + 1)) << "one piece a turn";
+  }
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+  // Painted once, the window holds nothing back again.
+  w.hide();
+  w.show();
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame());
+}
+
+TEST_F(FirstFrameTest, AWindowThatDoesNotPaintHoldsWorkUntilHiddenGoneOrTheTimeLimit) {
+  struct Case {
+    const char* what;
+    std::function<void(std::unique_ptr<ui::Window>&)> end;
+  };
+  const Case cases[] = {
+      {"hidden", [](std::unique_ptr<ui::Window>& w) { w->hide(); }},
+      {"gone", [](std::unique_ptr<ui::Window>& w) { w.reset(); }},
+      {"the time limit", [this](std::unique_ptr<ui::Window>&) { clock.advance(1e-3); }},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    auto w = std::make_unique<ui::Window>();
+    w->show();
+    ASSERT_TRUE(ui::Window::isAwaitingFirstFrame()) << c.what;
+    ui::Window::afterFirstFrame(piece(1));
+    ui::Window::afterFirstFrame(piece(2));
+    clock.advance(ui::Window::kFirstFrameWait - 1e-3);
+    turn();
+    EXPECT_TRUE(ran.empty()) << c.what;
+    c.end(w);
+    turn();
+    turn();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2})) << c.what;
+    EXPECT_EQ(w != nullptr && w->paintCount() > 0, false) << c.what << ": never painted";
+  }
 }
 
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {
