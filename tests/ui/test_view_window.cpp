@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -472,22 +473,34 @@ TEST_F(WindowPixels, AClickOnAViewOverAFieldBeingEditedDoesNotMoveItsCursor) {
 
 class FirstFrameTest : public WindowTest {
  protected:
-  std::function<void()> piece(int n) {
-    return [this, n] { ran.push_back(n); };
-  }
   ~FirstFrameTest() override {
     for (int i = 0; i < 10; ++i) turn();  // nothing of this test runs in the next
   }
-  // One turn of Qt's loop for what is posted, without painting or time.
-  static void turn() { QCoreApplication::sendPostedEvents(); }
+  std::function<void()> piece(int n) {
+    return [this, n] { ran.push_back(n); };
+  }
+  // One pass of Qt's loop, once a turn armed before it is due.
+  static void turn() {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
+  // Passes of the loop until `count` pieces have run (at most 20), each
+  // running one piece at most.
+  void runUntil(size_t count, const char* what) {
+    for (int i = 0; i < 20 && ran.size() < count; ++i) {
+      const size_t before = ran.size();
+      turn();
+      EXPECT_LE(ran.size(), before + 1) << what << ": one piece a turn";
+    }
+  }
   std::vector<int> ran;
 };
 
 TEST_F(FirstFrameTest, WorkWaitsForAShownWindowsFirstPaintThenRunsOnePieceATurn) {
-  // No window awaits its first frame: the next turn, not at once.
+  // No window awaits its first frame: on a later turn, not at once.
   ui::Window::afterFirstFrame(piece(0));
   EXPECT_TRUE(ran.empty());
-  turn();
+  runUntil(1, "no window");
   EXPECT_EQ(ran, std::vector<int>{0});
 
   ui::Window w;
@@ -499,19 +512,16 @@ TEST_F(FirstFrameTest, WorkWaitsForAShownWindowsFirstPaintThenRunsOnePieceATurn)
   ui::Window::afterFirstFrame(piece(2));
   ui::Window::afterFirstFrame(piece(3));
   clock.advance(ui::Window::kFirstFrameWait / 2);
-  turn();
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(ran, std::vector<int>{0}) << "nothing before the window has painted";
 
-  // Shown on the screen, it paints: the work waits for the turn after that.
+  // Shown on the screen, it paints; the work follows, one piece a turn.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   if (w.paintCount() == 0) w.repaint();
   ASSERT_EQ(w.paintCount(), 1);
   EXPECT_FALSE(ui::Window::isAwaitingFirstFrame());
   EXPECT_EQ(ran, std::vector<int>{0}) << "not within the paint";
-  for (int n = 1; n <= 3; ++n) {
-    turn();
-    EXPECT_EQ(ran.size(), size_t(n + 1)) << "one piece a turn";
-  }
+  runUntil(4, "painted");
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
   // Painted once, the window holds nothing back again.
   w.hide();
@@ -532,18 +542,18 @@ TEST_F(FirstFrameTest, AWindowThatDoesNotPaintHoldsWorkUntilHiddenGoneOrTheTimeL
   for (const Case& c : cases) {
     ran.clear();
     auto w = std::make_unique<ui::Window>();
+    w->setUpdatesEnabled(false);  // shown, but it never paints
     w->show();
     ASSERT_TRUE(ui::Window::isAwaitingFirstFrame()) << c.what;
     ui::Window::afterFirstFrame(piece(1));
     ui::Window::afterFirstFrame(piece(2));
     clock.advance(ui::Window::kFirstFrameWait - 1e-3);
-    turn();
+    for (int i = 0; i < 3; ++i) turn();
     EXPECT_TRUE(ran.empty()) << c.what;
     c.end(w);
-    turn();
-    turn();
+    runUntil(2, c.what);
     EXPECT_EQ(ran, (std::vector<int>{1, 2})) << c.what;
-    EXPECT_EQ(w != nullptr && w->paintCount() > 0, false) << c.what << ": never painted";
+    if (w) EXPECT_EQ(w->paintCount(), 0) << c.what;
   }
 }
 

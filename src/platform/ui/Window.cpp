@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -39,16 +40,16 @@ FirstFrameGate& firstFrameGate() {
 
 void runFirstFrameBlock();
 
-// The turns go through Qt's own queue: an event posted there runs after
-// those posted before it (from within a paint: once the painted frame has
-// been flushed to the screen), and one posted while it runs waits for the
-// loop's next pass, after input, timers and paints.
+// Each turn is a timer of its own, due a millisecond after the last turn
+// ended, so that the loop runs whatever else is due (input, timers, paints)
+// between two turns. (Posted events would not do: Qt may deliver one posted
+// by another before any timer, and a zero-delay single shot is one.)
 void postFirstFrameTurn() {
   FirstFrameGate& g = firstFrameGate();
   QCoreApplication* app = QCoreApplication::instance();
   if (g.draining || g.blocks.empty() || !app) return;
   g.draining = true;
-  QMetaObject::invokeMethod(app, [] { runFirstFrameBlock(); }, Qt::QueuedConnection);
+  QTimer::singleShot(1, Qt::PreciseTimer, app, [] { runFirstFrameBlock(); });
 }
 
 // One block per turn, so that each piece of the work holds the loop once;
@@ -92,7 +93,12 @@ void Window::stopAwaitingFirstFrame() {
   if (!awaitingFirstFrame_) return;
   awaitingFirstFrame_ = false;
   FirstFrameGate& g = firstFrameGate();
-  if (--g.awaiting == 0) postFirstFrameTurn();
+  if (--g.awaiting > 0) return;
+  // Posted from within the paint, so that it comes after whatever the paint
+  // posted itself: the frame has been flushed to the screen (and the first
+  // frame reported) before the first turn is armed.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] { postFirstFrameTurn(); }, Qt::QueuedConnection);
 }
 
 Window::Window(QWidget* parent) : QWidget(parent) {
