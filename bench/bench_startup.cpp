@@ -22,8 +22,9 @@
 //  - stall: the longest gap of a 10 ms main-loop timer in the first 3 s.
 //
 // Prints the medians (and quartiles) of each and their ratios; the last two
-// lines are "returning/fresh start ratio: R" and "startup ratio: R memory
-// ratio: M" (fresh program against bare).
+// lines are "returning/fresh start ratio: R memory: A / B MiB" (the two
+// memories, returning then fresh) and "startup ratio: R memory ratio: M"
+// (fresh program against bare).
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEMORA_TESTS=OFF -DKEMORA_BENCH=ON
 //   cmake --build build-bench --target kemora kemora-standin bare_window bench_startup

@@ -1,5 +1,6 @@
 // The window: screen size from the settings, on-demand painting, mouse to
-// touches, native widgets kept over their views.
+// touches, native widgets kept over their views, work held until the first
+// frame.
 #include "platform/core/Settings.h"
 #include "platform/core/TestClock.h"
 #include "platform/ui/Animation.h"
@@ -12,10 +13,12 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -464,6 +467,94 @@ TEST_F(WindowPixels, AClickOnAViewOverAFieldBeingEditedDoesNotMoveItsCursor) {
   EXPECT_EQ(taps, 1);
   EXPECT_TRUE(field->isEditing());
   EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+}
+
+// ---- Work held until the first frame ----
+
+class FirstFrameTest : public WindowTest {
+ protected:
+  ~FirstFrameTest() override {
+    for (int i = 0; i < 10; ++i) turn();  // nothing of this test runs in the next
+  }
+  std::function<void()> piece(int n) {
+    return [this, n] { ran.push_back(n); };
+  }
+  // One pass of Qt's loop, once a turn armed before it is due.
+  static void turn() {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
+  // Passes of the loop until `count` pieces have run (at most 20), each
+  // running one piece at most.
+  void runUntil(size_t count, const char* what) {
+    for (int i = 0; i < 20 && ran.size() < count; ++i) {
+      const size_t before = ran.size();
+      turn();
+      EXPECT_LE(ran.size(), before + 1) << what << ": one piece a turn";
+    }
+  }
+  std::vector<int> ran;
+};
+
+TEST_F(FirstFrameTest, WorkWaitsForAShownWindowsFirstPaintThenRunsOnePieceATurn) {
+  // No window awaits its first frame: on a later turn, not at once.
+  ui::Window::afterFirstFrame(piece(0));
+  EXPECT_TRUE(ran.empty());
+  runUntil(1, "no window");
+  EXPECT_EQ(ran, std::vector<int>{0});
+
+  ui::Window w;
+  w.setRootView(ui::View::create());
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame()) << "made, not shown";
+  w.show();
+  EXPECT_TRUE(ui::Window::isAwaitingFirstFrame());
+  ui::Window::afterFirstFrame(piece(1));
+  ui::Window::afterFirstFrame(piece(2));
+  ui::Window::afterFirstFrame(piece(3));
+  clock.advance(ui::Window::kFirstFrameWait / 2);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(ran, std::vector<int>{0}) << "nothing before the window has painted";
+
+  // Shown on the screen, it paints; the work follows, one piece a turn.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  if (w.paintCount() == 0) w.repaint();
+  ASSERT_EQ(w.paintCount(), 1);
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame());
+  EXPECT_EQ(ran, std::vector<int>{0}) << "not within the paint";
+  runUntil(4, "painted");
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+  // Painted once, the window holds nothing back again.
+  w.hide();
+  w.show();
+  EXPECT_FALSE(ui::Window::isAwaitingFirstFrame());
+}
+
+TEST_F(FirstFrameTest, AWindowThatDoesNotPaintHoldsWorkUntilHiddenGoneOrTheTimeLimit) {
+  struct Case {
+    const char* what;
+    std::function<void(std::unique_ptr<ui::Window>&)> end;
+  };
+  const Case cases[] = {
+      {"hidden", [](std::unique_ptr<ui::Window>& w) { w->hide(); }},
+      {"gone", [](std::unique_ptr<ui::Window>& w) { w.reset(); }},
+      {"the time limit", [this](std::unique_ptr<ui::Window>&) { clock.advance(1e-3); }},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    auto w = std::make_unique<ui::Window>();
+    w->setUpdatesEnabled(false);  // shown, but it never paints
+    w->show();
+    ASSERT_TRUE(ui::Window::isAwaitingFirstFrame()) << c.what;
+    ui::Window::afterFirstFrame(piece(1));
+    ui::Window::afterFirstFrame(piece(2));
+    clock.advance(ui::Window::kFirstFrameWait - 1e-3);
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_TRUE(ran.empty()) << c.what;
+    c.end(w);
+    runUntil(2, c.what);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2})) << c.what;
+    if (w) EXPECT_EQ(w->paintCount(), 0) << c.what;
+  }
 }
 
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {

@@ -14,6 +14,10 @@
 // grab draws the page's widget where the screen shows it): a page that loads
 // shows, a hint over it is seen above it, and a page that cannot load says so.
 //
+// A page asked for while its window awaits its first frame (the study tab's
+// comment rows at a returning student's start) has nothing of the engine
+// until that frame is painted, then loads and shows as any other.
+//
 // The answer review pages through a session in a window: the questions on
 // either side of the one shown are loaded and laid out before the student
 // swipes, so that a swipe back, or one given up halfway, shows no empty page
@@ -336,8 +340,10 @@ TEST(RealWebEngine, FormulasKeepDebiansSizesAndOneWiderThanItsPageBreaksAtItsWid
   platform::Settings::current().dataDir = savedData;
 }
 
-// The renderer processes Chromium runs for this program: renderers are forked
-// from its zygote (the one with the sandbox's name) and keep its command line.
+// The renderer processes Chromium runs for this program: with the sandbox,
+// renderers are forked from its zygote (the one with the sandbox's name) and
+// keep its command line; without it, there is no zygote and they are the
+// program's own children, started with a renderer's command line.
 int rendererProcesses() {
   std::map<qint64, qint64> parent;
   std::map<qint64, QByteArray> command;
@@ -357,9 +363,10 @@ int rendererProcesses() {
   const auto isZygote = [&](qint64 pid) {
     return command[pid].contains("--type=zygote") && !command[pid].contains("--no-zygote-sandbox");
   };
+  const qint64 self = QCoreApplication::applicationPid();
   int n = 0;
   for (const auto& [pid, up] : parent) {
-    if (isZygote(up) && parent[up] == QCoreApplication::applicationPid()) ++n;
+    if ((isZygote(up) && parent[up] == self) || (up == self && command[pid].contains("--type=renderer"))) ++n;
   }
   return n;
 }
@@ -480,6 +487,42 @@ TEST(RealWebEngine, TheAgreementPageShowsInTheWindowAndAPageThatCannotLoadSaysSo
   missing.reset();
   web.reset();
   platform::Settings::current() = saved;
+}
+
+TEST(RealWebEngine, APageAskedForBeforeTheFirstFrameLoadsAndShowsOnceTheWindowHasPainted) {
+  auto window = std::make_unique<ui::Window>();
+  auto root = ui::View::create(QRectF(0, 0, 375, 667));
+  window->setRootView(root);
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(ui::Window::isAwaitingFirstFrame());
+  auto view = std::make_shared<WebView>(QRectF(0, 100, 375, 80), WebView::Engine::Qt);
+  view->setOpaque(false);
+  view->setBackgroundColor(Qt::transparent);
+  root->addSubview(view);
+  auto waiter = std::make_shared<LoadWaiter>();
+  view->setDelegate(waiter);
+  view->loadHTMLString(QStringLiteral("<body style='margin:0;color:#fff;font-size:30px'>WWWW WWWW WWWW</body>"));
+  std::optional<platform::Value> answer;
+  view->evaluateJavaScript(QStringLiteral("1 + 1"), [&](const platform::Value& v) { answer = v; });
+  EXPECT_EQ(view->engine().kind(), ui::WebEngine::Kind::Qt);
+  EXPECT_TRUE(view->isLoading());
+  EXPECT_EQ(view->nativeWidget(), nullptr) << "no page before the first frame";
+
+  QTimer::singleShot(kStepTimeoutMs, &waiter->loop, &QEventLoop::quit);
+  if (!waiter->loaded) waiter->loop.exec();
+  ASSERT_TRUE(waiter->loaded.has_value()) << "the page did not report within 20 s";
+  EXPECT_TRUE(*waiter->loaded);
+  EXPECT_GE(window->paintCount(), 1);
+  EXPECT_TRUE(waitFor([&] { return answer.has_value(); })) << "the script asked meanwhile is answered";
+  ASSERT_TRUE(waitFor([&] {
+    QWidget* w = view->nativeWidget();
+    return w && w->parentWidget() == window.get() && w->isVisible();
+  })) << "the page's widget is not over its view within 20 s";
+  settleFor(500);  // the page paints its text
+  const QImage shown = window->QWidget::grab().toImage();
+  EXPECT_GT(pixelsNear(shown, view->frame().toAlignedRect(), Qt::white, 30), 100) << "the page's text shows";
+  window.reset();
+  view.reset();
 }
 
 TEST(RealWebEngine, TheReviewShowsNoEmptyPageWhenSwipedBackOrWhenASwipeIsGivenUpHalfway) {

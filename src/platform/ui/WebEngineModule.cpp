@@ -127,17 +127,27 @@ std::unique_ptr<WebEngine> makeQtWebEngineNow(WebEngineHost& host) {
 
 // Stands in for the Qt engine of a web view made while a window awaits its
 // first frame: loading QtWebEngine and starting Chromium hold the main thread
-// for a good part of a second, which that frame would wait for. It keeps
+// for a while, which that frame would wait for. It keeps
 // what its view asks of it and, once the frame is on the screen, makes the
 // real engine and asks it the same, in the same order; the view's page then
 // loads (and its widget shows) a moment later than it would have.
 class FirstFrameWebEngine : public WebEngine {
  public:
+  // How many wait to be made: the engine starts for them alone.
+  static int& waiting() {
+    static int n = 0;
+    return n;
+  }
+
   explicit FirstFrameWebEngine(WebEngineHost& host) : host_(host) {
+    ++waiting();
     std::weak_ptr<int> alive = alive_;
     Window::afterFirstFrame([this, alive] {
       if (!alive.expired()) start();
     });
+  }
+  ~FirstFrameWebEngine() override {
+    if (!real_) --waiting();
   }
   Kind kind() const override { return Kind::Qt; }
   void loadHtml(const QString& html, const QUrl& baseUrl) override {
@@ -181,6 +191,7 @@ class FirstFrameWebEngine : public WebEngine {
 
  private:
   void start() {
+    --waiting();
     real_ = makeQtWebEngineNow(host_);
     real_->setRendererGroup(rendererGroup_);
     real_->setTransparent(transparent_);
@@ -238,9 +249,14 @@ std::unique_ptr<WebEngine> makeQtWebEngine(WebEngineHost& host) {
     // The module's libraries load on a turn of their own, and Chromium starts
     // on the next, before the first page: three shorter holds of the loop
     // instead of one long one.
+    // Pages gone by then (their screen closed) start nothing.
     s.loadWaits = true;
-    Window::afterFirstFrame([] { loadWebModule(); });
     Window::afterFirstFrame([] {
+      webModuleState().loadWaits = false;
+      if (FirstFrameWebEngine::waiting() > 0) loadWebModule();
+    });
+    Window::afterFirstFrame([] {
+      if (FirstFrameWebEngine::waiting() == 0 || !webModuleState().tried) return;
       if (StartQtWebEngine start = loadWebModule() ? webModuleState().start : nullptr) start();
     });
   }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -28,6 +29,7 @@ struct FirstFrameGate {
   int awaiting = 0;  // windows shown and not yet painted
   std::deque<std::function<void()>> blocks;
   bool draining = false;  // a turn that runs the next block is posted
+  bool overdue = false;   // the blocks have waited their time limit: they run whatever awaits
   int generation = 0;     // bumped whenever the blocks run out: an earlier time limit does nothing
 };
 
@@ -36,28 +38,35 @@ FirstFrameGate& firstFrameGate() {
   return gate;
 }
 
-// One block per turn, so that each piece of the work holds the loop once;
-// a window that begins to await its first frame meanwhile holds the rest,
-// unless the time limit has passed (`force`).
-void runFirstFrameBlock(bool force) {
+void runFirstFrameBlock();
+
+// Each turn is a timer of its own, due a millisecond after the last turn
+// ended, so that the loop runs whatever else is due (input, timers, paints)
+// between two turns. (Posted events would not do: Qt may deliver one posted
+// by another before any timer, and a zero-delay single shot is one.)
+void postFirstFrameTurn() {
   FirstFrameGate& g = firstFrameGate();
-  g.draining = false;
-  if (g.blocks.empty() || (!force && g.awaiting > 0)) return;
-  auto block = std::move(g.blocks.front());
-  g.blocks.pop_front();
-  if (g.blocks.empty()) ++g.generation;
-  else {
-    g.draining = true;
-    platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
-  }
-  block();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (g.draining || g.blocks.empty() || !app) return;
+  g.draining = true;
+  QTimer::singleShot(1, Qt::PreciseTimer, app, [] { runFirstFrameBlock(); });
 }
 
-void releaseFirstFrameBlocks(bool force) {
+// One block per turn, so that each piece of the work holds the loop once;
+// a window that begins to await its first frame meanwhile holds the rest,
+// unless their time limit has passed.
+void runFirstFrameBlock() {
   FirstFrameGate& g = firstFrameGate();
-  if (g.draining || g.blocks.empty()) return;
-  g.draining = true;
-  platform::Scheduler::main().post([force] { runFirstFrameBlock(force); });
+  g.draining = false;
+  if (g.blocks.empty() || (g.awaiting > 0 && !g.overdue)) return;
+  auto block = std::move(g.blocks.front());
+  g.blocks.pop_front();
+  if (g.blocks.empty()) {
+    ++g.generation;
+    g.overdue = false;
+  }
+  postFirstFrameTurn();
+  block();
 }
 }  // namespace
 
@@ -68,11 +77,14 @@ void Window::afterFirstFrame(std::function<void()> block) {
   const bool first = g.blocks.empty();
   g.blocks.push_back(std::move(block));
   if (g.awaiting == 0) {
-    releaseFirstFrameBlocks(false);
+    postFirstFrameTurn();
   } else if (first) {
     const int generation = g.generation;
     platform::Scheduler::main().after(kFirstFrameWait, [generation] {
-      if (firstFrameGate().generation == generation) releaseFirstFrameBlocks(true);
+      FirstFrameGate& gate = firstFrameGate();
+      if (gate.generation != generation) return;
+      gate.overdue = true;
+      postFirstFrameTurn();
     });
   }
 }
@@ -82,10 +94,11 @@ void Window::stopAwaitingFirstFrame() {
   awaitingFirstFrame_ = false;
   FirstFrameGate& g = firstFrameGate();
   if (--g.awaiting > 0) return;
-  // Posted to Qt's queue from within the paint, behind whatever the paint
-  // itself posted: the frame is flushed to the screen before the blocks run.
+  // Posted from within the paint, so that it comes after whatever the paint
+  // posted itself: the frame has been flushed to the screen (and the first
+  // frame reported) before the first turn is armed.
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { releaseFirstFrameBlocks(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [] { postFirstFrameTurn(); }, Qt::QueuedConnection);
 }
 
 Window::Window(QWidget* parent) : QWidget(parent) {
