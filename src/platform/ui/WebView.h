@@ -4,6 +4,10 @@
 // as a native widget over the node) in the program, the test engine in tests
 // (loads at once, measures text; see WebEngineTest).
 //
+// With the Qt engine, nothing of it starts while the window awaits its first
+// frame: a page asked for then loads once that frame is on the screen (see
+// WebEngineModule.h), and until then the view has no native widget.
+//
 // Loads finish (or fail) on a later turn of the main loop and are reported to
 // the delegate; scripts run asynchronously and answer through a callback
 // (screens chain on it: resize to "document.body.scrollWidth" x
