@@ -116,7 +116,7 @@ TEST_F(ImStandin, APostscriptCountsEmojiSequencesAsOneCharacterEach) {
     if (v.toObject().value("from").toString() == jie.account) postscript = v.toObject().value("postscript").toString();
   EXPECT_EQ(postscript, longest);
   const HttpResult over =
-      call(jie, "POST", "/friends/requests", {{"to", hong.account}, {"msg", family.repeated(ImArea::kMaxPostscript + 1)}});
+      call(jie, "POST", "/friends/requests", {{"to", hong.account}, {"msg", family.repeated(standin::ImArea::kMaxPostscript + 1)}});
   EXPECT_EQ(over.status, 400);
   EXPECT_TRUE(over.object().value("msg").toString().contains("最多100个字")) << over.body.toStdString();
 }
