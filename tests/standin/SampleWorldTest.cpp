@@ -45,19 +45,7 @@ class SampleWorld : public DemoSignedIn {
   QJsonObject allRight(const QString& unit, const QString& who) {
     const HttpResult started = start(unit, who);
     EXPECT_EQ(started.status, 200) << started.body.toStdString();
-    const qint64 dmeid = started.object().value("id").toInteger();
-    QJsonObject segment = started.object().value("segments").toArray().at(0).toObject();
-    while (!segment.isEmpty()) {
-      qint64 right = 0;
-      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
-        if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
-      const HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(dmeid).arg(segment.value("id").toInteger())),
-                                     {{"userAnswers", QString::number(right)}}, who);
-      EXPECT_EQ(r.status, 200) << r.body.toStdString();
-      if (r.status != 200) break;
-      segment = r.object().value("nextSegment").toObject();
-    }
-    return h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, who).object();
+    return h.finishAllRight(started.object(), who);
   }
   // Every page of a list that pages by the last id ("%1" in `more`).
   QJsonArray walk(const QString& first, const QString& more) {

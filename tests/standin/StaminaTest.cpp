@@ -99,23 +99,6 @@ class Stamina : public ::testing::Test {
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     return r.object();
   }
-  // Answers the session `started` all right and finishes it: the finish reply.
-  QJsonObject answerAllAndFinish(const QJsonObject& started, const QString& token) {
-    const qint64 id = started.value("id").toInteger();
-    QJsonObject segment = started.value("segments").toArray().at(0).toObject();
-    while (!segment.isEmpty()) {
-      qint64 right = 0;
-      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
-        if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
-      const HttpResult r = h.putJson(h.api(QString("/users/dmes/%1/segments/%2").arg(id).arg(segment.value("id").toInteger())),
-                                     {{"userAnswers", QString::number(right)}}, token);
-      EXPECT_EQ(r.status, 200) << r.body.toStdString();
-      segment = r.object().value("nextSegment").toObject();
-    }
-    const HttpResult done = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(id)), {{"finish", "1"}}, token);
-    EXPECT_EQ(done.status, 200) << done.body.toStdString();
-    return done.object();
-  }
 };
 
 TEST_F(Stamina, ASetCostsTenAndBelowTheMaximumAPointComesBackEveryTenMinutes) {
@@ -141,7 +124,7 @@ TEST_F(Stamina, ASetCostsTenAndBelowTheMaximumAPointComesBackEveryTenMinutes) {
 
   // The first level: 10 more, and the maximum of level 2 (12), in the
   // stored record too; the count goes on below the new maximum.
-  const QJsonObject result = answerAllAndFinish(first, fresh);
+  const QJsonObject result = h.finishAllRight(first, fresh);
   ASSERT_EQ(result.value("bonus").toObject().value("lastLevel").toInt(), 1);
   ASSERT_EQ(result.value("bonus").toObject().value("level").toInt(), 2);
   EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 10);
@@ -154,7 +137,7 @@ TEST_F(Stamina, ASetCostsTenAndBelowTheMaximumAPointComesBackEveryTenMinutes) {
 
   // Finishing costs nothing more: the set was paid for when it started; a
   // level it reaches pays its 10 past the maximum.
-  const QJsonObject again = answerAllAndFinish(second, fresh);
+  const QJsonObject again = h.finishAllRight(second, fresh);
   const int levels = again.value("bonus").toObject().value("level").toInt() - 2;
   EXPECT_EQ(again.value("bonus").toObject().value("hp").toInt(), 10 * levels);
   EXPECT_EQ(stamina(fresh), std::pair(12 + 10 * levels, stamina::maximumFor(2 + levels)));
@@ -181,7 +164,7 @@ TEST_F(Stamina, TheDemoStartsAboveItsMaximumAndItsLevelUpIsPaidWhole) {
   Harness::advance(1);
   EXPECT_EQ(stamina(demo).first, after + 1);
 
-  const QJsonObject result = answerAllAndFinish(session, demo);
+  const QJsonObject result = h.finishAllRight(session, demo);
   const int gained = result.value("bonus").toObject().value("level").toInt() - startLevel;
   ASSERT_GT(gained, 0);  // the demo is a few points short of its next level
   EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 10 * gained);

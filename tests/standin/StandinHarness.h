@@ -130,6 +130,26 @@ class Harness {
     return get(api("/auth/verifymobile?mobile=" + mobile + "&c=" + c + "&signature=" + sig));
   }
 
+  // Answers every question of the set `started` (a start's reply) right and
+  // finishes it: the finish reply.
+  QJsonObject finishAllRight(const QJsonObject& started, const QString& token) {
+    const qint64 id = started.value("id").toInteger();
+    QJsonObject segment = started.value("segments").toArray().at(0).toObject();
+    while (!segment.isEmpty()) {
+      qint64 right = 0;
+      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
+        if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
+      const HttpResult r = putJson(api(QString("/users/dmes/%1/segments/%2").arg(id).arg(segment.value("id").toInteger())),
+                                   {{"userAnswers", QString::number(right)}}, token);
+      EXPECT_EQ(r.status, 200) << r.body.toStdString();
+      if (r.status != 200) break;
+      segment = r.object().value("nextSegment").toObject();
+    }
+    const HttpResult done = putJson(api(QString("/users/dmes/%1/v2").arg(id)), {{"finish", "1"}}, token);
+    EXPECT_EQ(done.status, 200) << done.body.toStdString();
+    return done.object();
+  }
+
   // Registers a new student with the SMS code it is sent; gives its token.
   QString registerStudent(const QString& mobile, const QString& password = "secret1") {
     const HttpResult code = requestCode(mobile, "1");
