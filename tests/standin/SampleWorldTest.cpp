@@ -12,6 +12,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QTimeZone>
 #include <algorithm>
 
 using namespace standin_test;
@@ -477,6 +478,35 @@ TEST_F(SampleWorld, UnitsAskSessionsOfDifferentLengths) {
     EXPECT_EQ(asked.size(), length) << unit;
     const QJsonObject result = h.putJson(h.api(QString("/users/dmes/%1/v2").arg(dmeid)), {{"finish", "1"}}, token).object();
     EXPECT_EQ(result.value("segments").toArray().size(), length) << unit;
+  }
+}
+
+// A day runs from 5:00 to 5:00 by the clock (and so a week from Monday
+// 5:00), also on the nights the clocks change: five hours of real time back
+// from 5:30 on such a morning is 23:30 the day before.
+TEST(ADay, RunsFromFiveToFiveByTheClockAcrossADaylightSavingChange) {
+  const QTimeZone berlin("Europe/Berlin");
+  ASSERT_TRUE(berlin.isValid());
+  const struct {
+    QDate date;
+    QTime time;
+    QDate day;
+  } cases[] = {
+      // Sunday 29 March 2026: 2:00 becomes 3:00.
+      {{2026, 3, 29}, {4, 59}, {2026, 3, 28}},
+      {{2026, 3, 29}, {5, 0}, {2026, 3, 29}},
+      {{2026, 3, 29}, {5, 30}, {2026, 3, 29}},
+      {{2026, 3, 30}, {4, 30}, {2026, 3, 29}},
+      {{2026, 3, 30}, {5, 0}, {2026, 3, 30}},
+      // Sunday 25 October 2026: 3:00 becomes 2:00.
+      {{2026, 10, 25}, {4, 30}, {2026, 10, 24}},
+      {{2026, 10, 25}, {5, 0}, {2026, 10, 25}},
+      {{2026, 10, 26}, {4, 59}, {2026, 10, 25}},
+      {{2026, 10, 26}, {5, 0}, {2026, 10, 26}},
+  };
+  for (const auto& c : cases) {
+    const QDateTime t(c.date, c.time, berlin);
+    EXPECT_EQ(standin::PointsArea::dayOf(t), c.day) << t.toString(Qt::ISODate).toStdString();
   }
 }
 
