@@ -551,12 +551,17 @@ Reply StudyArea::bulletScreens(const Request&) {
 // session: then its first look at the rank-reward page from 5:00 gives the
 // day's reward.
 void StudyArea::seed() {
+  constexpr int kDemoLongestSet = 5;
   const DemoStudent& d = w.content().demo;
   const qint64 uid = w.studentByUsername(d.mobile);
   if (!uid) return;
   QList<const Unit*> units;
   for (const Book* b : w.content().booksOfGrade(w.profileFields(uid).value("grade").toInteger())) {
-    for (const Unit& u : b->units) units << &u;
+    // The short units: the sample's points spread over two weeks are about
+    // two right answers a session, which reads as a fair record on a short
+    // set and as a poor one on a long set.
+    for (const Unit& u : b->units)
+      if (u.sessionLength <= kDemoLongestSet) units << &u;
   }
   if (units.isEmpty()) return;
   struct Planned {
