@@ -537,8 +537,8 @@ Reply StudyArea::bulletScreens(const Request&) {
   return Reply::json(out);
 }
 
-// The demo student's history: two sessions a day over the units of its
-// grade's shelf (every fourth one the smart set), after school and in the
+// The demo student's history: two sessions a day over the short units of
+// its grade's shelf (every fourth one the smart set), after school and in the
 // evening, from its registration to the day before the state is made, each
 // finished by the finishing rules at its moment (its chest, its level-up).
 // They take it from nothing to the sample's study points, evenly: each
@@ -570,11 +570,14 @@ void StudyArea::seed() {
   };
   QList<Planned> plan;
   const QDate registered = w.createdAt(uid).date(), today = w.now().date();
+  int unitSessions = 0;
   for (QDate day = registered; day < today; day = day.addDays(1)) {
     // The registration day's too: it registered at 16:02.
     for (const QTime& t : {QTime(16, 40), QTime(19, 35)}) {
-      const int k = int(plan.size());
-      plan.append({QDateTime(day, t), k % 4 == 3 ? nullptr : units[k % units.size()]});
+      // The units take their turns among the unit sessions alone, so that
+      // the smart set's turn skips none of them.
+      const bool smart = plan.size() % 4 == 3;
+      plan.append({QDateTime(day, t), smart ? nullptr : units[unitSessions++ % units.size()]});
     }
   }
   const int count = int(plan.size());
