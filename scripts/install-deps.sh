@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ lld pkg-config
       qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
       libjs-mathjax fonts-noto-cjk fonts-noto-color-emoji libgtest-dev libgmock-dev libicu-dev
-      xvfb xauth libbenchmark-dev tzdata)
+      xvfb xauth libbenchmark-dev tzdata qt6-translations-l10n)
 # One query for them all (a package dpkg has never heard of is left out of
 # its answer, and so counts as missing).
 declare -A installed=()

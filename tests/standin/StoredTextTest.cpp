@@ -50,9 +50,9 @@ TEST_F(StoredText, ProfileTextsWithANulCharacterAreRefusedAsTheEditorsShowIt) {
   }
 }
 
-// Lengths count what a student sees as one character: the editors let a
-// nickname of 10 and a signature of 30 joined emoji through, and those are
-// kept whole; one more is refused.
+// Lengths count what a student sees as one character: a name of 16 and a
+// signature of 60 joined emoji (the stand-in's own limits, above the
+// editors' 10 and 30) are kept whole; one more is refused.
 TEST_F(StoredText, LimitsCountEmojiSequencesAsOneCharacterEach) {
   const QString family = QString::fromUtf8("👨‍👩‍👧");  // 8 UTF-16 units, 5 code points
   for (const auto& [key, most] : {std::pair{"realname", 16}, std::pair{"signature", 60}}) {

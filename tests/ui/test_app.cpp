@@ -10,6 +10,10 @@
 #include "platform/ui/Window.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <memory>
+#include <QLineEdit>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +109,24 @@ TEST_F(AppTest, TerminationIsToldOnceAndTheDeviceTokenReachesTheDelegate) {
   app.terminate();
   app.terminate();
   EXPECT_EQ(delegate->events, QStringList({"willTerminate"}));
+}
+
+// Qt's own words (an editor's menu) read Chinese once the application is
+// made; a missing catalogue is told, and nothing breaks.
+TEST_F(AppTest, QtsOwnWordsReadChinese) {
+  screen.launch(delegate);
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  auto has = [&](const QString& word) {
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(word); });
+  };
+  EXPECT_TRUE(has(QStringLiteral("撤销"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(has(QStringLiteral("粘贴"))) << texts.join('|').toStdString();
+  EXPECT_FALSE(has(QStringLiteral("&Undo"))) << texts.join('|').toStdString();
+
+  EXPECT_FALSE(ui::Application::shared()->loadQtChinese(screen.dataDir() + "/no-such-folder"));
 }
 
 }  // namespace

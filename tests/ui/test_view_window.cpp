@@ -557,6 +557,26 @@ TEST_F(FirstFrameTest, AWindowThatDoesNotPaintHoldsWorkUntilHiddenGoneOrTheTimeL
   }
 }
 
+// Work queued while no window awaits, held at its turn by a window shown
+// meanwhile that never paints, waits the time limit at most too.
+TEST_F(FirstFrameTest, WorkQueuedBeforeAWindowIsShownWaitsNoLongerThanTheTimeLimit) {
+  ui::Window::afterFirstFrame(piece(1));
+  ui::Window::afterFirstFrame(piece(2));
+  auto w = std::make_unique<ui::Window>();
+  w->setUpdatesEnabled(false);  // shown, but it never paints
+  w->show();
+  ASSERT_TRUE(ui::Window::isAwaitingFirstFrame());
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_TRUE(ran.empty()) << "held back by the window";
+  clock.advance(ui::Window::kFirstFrameWait - 1e-3);
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_TRUE(ran.empty()) << "before the limit";
+  clock.advance(1e-3);
+  runUntil(2, "the time limit");
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(w->paintCount(), 0);
+}
+
 TEST_F(WindowTest, WindowDiesBeforeItsViews) {
   auto root = ui::View::create();
   auto field = std::make_shared<NativeView>(QRectF(0, 0, 10, 10));

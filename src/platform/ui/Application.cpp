@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWindow>
 
 namespace ui {
@@ -29,12 +31,15 @@ Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDele
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
   }
   gShared = this;
+  // The student reads Chinese whatever the machine's own language.
+  loadQtChinese(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   qApp->installEventFilter(this);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
 }
 
 Application::~Application() {
   if (qApp) qApp->removeEventFilter(this);
+  if (qtChinese_) QCoreApplication::removeTranslator(qtChinese_.get());
   // Screens, views and web pages go before the Qt application does.
   delegate_.reset();
   AppearanceQueue::shared().reset();
@@ -43,6 +48,19 @@ Application::~Application() {
 }
 
 Application* Application::shared() { return gShared; }
+
+bool Application::loadQtChinese(const QString& folder) {
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+    platform::log(QStringLiteral("Qt's Chinese catalogue (qtbase_zh_CN) is not in %1: Qt's own words stay English")
+                      .arg(folder));
+    return false;
+  }
+  if (qtChinese_) QCoreApplication::removeTranslator(qtChinese_.get());
+  qtChinese_ = std::move(translator);
+  QCoreApplication::installTranslator(qtChinese_.get());
+  return true;
+}
 
 Window* Application::keyWindow() const { return Window::keyWindow(); }
 

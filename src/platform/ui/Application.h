@@ -27,6 +27,7 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 
 namespace ui {
 
@@ -81,8 +82,15 @@ class Application : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Qt's own words (an editor's menu, the file dialog) in simplified Chinese,
+  // from Qt's catalogue in `folder`; the application loads it from Qt's
+  // translations folder when it is made. Where the catalogue is missing it
+  // logs one line and returns false, and Qt goes on in English.
+  bool loadQtChinese(const QString& folder);
+
  private:
   std::unique_ptr<QApplication> ownedApp_;
+  std::unique_ptr<QTranslator> qtChinese_;
   std::shared_ptr<ApplicationDelegate> delegate_;
   Options options_;
   State state_ = State::NotRunning;

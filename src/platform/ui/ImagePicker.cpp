@@ -5,7 +5,9 @@
 #include "platform/ui/ImageCodec.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <algorithm>
@@ -84,8 +86,16 @@ void ImagePicker::openDialog() {
   dlg->setFileMode(QFileDialog::ExistingFile);
   dlg->setAcceptMode(QFileDialog::AcceptOpen);
   dlg->setNameFilter(QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-  const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-  if (!pictures.isEmpty()) dlg->setDirectory(pictures.first());
+  // The student's pictures, or home where the machine has no such folder:
+  // never the folder the program happened to be started from.
+  QString start = QDir::homePath();
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation)) {
+    if (QFileInfo(folder).isDir()) {
+      start = folder;
+      break;
+    }
+  }
+  dlg->setDirectory(start);
   std::weak_ptr<ImagePicker> weak = shared_from_this();
   QObject::connect(dlg, &QFileDialog::fileSelected, dlg, [weak](const QString& path) {
     if (auto p = weak.lock()) p->pickFile(path);

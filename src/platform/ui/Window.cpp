@@ -31,6 +31,7 @@ struct FirstFrameGate {
   bool draining = false;  // a turn that runs the next block is posted
   bool overdue = false;   // the blocks have waited their time limit: they run whatever awaits
   int generation = 0;     // bumped whenever the blocks run out: an earlier time limit does nothing
+  int armedGeneration = -1;  // the generation whose time limit is running
 };
 
 FirstFrameGate& firstFrameGate() {
@@ -39,6 +40,24 @@ FirstFrameGate& firstFrameGate() {
 }
 
 void runFirstFrameBlock();
+void postFirstFrameTurn();
+
+// The blocks are held back by a window that awaits its first frame: from now
+// on they wait kFirstFrameWait at most, however they came to be held (queued
+// while a window awaited, or queued before one was shown and held at their
+// turn). Armed once for each batch of blocks.
+void armFirstFrameTimeLimit() {
+  FirstFrameGate& g = firstFrameGate();
+  if (g.armedGeneration == g.generation) return;
+  g.armedGeneration = g.generation;
+  const int generation = g.generation;
+  platform::Scheduler::main().after(Window::kFirstFrameWait, [generation] {
+    FirstFrameGate& gate = firstFrameGate();
+    if (gate.generation != generation) return;
+    gate.overdue = true;
+    postFirstFrameTurn();
+  });
+}
 
 // Each turn is a timer of its own, due a millisecond after the last turn
 // ended, so that the loop runs whatever else is due (input, timers, paints)
@@ -58,7 +77,11 @@ void postFirstFrameTurn() {
 void runFirstFrameBlock() {
   FirstFrameGate& g = firstFrameGate();
   g.draining = false;
-  if (g.blocks.empty() || (g.awaiting > 0 && !g.overdue)) return;
+  if (g.blocks.empty()) return;
+  if (g.awaiting > 0 && !g.overdue) {
+    armFirstFrameTimeLimit();
+    return;
+  }
   auto block = std::move(g.blocks.front());
   g.blocks.pop_front();
   if (g.blocks.empty()) {
@@ -74,18 +97,11 @@ bool Window::isAwaitingFirstFrame() { return firstFrameGate().awaiting > 0; }
 
 void Window::afterFirstFrame(std::function<void()> block) {
   FirstFrameGate& g = firstFrameGate();
-  const bool first = g.blocks.empty();
   g.blocks.push_back(std::move(block));
   if (g.awaiting == 0) {
     postFirstFrameTurn();
-  } else if (first) {
-    const int generation = g.generation;
-    platform::Scheduler::main().after(kFirstFrameWait, [generation] {
-      FirstFrameGate& gate = firstFrameGate();
-      if (gate.generation != generation) return;
-      gate.overdue = true;
-      postFirstFrameTurn();
-    });
+  } else {
+    armFirstFrameTimeLimit();
   }
 }
 
