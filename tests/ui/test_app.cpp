@@ -122,7 +122,8 @@ TEST_F(AppTest, QtsOwnWordsReadChinese) {
   auto has = [&](const QString& word) {
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(word); });
   };
-  EXPECT_TRUE(has(QStringLiteral("撤销"))) << texts.join('|').toStdString();
+  // Qt's catalogue writes Undo 撤消 (the older form of 撤销).
+  EXPECT_TRUE(has(QStringLiteral("撤消")) || has(QStringLiteral("撤销"))) << texts.join('|').toStdString();
   EXPECT_TRUE(has(QStringLiteral("粘贴"))) << texts.join('|').toStdString();
   EXPECT_FALSE(has(QStringLiteral("&Undo"))) << texts.join('|').toStdString();
 

@@ -79,14 +79,14 @@ class Application : public QObject {
   // The push registration hands the device token over here; it goes to the delegate.
   void registeredForRemoteNotifications(const QByteArray& deviceToken);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
   // Qt's own words (an editor's menu, the file dialog) in simplified Chinese,
   // from Qt's catalogue in `folder`; the application loads it from Qt's
   // translations folder when it is made. Where the catalogue is missing it
   // logs one line and returns false, and Qt goes on in English.
   bool loadQtChinese(const QString& folder);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<QApplication> ownedApp_;
