@@ -440,21 +440,18 @@ QJsonObject StudyArea::finishSession(Session& s) {
     }
   }
 
+  // The answers' and the chest's points together: the levels they reach pay
+  // their stamina once, and the result screen tells of it.
+  const int levelStamina = w.addFigures(uid, gained);
+  if (gained.points > 0) PointsArea::addNote(w, uid, QStringLiteral("宝箱奖励"), gained.points);
   const int level = World::levelForExp(before.exp + gained.exp);
   QJsonObject bonus{{"level", level}, {"lastLevel", lastLevel}};
+  if (levelStamina > 0) bonus.insert("hp", levelStamina);
   QJsonArray features;
-  if (level > lastLevel) {
-    // Every level gained gives its stamina, paid whole above the maximum.
-    const int gift = stamina::kPerLevelGained * (level - lastLevel);
-    gained.hp += gift;
-    bonus.insert("hp", gift);
-    for (const Feature& f : kFeatures) {
-      if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
-    }
+  for (const Feature& f : kFeatures) {
+    if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
   }
   bonus.insert("features", features);
-  w.addFigures(uid, gained);
-  if (gained.points > 0) PointsArea::addNote(w, uid, QStringLiteral("宝箱奖励"), gained.points);
 
   const int rankAfter = RewardsArea::rankOf(w, uid);
   QJsonObject reply{{"segments", segments},
