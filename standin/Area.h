@@ -9,6 +9,9 @@
 //     every start. Prefix table names with the area ("mall_orders"); every
 //     query a request runs must be served by an index, so that nothing slows
 //     down as students accumulate;
+//   - brings a state made by an older build to what it keeps now: upgrade(),
+//     run at every start after every area's tables exist (so it finds what it
+//     has done already, and does nothing then);
 //   - fills a new, empty state with its share of the sample content: seed(),
 //     run once, after every area's tables exist and the demo student is made;
 //   - gives each new student what a new student starts with: studentCreated();
@@ -65,6 +68,7 @@ class Area {
   Area& operator=(const Area&) = delete;
 
   virtual QStringList tables() const { return {}; }
+  virtual void upgrade() {}
   virtual void seed() {}
   virtual void studentCreated(qint64 uid) { (void)uid; }
   virtual void addRoutes(Routes& routes) = 0;

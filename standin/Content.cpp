@@ -151,7 +151,7 @@ std::optional<Content> Content::load(const QString& dir, QString* error) {
       j.kind = jo.value("kind").toString();
       j.total = jo.value("total_num").toInt(1);
       j.daily = jo.value("daily").toBool();
-      static const QStringList kinds{"register", "sessions", "correct", "perfect", "signin", "rank"};
+      static const QStringList kinds{"register", "sessions", "correct", "threestars", "signin", "rank"};
       if (j.id <= 0 || !kinds.contains(j.kind) || j.total <= 0 || jobIds.contains(j.id)) {
         *error = QString("jobs.json: task %1 needs a unique id, a known kind and a positive total_num").arg(j.id);
         return std::nullopt;

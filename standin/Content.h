@@ -50,7 +50,8 @@ struct JobDef {
   int bnum = 0;
   int jtype = 0;
   int atype = 0;
-  QString kind;  // what counts: "register", "sessions", "correct", "perfect", "signin" (this week), "rank" (place, or better)
+  QString kind;  // what counts: "register", "sessions", "correct", "threestars" (sessions shown with three stars),
+                 // "signin" (this week), "rank" (place, or better)
   int total = 1;
   bool daily = false;  // progress counts today's sessions only
 };

@@ -131,7 +131,7 @@ int RewardsArea::jobProgress(World& w, qint64 uid, const JobDef& j) {
   }
   if (j.kind == "sessions") return t.sessions;
   if (j.kind == "correct") return t.correct;
-  if (j.kind == "perfect") return t.perfect;
+  if (j.kind == "threestars") return t.threeStars;
   return 0;
 }
 

@@ -60,13 +60,15 @@ StandinApi::StandinApi(Content content, QByteArray signingKey, std::function<qin
   world_->setAreas(list);
   Table table(*this);
   for (Area* a : list) a->addRoutes(table);
-  // The tables and, for an empty state, the sample content: all or nothing.
+  // The tables, what an older state lacks and, for an empty state, the
+  // sample content: all or nothing.
   World& w = *world_;
   try {
     w.db().transaction();
     for (Area* a : list) {
       for (const QString& statement : a->tables()) w.exec(statement);
     }
+    for (Area* a : list) a->upgrade();
     if (!w.value("SELECT value FROM world_meta WHERE key = 'seeded'").isValid()) {
       seed();
       w.exec("INSERT INTO world_meta (key, value) VALUES ('seeded', ?)", {util::timeText(w.now())});

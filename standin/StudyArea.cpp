@@ -29,6 +29,11 @@ constexpr int kExpWrong = 2;
 constexpr int kExtendSeconds = 30;
 constexpr int kHistoryPage = 20;
 
+// The result screen shows a star for each right answer, three at most; 今日最佳,
+// the history and the three-star tasks go by the same stars.
+constexpr int kMostStars = 3;
+int starsFor(int correct) { return std::min(correct, kMostStars); }
+
 }  // namespace
 
 QStringList StudyArea::tables() const {
@@ -45,9 +50,10 @@ QStringList StudyArea::tables() const {
       "user_answers TEXT NOT NULL DEFAULT '', correct INTEGER NOT NULL DEFAULT 0, "
       "auto_answered INTEGER NOT NULL DEFAULT 0, exp INTEGER NOT NULL DEFAULT 0)",
       "CREATE INDEX IF NOT EXISTS study_segments_by_session ON study_segments (session_id, pos)",
-      // Running totals over a student's finished sessions, kept at each finish.
+      // Running totals over a student's finished sessions, kept at each finish
+      // ("three_stars": the sessions shown with three stars).
       "CREATE TABLE IF NOT EXISTS study_totals (uid INTEGER PRIMARY KEY, sessions INTEGER NOT NULL DEFAULT 0, "
-      "asked INTEGER NOT NULL DEFAULT 0, correct INTEGER NOT NULL DEFAULT 0, perfect INTEGER NOT NULL DEFAULT 0)",
+      "asked INTEGER NOT NULL DEFAULT 0, correct INTEGER NOT NULL DEFAULT 0, three_stars INTEGER NOT NULL DEFAULT 0)",
       "CREATE TABLE IF NOT EXISTS study_unit_best (uid INTEGER NOT NULL, unit_id INTEGER NOT NULL, "
       "best INTEGER NOT NULL, PRIMARY KEY (uid, unit_id))",
       // How many sessions of a unit were started: successive ones walk through its questions.
@@ -80,29 +86,46 @@ void StudyArea::addRoutes(Routes& routes) {
   routes.add("GET", kApiBase + "/users/bulletscreens", A::Student, bind(&StudyArea::bulletScreens));
 }
 
+// A state from before the three-star tasks went by the stars shown counted
+// the sessions answered all right instead (a column "perfect", left unused).
+// The new count is taken from the sessions the state holds, once: its column
+// is what says it was done.
+void StudyArea::upgrade() {
+  {
+    QSqlQuery columns = w.exec("PRAGMA table_info(study_totals)");
+    while (columns.next()) {
+      if (columns.value(1).toString() == "three_stars") return;
+    }
+  }
+  w.exec("ALTER TABLE study_totals ADD COLUMN three_stars INTEGER NOT NULL DEFAULT 0");
+  w.exec("UPDATE study_totals SET three_stars = (SELECT COUNT(*) FROM study_sessions WHERE uid = study_totals.uid "
+         "AND finish_seq IS NOT NULL AND correct >= ?)",
+         {kMostStars});
+}
+
 StudyArea::Totals StudyArea::totals(World& w, qint64 uid) {
-  QSqlQuery q = w.exec("SELECT sessions, asked, correct, perfect FROM study_totals WHERE uid = ?", {uid});
+  QSqlQuery q = w.exec("SELECT sessions, asked, correct, three_stars FROM study_totals WHERE uid = ?", {uid});
   Totals t;
   if (q.next()) {
     t.sessions = q.value(0).toInt();
     t.asked = q.value(1).toInt();
     t.correct = q.value(2).toInt();
-    t.perfect = q.value(3).toInt();
+    t.threeStars = q.value(3).toInt();
   }
   return t;
 }
 
 StudyArea::Totals StudyArea::totals(World& w, qint64 uid, qint64 sinceMs, qint64 untilMs) {
-  QSqlQuery q = w.exec("SELECT COUNT(*), TOTAL(asked), TOTAL(correct), TOTAL(correct >= asked), TOTAL(MIN(correct, 3)), "
-                       "MAX(MIN(correct, 3)) FROM study_sessions WHERE uid = ? AND finished_ms >= ? AND finished_ms < ?",
-                       {uid, sinceMs, untilMs});
+  QSqlQuery q = w.exec("SELECT COUNT(*), TOTAL(asked), TOTAL(correct), TOTAL(correct >= ?), MAX(MIN(correct, ?)) "
+                       "FROM study_sessions WHERE uid = ? AND finished_ms >= ? AND finished_ms < ?",
+                       {kMostStars, kMostStars, uid, sinceMs, untilMs});
   Totals t;
   if (q.next()) {
     t.sessions = q.value(0).toInt();
     t.asked = q.value(1).toInt();
     t.correct = q.value(2).toInt();
-    t.perfect = q.value(3).toInt();
-    t.bestScore = q.value(5).toInt();
+    t.threeStars = q.value(3).toInt();
+    t.bestScore = q.value(4).toInt();
   }
   return t;
 }
@@ -376,14 +399,14 @@ void StudyArea::recordFinished(Session& s, qint64 atMs, const QJsonObject& reply
   s.finishReply = reply;
   w.exec("UPDATE study_sessions SET finish_seq = ?, finished_ms = ?, correct = ?, finish_reply = ? WHERE id = ?",
          {seq, atMs, correct, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), s.id});
-  w.exec("INSERT INTO study_totals (uid, sessions, asked, correct, perfect) VALUES (?, 1, ?, ?, ?) "
+  w.exec("INSERT INTO study_totals (uid, sessions, asked, correct, three_stars) VALUES (?, 1, ?, ?, ?) "
          "ON CONFLICT (uid) DO UPDATE SET sessions = sessions + 1, asked = asked + excluded.asked, "
-         "correct = correct + excluded.correct, perfect = perfect + excluded.perfect",
-         {s.uid, s.segments.size(), correct, correct >= int(s.segments.size()) ? 1 : 0});
+         "correct = correct + excluded.correct, three_stars = three_stars + excluded.three_stars",
+         {s.uid, s.segments.size(), correct, starsFor(correct) == kMostStars ? 1 : 0});
   if (s.unitId > 0) {
     w.exec("INSERT INTO study_unit_best (uid, unit_id, best) VALUES (?, ?, ?) "
            "ON CONFLICT (uid, unit_id) DO UPDATE SET best = MAX(best, excluded.best)",
-           {s.uid, s.unitId, std::min(correct, 3)});
+           {s.uid, s.unitId, starsFor(correct)});
   }
   for (const Segment& seg : s.segments) {
     w.exec("INSERT INTO study_questions (uid, question_id, last_seq, last_right) VALUES (?, ?, ?, ?) "
@@ -440,27 +463,24 @@ QJsonObject StudyArea::finishSession(Session& s) {
     }
   }
 
+  // The answers' and the chest's points together: the levels they reach pay
+  // their stamina once, and the result screen tells of it.
+  const int levelStamina = w.addFigures(uid, gained);
+  if (gained.points > 0) PointsArea::addNote(w, uid, QStringLiteral("宝箱奖励"), gained.points);
   const int level = World::levelForExp(before.exp + gained.exp);
   QJsonObject bonus{{"level", level}, {"lastLevel", lastLevel}};
+  if (levelStamina > 0) bonus.insert("hp", levelStamina);
   QJsonArray features;
-  if (level > lastLevel) {
-    // Every level gained gives its stamina, paid whole above the maximum.
-    const int gift = stamina::kPerLevelGained * (level - lastLevel);
-    gained.hp += gift;
-    bonus.insert("hp", gift);
-    for (const Feature& f : kFeatures) {
-      if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
-    }
+  for (const Feature& f : kFeatures) {
+    if (f.level > lastLevel && f.level <= level) features.append(QJsonObject{{"fname", f.name}});
   }
   bonus.insert("features", features);
-  w.addFigures(uid, gained);
-  if (gained.points > 0) PointsArea::addNote(w, uid, QStringLiteral("宝箱奖励"), gained.points);
 
   const int rankAfter = RewardsArea::rankOf(w, uid);
   QJsonObject reply{{"segments", segments},
                     {"ranks", QJsonObject{{"curRank", rankAfter}, {"upRank", std::max(0, rankBefore - rankAfter)}}},
                     {"bonus", bonus},
-                    {"stars", std::min(correct, 3)}};
+                    {"stars", starsFor(correct)}};
   if (!chest.isEmpty()) reply.insert("chests", chest);
   recordFinished(s, w.nowMs(), reply);
   return reply;
@@ -495,7 +515,7 @@ QJsonObject StudyArea::historyRecord(const QSqlQuery& row) {
   return QJsonObject{{"id", row.value(0).toLongLong()},
                      {"unitid", row.value(1).toLongLong()},
                      {"createTime", timeText(QDateTime::fromMSecsSinceEpoch(row.value(2).toLongLong()))},
-                     {"achv", std::min(row.value(3).toInt(), 3)}};
+                     {"achv", starsFor(row.value(3).toInt())}};
 }
 
 Reply StudyArea::history(const Request& r) {

@@ -15,6 +15,7 @@ class StudyArea : public Area {
   QStringList tables() const override;
   void addRoutes(Routes& routes) override;
   void seed() override;
+  void upgrade() override;
 
   // Questions of a session of the smart set; a unit's sessions ask its "sessionLength".
   static constexpr int kQuestionsPerSession = 3;
@@ -25,7 +26,7 @@ class StudyArea : public Area {
     int sessions = 0;
     int asked = 0;
     int correct = 0;
-    int perfect = 0;  // sessions with every question right, however many they asked
+    int threeStars = 0;  // sessions shown with three stars (three right answers or more)
     int bestScore = 0;  // the most stars of one session
   };
   static Totals totals(World& w, qint64 uid);

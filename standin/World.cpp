@@ -418,13 +418,20 @@ void World::changeFigures(qint64 uid, const std::function<void(Figures&)>& chang
         hp.sinceMs ? QVariant(*hp.sinceMs) : QVariant(QMetaType::fromType<qint64>()), uid});
 }
 
-void World::addFigures(qint64 uid, const Figures& d) {
-  changeFigures(uid, [&d](Figures& f) {
+int World::addFigures(qint64 uid, const Figures& d) {
+  int paid = 0;
+  changeFigures(uid, [&d, &paid](Figures& f) {
+    const int levelBefore = levelForExp(f.exp);
     f.exp += d.exp;
     f.points += d.points;
     f.usercp += d.usercp;
-    f.hp += d.hp;
+    // The levels are paid here, where the points that reach them are added,
+    // so that no road to a level goes without its stamina and no level of
+    // one change is paid twice.
+    paid = stamina::kPerLevelGained * std::max(0, levelForExp(f.exp) - levelBefore);
+    f.hp += d.hp + paid;
   });
+  return paid;
 }
 
 void World::setFigures(qint64 uid, const Figures& figures) {

@@ -120,7 +120,12 @@ class World {
   Figures figures(qint64 uid);
   // Stamina added is paid whole, past the maximum (the study header shows a
   // figure above it in a colour of its own); taken away, it stops at 0.
-  void addFigures(qint64 uid, const Figures& delta);
+  // Study points that reach a higher level pay that level's stamina
+  // (Stamina.h) with them, once for each level crossed, whatever brought
+  // them (a set, its chest, a task's reward): gives the stamina so paid.
+  int addFigures(qint64 uid, const Figures& delta);
+  // The figures as given, a level they reach paying nothing: a record stated
+  // whole (a sample student's), not one earned.
   void setFigures(qint64 uid, const Figures& figures);
   int points(qint64 uid) { return figures(uid).points; }
   void addPoints(qint64 uid, int delta) { addFigures(uid, Figures{0, delta, 0, 0, 0}); }

@@ -1,7 +1,8 @@
 // Stamina keeps the rules of the stamina page: the maximum follows the level,
-// a level gained gives 10, a set of questions costs 10 (never below 0), and
-// below the maximum a point comes back every full 10 minutes, counted from
-// when the student fell below it, never past it; rewards go past it whole.
+// a level gained gives 10 however it is gained, a set of questions costs 10
+// (never below 0), and below the maximum a point comes back every full 10
+// minutes, counted from when the student fell below it, never past it;
+// rewards go past it whole.
 #include "Stamina.h"
 #include "StandinApi.h"
 #include "StandinHarness.h"
@@ -170,6 +171,34 @@ TEST_F(Stamina, TheDemoStartsAboveItsMaximumAndItsLevelUpIsPaidWhole) {
   EXPECT_EQ(result.value("bonus").toObject().value("hp").toInt(), 10 * gained);
   EXPECT_EQ(stamina(demo), std::pair(after + 1 + 10 * gained, stamina::maximumFor(startLevel + gained)));
   EXPECT_EQ(storedMaximum(demo), stamina::maximumFor(startLevel + gained));
+}
+
+// A level pays its 10 whatever reaches it: a task's reward as a set does.
+// The points of a set and of its chest reach their levels together, and
+// each level is paid once.
+TEST_F(Stamina, EveryLevelGainedPaysItsTenWhateverGainsIt) {
+  // Three sets all wrong: 18 study points, level 1, the stamina spent.
+  const QString tasked = h.registerStudent("13922229999");
+  for (int i = 0; i < 3; ++i) h.finishWithRight(start("301", tasked), tasked, 0);
+  ASSERT_EQ(level(tasked), 1);
+  ASSERT_EQ(stamina(tasked), std::pair(0, 10));
+  // 今天完成 3 次练习 gives 20 study points: level 2.
+  const HttpResult claim = h.get(h.api("/users/jobs/11/rewards"), tasked);
+  ASSERT_EQ(claim.status, 200) << claim.body.toStdString();
+  EXPECT_EQ(level(tasked), 2);
+  EXPECT_EQ(stamina(tasked), std::pair(10, 12));
+
+  // Three sets all wrong, then two right answers and a wrong one: their 22
+  // points reach level 2 and the chest's 10 level 3.
+  const QString played = h.registerStudent("13922220000");
+  for (int i = 0; i < 3; ++i) h.finishWithRight(start("301", played), played, 0);
+  const QJsonObject result = h.finishWithRight(start("301", played), played, 2);
+  ASSERT_EQ(result.value("chests").toObject().value("exp").toInt(), 10);
+  const QJsonObject bonus = result.value("bonus").toObject();
+  ASSERT_EQ(bonus.value("lastLevel").toInt(), 1);
+  ASSERT_EQ(bonus.value("level").toInt(), 3);
+  EXPECT_EQ(bonus.value("hp").toInt(), 20);
+  EXPECT_EQ(stamina(played), std::pair(20, 13));
 }
 
 TEST_F(Stamina, TheMomentOfTheCountOutlivesARestart) {

@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace standin_test {
@@ -133,14 +134,22 @@ class Harness {
   // Answers every question of the set `started` (a start's reply) right and
   // finishes it: the finish reply.
   QJsonObject finishAllRight(const QJsonObject& started, const QString& token) {
+    return finishWithRight(started, token, std::numeric_limits<int>::max());
+  }
+
+  // Answers the first `right` questions of the set `started` right and the
+  // others wrong, and finishes it: the finish reply.
+  QJsonObject finishWithRight(const QJsonObject& started, const QString& token, int right) {
     const qint64 id = started.value("id").toInteger();
     QJsonObject segment = started.value("segments").toArray().at(0).toObject();
-    while (!segment.isEmpty()) {
-      qint64 right = 0;
-      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray())
-        if (a.toObject().value("correctAnswer").toInt() == 1) right = a.toObject().value("id").toInteger();
+    for (int answered = 0; !segment.isEmpty(); ++answered) {
+      qint64 option = 0;
+      for (const QJsonValue& a : segment.value("exercise").toObject().value("answers").toArray()) {
+        const bool isRight = a.toObject().value("correctAnswer").toInt() == 1;
+        if (isRight == (answered < right)) option = a.toObject().value("id").toInteger();
+      }
       const HttpResult r = putJson(api(QString("/users/dmes/%1/segments/%2").arg(id).arg(segment.value("id").toInteger())),
-                                   {{"userAnswers", QString::number(right)}}, token);
+                                   {{"userAnswers", QString::number(option)}}, token);
       EXPECT_EQ(r.status, 200) << r.body.toStdString();
       if (r.status != 200) break;
       segment = r.object().value("nextSegment").toObject();
