@@ -149,6 +149,9 @@ std::optional<Content> Content::load(const QString& dir, QString* error) {
       j.jtype = jo.value("jtype").toInt();
       j.atype = jo.value("atype").toInt();
       j.kind = jo.value("kind").toString();
+      // A content folder written for an older build names the three-star
+      // tasks "perfect": they count the same sets now.
+      if (j.kind == "perfect") j.kind = "threestars";
       j.total = jo.value("total_num").toInt(1);
       j.daily = jo.value("daily").toBool();
       static const QStringList kinds{"register", "sessions", "correct", "threestars", "signin", "rank"};
