@@ -57,6 +57,14 @@ class SampleWorld : public DemoSignedIn {
     }
     return all;
   }
+  // Every student of the world by the name the others see.
+  QMultiMap<QString, qint64> studentsByName() {
+    standin::World& w = h.server->api()->world();
+    QMultiMap<QString, qint64> out;
+    QSqlQuery q = w.exec("SELECT uid FROM students");
+    while (q.next()) out.insert(w.profileFields(q.value(0).toLongLong()).value("realname").toString(), q.value(0).toLongLong());
+    return out;
+  }
   QJsonArray ledger() { return walk("/promos/points/notes", "/promos/points/notes/more?lastid=%1&n=30"); }
   QJsonArray records() { return walk("/promos/points/exchanges", "/promos/points/exchanges/more?lastid=%1&n=20"); }
   // The exchanges and top-ups of a ledger, and the records, alike: "moment name price".
@@ -87,7 +95,8 @@ class SampleWorld : public DemoSignedIn {
 // nothing it could not, and it is what its pages say: one sign-in a day from
 // the opening hour in the order and coins of its week's slots, the week's
 // page signed as far as the ledger and open only when today has none, the
-// exchange records, the gold mine's claims, and the tasks claimed (a task the
+// exchange records, the gold mine's claims and the level its friends keep,
+// and the tasks claimed (a task the
 // tasks screen still offers would read as paid twice). Its history has one
 // moment of registration and nothing before it or after the moment the world
 // is made; each chest of its ledger is its session's, and each session has a
@@ -170,6 +179,20 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
     EXPECT_GT(mined, 0);
     EXPECT_EQ(mine.value("historyTotal").toInt(), mined);
     EXPECT_EQ(mine.value("todayAdded").toInt(), minedToday);
+
+    // Its friends keep the rule its page states: a friend counts from level
+    // 20, so a student of the world the gold mine names, by the name the
+    // others see, is at that level (a classmate of that name below it would
+    // read as a friend the rule leaves out).
+    constexpr int kGoldMineLevel = 20;
+    const QMultiMap<QString, qint64> students = studentsByName();
+    const QJsonArray invitees = mine.value("invitees").toArray();
+    ASSERT_FALSE(invitees.isEmpty());
+    for (const QJsonValue& i : invitees) {
+      const QString name = i.toObject().value("name").toString();
+      for (const qint64 student : students.values(name))
+        EXPECT_GE(h.server->api()->world().level(student), kGoldMineLevel) << name.toStdString();
+    }
 
     // The tasks whose rewards it holds are claimed (status 2).
     QMap<QString, int> taskStatus;
@@ -353,19 +376,6 @@ TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
     EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
     const QString avatar = it.value().first().value("avatar").toString();
     if (!avatar.isEmpty()) EXPECT_EQ(h.get(h.image("/" + avatar)).status, 200) << avatar.toStdString();
-  }
-
-  // The demo's invitees: its friend, or nobody else of the world by name.
-  const qint64 demo = w.studentByUsername(w.content().demo.mobile);
-  QStringList friends;
-  QSqlQuery f = w.exec("SELECT friend FROM im_friends WHERE uid = ?", {demo});
-  while (f.next()) friends << w.profileFields(f.value(0).toLongLong()).value("realname").toString();
-  const QJsonArray invitees =
-      h.get(h.web("/promos/points/"), token).object().value("invitations").toObject().value("invitees").toArray();
-  ASSERT_FALSE(invitees.isEmpty());
-  for (const QJsonValue& i : invitees) {
-    const QString name = i.toObject().value("name").toString();
-    EXPECT_TRUE(friends.contains(name) || !byName.contains(name)) << name.toStdString();
   }
 
   // The picker's schools by "province/city", as it names them.
