@@ -50,7 +50,9 @@ bool sameText(const QString& a, const QString& b) {
 }
 
 // Sample classmates of the demo student: one asks to be a friend, one is a
-// friend already and has written.
+// friend already and has written. Each registered as the demo did, on a day
+// some days before the world is made (`registeredDaysAgo` before its day), at
+// an hour a student registers.
 struct Classmate {
   const char* mobile;
   const char* name;
@@ -59,9 +61,41 @@ struct Classmate {
   const char* school;
   const char* signature;
   int exp;
+  int registeredDaysAgo;
+  int registeredHour, registeredMinute;
 };
-constexpr Classmate kRequester{"13800000001", "小红", 1, "images/avatar_girl.png", "杭州市第一中学", "一起加油呀", 380};
-constexpr Classmate kFriend{"13800000002", "阿杰", 0, "", "杭州市第二中学", "篮球和数学都要赢", 300};
+constexpr Classmate kRequester{"13800000001", "小红", 1, "images/avatar_girl.png", "杭州市第一中学", "一起加油呀", 380, 6, 20, 15};
+constexpr Classmate kFriend{"13800000002", "阿杰", 0, "", "杭州市第二中学", "篮球和数学都要赢", 300, 5, 18, 40};
+
+// What the classmates did with the demo, in minutes before the world is
+// made: 阿杰 and the demo have been friends for three days, and 阿杰 has
+// written twice since (the demo answered the first; the last is not read
+// yet); 小红 asked to be a friend a few minutes ago.
+constexpr int kMinutesADay = 24 * 60;
+constexpr int kFriendsForMinutes = 3 * kMinutesADay;
+struct ChatLine {
+  bool fromFriend;  // 阿杰's, or the demo's answer
+  const char* text;
+  int minutesAgo;
+};
+// Nothing in it tells of sessions or stars the demo's history does not hold.
+constexpr ChatLine kChat[] = {
+    {true, "小明，最近的数学练习你做得怎么样？", 125},
+    {false, "每次都想拿三颗星，还在努力！", 120},
+    {true, "加油！明天一起比比看~", 30},
+};
+constexpr int kRequestMinutesAgo = 10;
+
+// The minutes from a classmate's registration to the moment the world is
+// made when it is made just after midnight, the fewest they can be.
+constexpr int leastMinutesRegistered(const Classmate& c) {
+  return c.registeredDaysAgo * kMinutesADay - (c.registeredHour * 60 + c.registeredMinute);
+}
+// Each registered a day or more before the first thing they did with the
+// demo, whenever the world is made.
+static_assert(leastMinutesRegistered(kRequester) >= kRequestMinutesAgo + kMinutesADay);
+static_assert(leastMinutesRegistered(kFriend) >= kFriendsForMinutes + kMinutesADay);
+static_assert(std::ranges::all_of(kChat, [](const ChatLine& l) { return l.minutesAgo < kFriendsForMinutes; }));
 
 }  // namespace
 
@@ -120,39 +154,55 @@ QStringList ImArea::tables() const {
   };
 }
 
-// Two classmates of the demo student (same password): 小红 has asked to be a
-// friend, 阿杰 is one and has written twice, the last time not read yet.
+// Two classmates of the demo student (same password), each registered some
+// days before the world is made, and what they did with the demo since,
+// played at its moments. The friendship and the messages are written as
+// they stand; the friend request goes through its route. What the
+// classmates gathered by now (their study points) is theirs as the world is
+// made.
 void ImArea::seed() {
   const DemoStudent& demo = w.content().demo;
   const qint64 me = w.studentByUsername(demo.mobile);
-  auto make = [&](const Classmate& c) {
-    const qint64 uid = w.createStudent(
-        c.mobile, md5Hex(demo.password),
-        QJsonObject{{"realname", c.name}, {"gender", c.gender}, {"avatar", c.avatar}, {"grade", 7},
-                    {"province", "浙江省"}, {"city", "杭州市"}, {"school", c.school}, {"signature", c.signature}});
-    World::Figures f = w.figures(uid);
-    f.exp = c.exp;
-    w.setFigures(uid, f);
-    return uid;
-  };
-  const qint64 hong = make(kRequester);
-  const qint64 jie = make(kFriend);
-  const qint64 now = w.nowMs();
-  constexpr qint64 kMinute = 60 * 1000;
-
-  w.exec("INSERT INTO im_requests (to_uid, from_uid, at_ms) VALUES (?, ?, ?)", {me, hong, now - 10 * kMinute});
-  w.exec("INSERT INTO im_notifications (uid, from_uid, type, operation, postscript, at_ms) VALUES (?, ?, ?, ?, ?, ?)",
-         {me, hong, kFriendOperation, kOpRequest, "我是小红", now - 10 * kMinute});
-
-  for (const auto& [a, b] : {std::pair{me, jie}, std::pair{jie, me}}) {
-    w.exec("INSERT INTO im_friends (uid, friend, at_ms) VALUES (?, ?, ?)", {a, b, now - 3 * 24 * 60 * kMinute});
+  if (!me) return;
+  const QDateTime now = w.now();
+  const QString password = md5Hex(demo.password);
+  for (const Classmate& c : {kRequester, kFriend}) {
+    const QDateTime registered(now.date().addDays(-c.registeredDaysAgo), QTime(c.registeredHour, c.registeredMinute));
+    w.playAt(registered, [this, c, password] {
+      w.createStudent(c.mobile, password,
+                      QJsonObject{{"realname", c.name}, {"gender", c.gender}, {"avatar", c.avatar}, {"grade", 7},
+                                  {"province", "浙江省"}, {"city", "杭州市"}, {"school", c.school}, {"signature", c.signature}});
+    });
+    w.playAt(now, [this, c] {
+      const qint64 uid = w.studentByMobile(c.mobile);
+      World::Figures f = w.figures(uid);
+      f.exp = c.exp;
+      w.setFigures(uid, f);
+    });
   }
-  // Nothing in it tells of sessions or stars the demo's history does not hold.
-  addMessage(jie, me, "小明，最近的数学练习你做得怎么样？", now - 125 * kMinute);
-  addMessage(me, jie, "每次都想拿三颗星，还在努力！", now - 120 * kMinute);
-  addMessage(jie, me, "加油！明天一起比比看~", now - 30 * kMinute);
-  w.exec("UPDATE im_sessions SET unread = 1 WHERE uid = ? AND peer = ?", {me, jie});
-  w.exec("UPDATE im_sessions SET unread = 0 WHERE uid = ? AND peer = ?", {jie, me});
+  auto minutesAgo = [&now](int minutes) { return now.addSecs(-60LL * minutes); };
+
+  w.playAt(minutesAgo(kFriendsForMinutes), [this, me] {
+    const qint64 jie = w.studentByMobile(kFriend.mobile);
+    for (const auto& [a, b] : {std::pair{me, jie}, std::pair{jie, me}}) {
+      w.exec("INSERT INTO im_friends (uid, friend, at_ms) VALUES (?, ?, ?)", {a, b, w.nowMs()});
+    }
+  });
+  for (const ChatLine& line : kChat) {
+    w.playAt(minutesAgo(line.minutesAgo), [this, me, line] {
+      const qint64 jie = w.studentByMobile(kFriend.mobile);
+      const qint64 from = line.fromFriend ? jie : me, to = line.fromFriend ? me : jie;
+      // Whoever writes has read what came before.
+      w.exec("UPDATE im_sessions SET unread = 0 WHERE uid = ? AND peer = ?", {from, to});
+      addMessage(from, to, QString::fromUtf8(line.text), w.nowMs());
+    });
+  }
+  w.playAt(minutesAgo(kRequestMinutesAgo), [this, me] {
+    Request r;
+    r.uid = w.studentByMobile(kRequester.mobile);
+    r.body = QJsonDocument(QJsonObject{{"to", accountOf(me)}, {"msg", "我是小红"}}).toJson(QJsonDocument::Compact);
+    requestFriend(r);
+  });
 }
 
 Routes::Handler ImArea::signedIn(Handler h) {

@@ -22,9 +22,11 @@ struct Invitee {
   int gender;  // 0 boy, 1 girl
   int points;
 };
-// 阿杰 is the demo's friend; the other has a name no student of the world
-// has, so that nobody on the rank board reads as the demo's invitee.
-constexpr Invitee kDemoInvitees[] = {{"朵朵", 1, 35}, {"阿杰", 0, 13}};
+// A friend counts in the gold mine from level 20, as its page says. The
+// demo's are not students of the sample world, and have names no student of
+// it has: a classmate or a student of the rank board of that name, below
+// that level, would read as a gold-mine friend the rule does not allow.
+constexpr Invitee kDemoInvitees[] = {{"朵朵", 1, 35}, {"小宇", 0, 13}};
 // The demo claimed its gold mine's coins once, this many days before.
 constexpr int kDemoGoldMineDaysAgo = 6;
 

@@ -57,6 +57,14 @@ class SampleWorld : public DemoSignedIn {
     }
     return all;
   }
+  // Every student of the world by the name the others see.
+  QMultiMap<QString, qint64> studentsByName() {
+    standin::World& w = h.server->api()->world();
+    QMultiMap<QString, qint64> out;
+    QSqlQuery q = w.exec("SELECT uid FROM students");
+    while (q.next()) out.insert(w.profileFields(q.value(0).toLongLong()).value("realname").toString(), q.value(0).toLongLong());
+    return out;
+  }
   QJsonArray ledger() { return walk("/promos/points/notes", "/promos/points/notes/more?lastid=%1&n=30"); }
   QJsonArray records() { return walk("/promos/points/exchanges", "/promos/points/exchanges/more?lastid=%1&n=20"); }
   // The exchanges and top-ups of a ledger, and the records, alike: "moment name price".
@@ -87,11 +95,13 @@ class SampleWorld : public DemoSignedIn {
 // nothing it could not, and it is what its pages say: one sign-in a day from
 // the opening hour in the order and coins of its week's slots, the week's
 // page signed as far as the ledger and open only when today has none, the
-// exchange records, the gold mine's claims, and the tasks claimed (a task the
-// tasks screen still offers would read as paid twice). Its history has one
-// moment of registration and nothing before it or after the moment the world
-// is made; each chest of its ledger is its session's, and each session has a
-// right answer. It ends a right answer short of the board's level, so it
+// exchange records, the gold mine's claims and the level its friends keep,
+// and the tasks claimed (a task the tasks screen still offers would read as
+// paid twice). Its history has one moment of registration and nothing before
+// it or after the moment the world is made; so has every student's of the
+// world, and nothing between two students (messages, friend requests,
+// friendships, the gold mine) is dated before either registered. Each chest
+// of its ledger is its session's, and each session has a right answer. It ends a right answer short of the board's level, so it
 // holds no rank rewards; its first session levels it up and opens the
 // board, and its reward page then gives it the day's reward.
 TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
@@ -171,6 +181,20 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
     EXPECT_EQ(mine.value("historyTotal").toInt(), mined);
     EXPECT_EQ(mine.value("todayAdded").toInt(), minedToday);
 
+    // Its friends keep the rule its page states: a friend counts from level
+    // 20, so a student of the world the gold mine names, by the name the
+    // others see, is at that level (a classmate of that name below it would
+    // read as a friend the rule leaves out).
+    constexpr int kGoldMineLevel = 20;
+    const QMultiMap<QString, qint64> students = studentsByName();
+    const QJsonArray invitees = mine.value("invitees").toArray();
+    ASSERT_FALSE(invitees.isEmpty());
+    for (const QJsonValue& i : invitees) {
+      const QString name = i.toObject().value("name").toString();
+      for (const qint64 student : students.values(name))
+        EXPECT_GE(h.server->api()->world().level(student), kGoldMineLevel) << name.toStdString();
+    }
+
     // The tasks whose rewards it holds are claimed (status 2).
     QMap<QString, int> taskStatus;
     for (const QJsonValue& g : h.get(h.api("/users/jobs/v2"), token).object().value("jobgroups").toArray())
@@ -212,13 +236,74 @@ TEST_F(SampleWorld, TheDemoWorldAgreesWithItselfWheneverItIsMade) {
       within(QDateTime::fromString(v.toObject().value("mtime").toString(), "yyyy-MM-dd HH:mm:ss"),
              "mail " + v.toObject().value("msg").toString());
     }
-    for (const char* sql : {"SELECT at_ms FROM im_messages WHERE sender = ? OR recipient = ?",
-                            "SELECT at_ms FROM im_notifications WHERE uid = ? OR from_uid = ?",
-                            "SELECT at_ms FROM im_requests WHERE to_uid = ? OR from_uid = ?",
-                            "SELECT at_ms FROM im_friends WHERE uid = ? OR friend = ?",
-                            "SELECT created_ms FROM rewards_bonus WHERE uid = ? OR uid = ?"}) {
-      QSqlQuery q = w.exec(sql, {me, me});
-      while (q.next()) within(QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong()), sql);
+
+    // Every student of the world registered once, by the moment the world
+    // was made, and what is theirs starts there: the mailbox with the
+    // notices a new account finds, the ledger, sessions, orders and rewards.
+    QMap<qint64, QDateTime> registeredOf;
+    {
+      QSqlQuery q = w.exec("SELECT uid FROM students");
+      while (q.next()) registeredOf.insert(q.value(0).toLongLong(), w.createdAt(q.value(0).toLongLong()));
+    }
+    ASSERT_FALSE(w.content().messages.isEmpty());
+    const auto dated = [](const QVariant& v) {
+      return v.typeId() == QMetaType::QString ? QDateTime::fromString(v.toString(), "yyyy-MM-dd HH:mm:ss")
+                                              : QDateTime::fromMSecsSinceEpoch(v.toLongLong());
+    };
+    for (auto it = registeredOf.cbegin(); it != registeredOf.cend(); ++it) {
+      const QString who = w.profileFields(it.key()).value("realname").toString();
+      SCOPED_TRACE(who.toStdString());
+      ASSERT_TRUE(it.value().isValid());
+      EXPECT_LE(it.value(), made);
+      const QDateTime changed =
+          QDateTime::fromString(w.profileFields(it.key()).value("modificationdate").toString(), "yyyy-MM-dd HH:mm:ss");
+      EXPECT_TRUE(changed >= it.value() && changed <= made) << changed.toString().toStdString();
+      EXPECT_EQ(dated(w.value("SELECT MIN(mtime) FROM social_messages WHERE uid = ?", {it.key()})), it.value())
+          << "the mailbox starts with the registration";
+      for (const char* sql : {"SELECT mtime FROM social_messages WHERE uid = ?", "SELECT at_ms FROM points_notes WHERE uid = ?",
+                              "SELECT created_ms FROM study_sessions WHERE uid = ?",
+                              "SELECT finished_ms FROM study_sessions WHERE uid = ? AND finished_ms IS NOT NULL",
+                              "SELECT at_ms FROM mall_orders WHERE uid = ?", "SELECT created_ms FROM rewards_bonus WHERE uid = ?",
+                              "SELECT created_ms FROM upload_pictures WHERE uid = ?"}) {
+        QSqlQuery q = w.exec(sql, {it.key()});
+        while (q.next()) {
+          const QDateTime at = dated(q.value(0));
+          EXPECT_TRUE(at.isValid() && at >= it.value() && at <= made) << sql << " at " << at.toString().toStdString();
+        }
+      }
+    }
+
+    // Nothing between two students is dated before either registered (or
+    // after the world was made): messages, friend requests and their
+    // notifications, friendships, blacklists, and the gold mine's claims of
+    // an invitee who is a student of the world.
+    int between = 0;
+    for (const char* sql : {"SELECT sender, recipient, at_ms FROM im_messages",
+                            "SELECT uid, from_uid, at_ms FROM im_notifications",
+                            "SELECT to_uid, from_uid, at_ms FROM im_requests",
+                            "SELECT uid, friend, at_ms FROM im_friends",
+                            "SELECT uid, blocked, at_ms FROM im_blacklist"}) {
+      QSqlQuery q = w.exec(sql);
+      while (q.next()) {
+        ++between;
+        const QDateTime at = dated(q.value(2));
+        for (int i : {0, 1}) {
+          const qint64 student = q.value(i).toLongLong();
+          ASSERT_TRUE(registeredOf.contains(student)) << sql;
+          EXPECT_TRUE(at >= registeredOf.value(student) && at <= made)
+              << sql << ": " << w.profileFields(student).value("realname").toString().toStdString() << " registered "
+              << registeredOf.value(student).toString().toStdString() << ", dated " << at.toString().toStdString();
+        }
+      }
+    }
+    EXPECT_GE(between, 7) << "the classmates' messages, request and friendship";
+    for (const QJsonValue& i : invitees) {
+      for (const qint64 student : students.values(i.toObject().value("name").toString())) {
+        for (const QJsonValue& v : notes) {
+          if (v.toObject().value("name").toString() == "友谊金矿收入")
+            EXPECT_GE(lineTime(v), registeredOf.value(student)) << i.toObject().value("name").toString().toStdString();
+        }
+      }
     }
 
     // The sessions, in the order finished, at hours a student studies, each
@@ -353,19 +438,6 @@ TEST_F(SampleWorld, StudentsHaveNamesOfTheirOwnAndSchoolsThePickerOffers) {
     EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
     const QString avatar = it.value().first().value("avatar").toString();
     if (!avatar.isEmpty()) EXPECT_EQ(h.get(h.image("/" + avatar)).status, 200) << avatar.toStdString();
-  }
-
-  // The demo's invitees: its friend, or nobody else of the world by name.
-  const qint64 demo = w.studentByUsername(w.content().demo.mobile);
-  QStringList friends;
-  QSqlQuery f = w.exec("SELECT friend FROM im_friends WHERE uid = ?", {demo});
-  while (f.next()) friends << w.profileFields(f.value(0).toLongLong()).value("realname").toString();
-  const QJsonArray invitees =
-      h.get(h.web("/promos/points/"), token).object().value("invitations").toObject().value("invitees").toArray();
-  ASSERT_FALSE(invitees.isEmpty());
-  for (const QJsonValue& i : invitees) {
-    const QString name = i.toObject().value("name").toString();
-    EXPECT_TRUE(friends.contains(name) || !byName.contains(name)) << name.toStdString();
   }
 
   // The picker's schools by "province/city", as it names them.
