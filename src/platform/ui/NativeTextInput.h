@@ -147,7 +147,9 @@ class NativeEditor : public Editor, public NativeEditorLink {
  protected:
   virtual int editorCursor() const = 0;
   // Deletes the character before the cursor, one edit with the editor's
-  // own undo step, when wholeCharacterStart says the editor would not.
+  // own undo step, when wholeCharacterStart says the editor would not. Undo
+  // brings it back as a plain Backspace's undo does: the cursor after it,
+  // nothing selected.
   virtual bool deleteWholeCharacterBefore() = 0;
   // A phone's Backspace takes the whole character before the cursor; Qt's
   // editors take one code point of it (a flag becomes a letter, a joined
