@@ -259,6 +259,7 @@ void TextField::editingDidChange(bool begin) {
 // ---- Typing ----
 
 void TextField::setCursorPosition(int position) {
+  forgetRefusal();
   cursor_ = std::clamp(position, 0, int(text_.size()));
   if (widget_ && !syncing_) lineEdit()->setCursorPosition(std::min(cursor_, int(lineEdit()->text().size())));
 }
