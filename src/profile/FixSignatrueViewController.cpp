@@ -83,9 +83,10 @@ bool FixSignatrueViewController::textViewShouldChangeTextInRange(ui::TextView& t
     textView.setText(platform::Characters::left(text, kMaxLength - 1));
     return true;
   }
-  // A paste that would pass the limit goes in as far as it fits.
-  const QString rest = text.left(start) + text.mid(start + length);
-  const QString fitted = platform::Characters::left(replacement, std::max(kMaxLength - platform::Characters::count(rest), 0));
+  // A paste that would pass the limit goes in as far as it fits (what of it
+  // joins the last character, a family typed in parts, counts with that one).
+  const QString fitted =
+      platform::Characters::fit(text.left(start), replacement, text.mid(start + length), kMaxLength);
   textView.setText(platform::Characters::left(text.left(start) + fitted + text.mid(start + length), kMaxLength));
   textView.setCursorPosition(std::min(int(start + fitted.size()), int(textView.text().size())));
   textViewDidChange(textView);

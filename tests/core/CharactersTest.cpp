@@ -65,6 +65,47 @@ TEST(Characters, TheCharacterBeforeAPositionIsTheWholeSequence) {
   EXPECT_EQ(Characters::startBefore(text, 999), int(text.size()) - 1);
 }
 
+// What would join the last character, and how much of an insertion fits a
+// limit: both by the characters of the text they make, so that a refused
+// character's selector or joiner never lands on the one before it, and a
+// joined emoji that arrives in parts is completed or left out whole.
+TEST(Characters, WhatJoinsTheLastCharacterAndWhatFitsALimit) {
+  const QString zwj = QString::fromUtf8("‍"), selector = QString::fromUtf8("️");
+  const struct {
+    QString text;
+    QString addition;
+    QString joins;
+  } joins[] = {
+      {"😀", selector + zwj + "🔥" + selector + "❤", selector + zwj + "🔥" + selector},
+      {"😀", QString::fromUtf8("️⃣"), QString::fromUtf8("️⃣")},
+      {"😀", QString::fromUtf8("🏽"), QString::fromUtf8("🏽")},
+      {QString::fromUtf8("🇨"), QString::fromUtf8("🇳🇯"), QString::fromUtf8("🇳")},
+      {kFlag, QString::fromUtf8("🇳"), ""},  // a third indicator starts a flag of its own
+      {"a", zwj + "🔥", zwj},                 // the joiner after a letter joins nothing
+      {"好", "😀", ""},
+      {"", selector, ""},
+  };
+  for (const auto& c : joins) EXPECT_EQ(Characters::joining(c.text, c.addition), c.joins.size()) << c.text + c.addition;
+
+  const QString half = QString::fromUtf8("👨‍👩‍");  // a family still being typed
+  const struct {
+    QString before, insertion, after;
+    int limit;
+    QString fits;
+  } fits[] = {
+      {"abc", "def", "", 5, "de"},
+      {"abc", "de", "xy", 6, "d"},
+      {"ab" + half, QString::fromUtf8("👧👨"), "", 3, QString::fromUtf8("👧")},  // the family completed, no more
+      {"ab", kFamily + kFlag, "", 3, kFamily},
+      {"ab", kHeartOnFire, "", 2, ""},
+      {"abc", selector + "d", "", 3, selector},  // the selector joins the c
+      {"abc", "d" + selector, "", 3, ""},         // this one belongs to the d
+      {"ab", "c", "", 5, "c"},
+  };
+  for (const auto& c : fits)
+    EXPECT_EQ(Characters::fit(c.before, c.insertion, c.after, c.limit), c.fits) << c.before + "|" + c.insertion;
+}
+
 TEST(Characters, AnOverLongClusterCountsByItsLengthAndIsCutBetweenCodePoints) {
   // A letter under 100 combining marks is one cluster of 101 units.
   const QString zalgo = "a" + QString(QChar(0x0301)).repeated(100);

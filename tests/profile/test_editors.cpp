@@ -9,6 +9,12 @@
 #include "profile/FixNicknameViewController.h"
 #include "profile/FixSignatrueViewController.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 using namespace profile_test;
 
 namespace {
@@ -70,6 +76,102 @@ TEST_F(EditorTest, NicknameCountsAndCutsWhatTheStudentSeesAsCharacters) {
   ASSERT_TRUE(screen.replaceText(field, "123456789"));
   field->insertText(QString::fromUtf8("🇨🇳❤️‍🔥"));
   EXPECT_EQ(field->text(), QString::fromUtf8("123456789🇨🇳"));
+}
+
+// X sends each code point of what its keyboard map lacks as a key of its
+// own (xdotool types emoji so), and keys may come faster than the editor
+// handles them; an input method may pass on what was typed meanwhile in one
+// event. However a character arrives, one that would pass the limit leaves
+// nothing behind: what is refused of it (a selector, a joiner, a keycap, a
+// skin tone, the rest of a family or a flag) does not join the last character
+// kept. Below the limit it builds up whole; at the signature's limit a typed
+// character takes the place of the last one.
+TEST_F(EditorTest, ACharacterRefusedAtTheLimitLeavesNothingHoweverItArrives) {
+  const QString heart = QString::fromUtf8("❤️‍🔥"), family = QString::fromUtf8("👨‍👩‍👧"),
+                keycap = QString::fromUtf8("1️⃣"), flag = QString::fromUtf8("🇨🇳"), thumb = QString::fromUtf8("👍🏽");
+  const QString eight = QString::fromUtf8("小明同学好朋友们");
+  const QString xue = QString::fromUtf8("学");
+  struct Case {
+    const char* name;
+    bool signature;
+    QString before;  // the text there, the cursor after it
+    QString typed;   // code point by code point
+    QString kept;
+  };
+  const Case cases[] = {
+      {"twelve hearts", false, "", heart.repeated(12), heart.repeated(10)},
+      {"twelve families", false, "", family.repeated(12), family.repeated(10)},
+      {"a keycap after ten", false, "", kEmoji.repeated(10) + keycap, kEmoji.repeated(10)},
+      {"a flag and a skin tone after ten", false, kEmoji.repeated(10), flag + thumb, kEmoji.repeated(10)},
+      {"a keycap and a heart from eight", false, eight, keycap + heart, eight + keycap + heart},
+      {"a flag after nine", false, kEmoji.repeated(9), flag, kEmoji.repeated(9) + flag},
+      {"sixteen flags and sixteen families", true, "", flag.repeated(16) + family.repeated(16),
+       flag.repeated(16) + family.repeated(14)},
+      {"a keycap at the limit", true, xue.repeated(30), keycap, xue.repeated(29) + keycap},
+      {"a heart at the limit", true, xue.repeated(30), heart, xue.repeated(29) + heart},
+      {"a family at the limit", true, xue.repeated(30), family, xue.repeated(29) + family},
+      {"a keycap and a heart from twenty-eight", true, xue.repeated(28), keycap + heart,
+       xue.repeated(28) + keycap + heart},
+  };
+  enum class Delivery { Keys, Queued, Pairs };
+  auto press = [](QWidget* widget, const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &key);
+  };
+  for (const Case& c : cases) {
+    std::shared_ptr<ui::TextField> field;
+    std::shared_ptr<ui::TextView> view;
+    if (c.signature)
+      view = open(std::make_shared<FixSignatrueViewController>())->signatureView();
+    else
+      field = open(std::make_shared<FixNicknameViewController>())->nicknameField();
+    QWidget* widget = field ? field->nativeWidget() : view->nativeWidget();
+    ASSERT_NE(widget, nullptr);
+    for (const Delivery delivery : {Delivery::Keys, Delivery::Queued, Delivery::Pairs}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (delivery == Delivery::Keys     ? ", a key each"
+                                                      : delivery == Delivery::Queued ? ", queued"
+                                                                                     : ", two a key"));
+      if (view) {
+        view->setText(c.before);
+        ASSERT_TRUE(view->becomeFirstResponder());
+      } else {
+        field->setText(c.before);
+        ASSERT_TRUE(field->becomeFirstResponder());
+      }
+      const QList<uint> points = c.typed.toUcs4();
+      const qsizetype step = delivery == Delivery::Pairs ? 2 : 1;
+      for (qsizetype i = 0; i < points.size(); i += step) {
+        const QList<uint> chunk = points.mid(i, step);
+        const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(chunk.data()), chunk.size());
+        if (delivery == Delivery::Queued)
+          QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text));
+        else
+          press(widget, text);
+      }
+      QCoreApplication::sendPostedEvents(widget, QEvent::KeyPress);
+      const QString shown = field ? field->text() : view->text();
+      EXPECT_EQ(shown, c.kept);
+      EXPECT_EQ(field ? qobject_cast<QLineEdit*>(widget)->text() : qobject_cast<QPlainTextEdit*>(widget)->toPlainText(),
+                c.kept);
+      EXPECT_EQ(platform::Characters::count(shown), platform::Characters::count(c.kept));
+      EXPECT_LE(platform::Characters::count(shown), c.signature ? 30 : 10);
+    }
+  }
+
+  // Pinyin composed right after a refused code point runs past the limit
+  // until it is chosen, and is then cut, as ever.
+  auto field = open(std::make_shared<FixNicknameViewController>())->nicknameField();
+  field->setText(kEmoji.repeated(10));
+  ASSERT_TRUE(field->becomeFirstResponder());
+  QWidget* line = field->nativeWidget();
+  press(line, QString::fromUtf8("👨"));
+  QInputMethodEvent composing("ni", {});
+  QCoreApplication::sendEvent(line, &composing);
+  EXPECT_EQ(field->text(), kEmoji.repeated(10) + "ni");
+  QInputMethodEvent chosen;
+  chosen.setCommitString(QString::fromUtf8("你"));
+  QCoreApplication::sendEvent(line, &chosen);
+  EXPECT_EQ(field->text(), kEmoji.repeated(10));
 }
 
 TEST_F(EditorTest, NicknameCompositionMayRunPastTheLimitUntilItIsChosen) {

@@ -362,7 +362,9 @@ TEST_F(TextTest, TheNativeTextEditFollowsTheSameRule) {
 }
 
 // Backspace takes the whole character before the cursor in both native
-// editors and the node, as on a phone; the native ones keep their undo.
+// editors and the node, as on a phone; the native ones keep their undo, which
+// brings the character back as it was (the cursor after it, nothing
+// selected: the next key goes in after it) and redo takes it again.
 TEST_F(TextTest, BackspaceDeletesOneWholeCharacterInEveryEditor) {
   ui::Window window;
   window.setRootView(root);
@@ -376,6 +378,10 @@ TEST_F(TextTest, BackspaceDeletesOneWholeCharacterInEveryEditor) {
   ASSERT_NE(edit, nullptr);
   auto backspace = [](QWidget* w) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(w, &key);
+  };
+  auto typeKey = [](QWidget* w, const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(w, &key);
   };
   const QString kept = QString::fromUtf8("a好");
@@ -392,6 +398,13 @@ TEST_F(TextTest, BackspaceDeletesOneWholeCharacterInEveryEditor) {
     EXPECT_EQ(field->text(), kept);
     line->undo();
     EXPECT_EQ(field->text(), typed);
+    EXPECT_FALSE(line->hasSelectedText());
+    line->redo();
+    EXPECT_EQ(field->text(), kept);
+    line->undo();
+    typeKey(line, "z");
+    EXPECT_EQ(line->text(), typed + "z");
+    EXPECT_EQ(field->text(), typed + "z");
 
     view->setText(QString());
     edit->setFocus();
@@ -402,6 +415,13 @@ TEST_F(TextTest, BackspaceDeletesOneWholeCharacterInEveryEditor) {
     EXPECT_EQ(view->text(), "x\n" + kept);
     edit->undo();
     EXPECT_EQ(view->text(), "x\n" + typed);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+    edit->redo();
+    EXPECT_EQ(view->text(), "x\n" + kept);
+    edit->undo();
+    typeKey(edit, "z");
+    EXPECT_EQ(edit->toPlainText(), "x\n" + typed + "z");
+    EXPECT_EQ(view->text(), "x\n" + typed + "z");
 
     view->setText(typed);
     view->becomeFirstResponder();

@@ -1,11 +1,17 @@
 #include "platform/core/Characters.h"
 
+#include <QList>
 #include <unicode/ubrk.h>
 #include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// The UTF-16 length of the code point at `i`.
+qsizetype pointLength(const QString& text, qsizetype i) {
+  return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
 
 // Calls `step(start, end)` for each character in order, until it says stop.
 // ICU's character breaks are Unicode's extended grapheme clusters; Qt's
@@ -17,8 +23,7 @@ void eachCharacter(const QString& text, Step step) {
   UBreakIterator* breaks = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.utf16()),
                                      int32_t(text.size()), &status);
   const auto next = [&](qsizetype from) -> qsizetype {
-    if (U_FAILURE(status) || !breaks) return from + ((text.at(from).isHighSurrogate() && from + 1 < text.size() &&
-                                                      text.at(from + 1).isLowSurrogate()) ? 2 : 1);
+    if (U_FAILURE(status) || !breaks) return from + pointLength(text, from);
     const int32_t b = ubrk_following(breaks, int32_t(from));
     return b == UBRK_DONE || b <= from ? text.size() : qsizetype(b);
   };
@@ -75,6 +80,38 @@ int Characters::startBefore(const QString& text, int position) {
     return true;
   });
   return before;
+}
+
+int Characters::joining(const QString& text, const QString& addition) {
+  if (text.isEmpty()) return 0;
+  // A break before a code point depends on what precedes it and on it
+  // alone, so the joining part ends at the first code point that begins a
+  // character.
+  const int characters = count(text);
+  qsizetype joined = 0;
+  while (joined < addition.size()) {
+    const qsizetype next = joined + pointLength(addition, joined);
+    if (count(text + addition.left(next)) > characters) break;
+    joined = next;
+  }
+  return int(joined);
+}
+
+QString Characters::fit(const QString& before, const QString& insertion, const QString& after, int limit) {
+  if (count(before + insertion + after) <= limit) return insertion;
+  // Where characters of the whole text end inside the insertion.
+  const qsizetype from = before.size(), to = before.size() + insertion.size();
+  QList<qsizetype> cuts{0};
+  eachCharacter(before + insertion + after, [&](qsizetype, qsizetype end) {
+    if (end > to) return false;
+    if (end > from) cuts.append(end - from);
+    return true;
+  });
+  for (qsizetype i = cuts.size() - 1; i > 0; --i) {
+    const QString start = insertion.left(cuts.at(i));
+    if (count(before + start + after) <= limit) return start;
+  }
+  return QString();
 }
 
 }  // namespace platform

@@ -24,6 +24,16 @@ class Characters {
   // Where the character that ends at `position` (a UTF-16 index) begins:
   // what a Backspace there deletes back to. 0 at the start of the text.
   static int startBefore(const QString& text, int position);
+  // How much of `addition` (UTF-16 units, whole code points) joins the last
+  // character of `text` when put after it, rather than starting characters
+  // of its own: a selector, a joiner and what it joins, a keycap, a skin
+  // tone, a flag's second half. 0 when the text is empty.
+  static int joining(const QString& text, const QString& addition);
+  // The longest start of `insertion` that, put between `before` and
+  // `after`, leaves at most `limit` characters. It ends between two
+  // characters of the whole text, so that what joins a character (of the
+  // text or of the insertion) goes in with it or not at all.
+  static QString fit(const QString& before, const QString& insertion, const QString& after, int limit);
 };
 
 }  // namespace platform

@@ -31,6 +31,7 @@ bool NativeTextInput::resignEditor(const std::shared_ptr<View>& editor) {
 // ---- Content and look ----
 
 void NativeTextInput::setText(const QString& text) {
+  refusal_ = Refusal();
   text_ = text;
   cursor_ = int(text_.size());
   markedStart_ = -1;
@@ -97,21 +98,42 @@ bool NativeTextInput::replaceRange(int start, int length, const QString& replace
   r.reserve(replacement.size());
   for (QChar c : replacement)
     if (admitsCharacter(c)) r.append(c);
+  start = std::clamp(start, 0, int(text_.size()));
+  length = std::clamp(length, 0, int(text_.size()) - start);
+  // The rest of a character refused here goes too.
+  if (refusal_.at == start && length == 0 && refusal_.text == text_)
+    r.remove(0, platform::Characters::joining(text_.left(start), r));
+  else
+    refusal_ = Refusal();
   if (!replacement.isEmpty() && r.isEmpty()) {
     syncWidgetText();  // the widget may show what was refused
     return false;
   }
-  start = std::clamp(start, 0, int(text_.size()));
-  length = std::clamp(length, 0, int(text_.size()) - start);
-  if (!shouldChange(start, length, r)) {
-    syncWidgetText();
-    return false;
+  const QString before = text_;
+  // The delegate may move the range; the edit asked for is what is noted.
+  int at = start, replaced = length;
+  const bool done = shouldChange(at, replaced, r);
+  if (done) {
+    text_.replace(at, replaced, r);
+    cursor_ = at + int(r.size());
   }
-  text_.replace(start, length, r);
-  cursor_ = start + int(r.size());
   syncWidgetText();
-  textDidChange();
-  return true;
+  if (done) textDidChange();
+  noteRefusal(before, start, length, r);
+  return done;
+}
+
+void NativeTextInput::noteRefusal(const QString& before, int start, int length, const QString& inserted) {
+  refusal_ = Refusal();
+  // Kept: the text around the edit as it was, and a start of `inserted`
+  // between (all of it: nothing refused). Anything else is a rewrite (the
+  // signature's last character making room), which refuses nothing.
+  const QStringView head = QStringView(before).left(start), tail = QStringView(before).mid(start + length);
+  const qsizetype kept = text_.size() - head.size() - tail.size();
+  if (kept < 0 || kept >= inserted.size() || !text_.startsWith(head) || !text_.endsWith(tail) ||
+      QStringView(text_).mid(head.size(), kept) != QStringView(inserted).left(kept))
+    return;
+  refusal_ = Refusal{text_, int(head.size() + kept)};
 }
 
 void NativeTextInput::textDidChange() {
@@ -156,6 +178,7 @@ void NativeTextInput::deleteBackward() {
 }
 
 void NativeTextInput::setMarkedText(const QString& composing) {
+  refusal_ = Refusal();
   const bool marked = markedStart_ >= 0;
   const int start = marked ? markedStart_ : cursor_;
   const int length = marked ? markedLength_ : 0;

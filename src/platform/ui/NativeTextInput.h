@@ -79,6 +79,8 @@ class NativeTextInput {
 
   QString committedText() const;
   bool replaceRange(int start, int length, const QString& replacement);
+  // The cursor was moved from code: what was refused last is past.
+  void forgetRefusal() { refusal_ = Refusal(); }
   void textDidChange();
   // The node came into a window (native widget made and synced) or left it
   // (gives up the keyboard).
@@ -112,6 +114,23 @@ class NativeTextInput {
   QPointer<QWidget> widget_;
 
  private:
+  // What was refused of an insertion may still be arriving: X sends each
+  // code point of an emoji its keyboard map lacks as a key of its own, and
+  // the selector, joiner or keycap after a refused first code point would
+  // join the last character kept, which a count still sees as one. So an
+  // edit that left out the end of what it inserted (at a screen's limit, or
+  // refused by a delegate) is remembered: the text it left and where the
+  // rest would have gone. The next insertion there, into that same text,
+  // loses what of it would join the character before. Any other edit, a
+  // cursor moved from code, or a code point that begins a character ends
+  // the memory. The limits themselves stay the screens'.
+  struct Refusal {
+    QString text;
+    int at = -1;
+  };
+  Refusal refusal_;
+  // After an edit: whether it left out the end of `inserted`.
+  void noteRefusal(const QString& before, int start, int length, const QString& inserted);
   void ensureWidget();
   // A setting the native widget follows (and the node's drawing, if `redraw`).
   template <class T>
@@ -147,7 +166,9 @@ class NativeEditor : public Editor, public NativeEditorLink {
  protected:
   virtual int editorCursor() const = 0;
   // Deletes the character before the cursor, one edit with the editor's
-  // own undo step, when wholeCharacterStart says the editor would not.
+  // own undo step, when wholeCharacterStart says the editor would not. Undo
+  // brings it back as a plain Backspace's undo does: the cursor after it,
+  // nothing selected.
   virtual bool deleteWholeCharacterBefore() = 0;
   // A phone's Backspace takes the whole character before the cursor; Qt's
   // editors take one code point of it (a flag becomes a letter, a joined

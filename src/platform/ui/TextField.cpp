@@ -57,7 +57,7 @@ class FieldLineEdit : public NativeEditor<QLineEdit> {
  public:
   explicit FieldLineEdit(NativeTextInput* node) : NativeEditor(node) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-      if (node_) node_->widgetTextEdited(t, cursorPosition());
+      if (node_ && !deletingWhole_) node_->widgetTextEdited(t, cursorPosition());
     });
     connect(this, &QLineEdit::textChanged, this, [this] { emojiDue(); });
     // Before the cursor or the selection moves otherwise than by the input
@@ -100,8 +100,15 @@ class FieldLineEdit : public NativeEditor<QLineEdit> {
     const int at = cursorPosition();
     const int start = wholeCharacterStart(text(), at);
     if (start < 0) return false;
-    setSelection(start, at - start);
-    backspace();  // an edit as the key's: textEdited comes, undo brings it back
+    // Qt's own Backspace once per code point: the line edit merges
+    // consecutive removals into one undo step, whose undo leaves the cursor
+    // after the character and nothing selected. (A selection removed would
+    // come back selected, and the next key would replace it.) The node hears
+    // of the whole character at once.
+    deletingWhole_ = true;
+    while (cursorPosition() > start) backspace();
+    deletingWhole_ = false;
+    if (node_) node_->widgetTextEdited(text(), cursorPosition());
     return true;
   }
   void inputMethodEvent(QInputMethodEvent* e) override {
@@ -160,6 +167,7 @@ class FieldLineEdit : public NativeEditor<QLineEdit> {
   bool compositionDropped_ = false;
   bool inputMethod_ = false;  // an input method's event (or ours) is being handled
   bool sending_ = false;
+  bool deletingWhole_ = false;  // deleteWholeCharacterBefore's steps are one edit
 };
 
 }  // namespace
@@ -251,6 +259,7 @@ void TextField::editingDidChange(bool begin) {
 // ---- Typing ----
 
 void TextField::setCursorPosition(int position) {
+  forgetRefusal();
   cursor_ = std::clamp(position, 0, int(text_.size()));
   if (widget_ && !syncing_) lineEdit()->setCursorPosition(std::min(cursor_, int(lineEdit()->text().size())));
 }

@@ -111,7 +111,10 @@ void TextView::touchesEnded(const TouchSet& touches, const TouchEvent& event) {
 
 // ---- Typing ----
 
-void TextView::setCursorPosition(int position) { cursor_ = std::clamp(position, 0, int(text_.size())); }
+void TextView::setCursorPosition(int position) {
+  forgetRefusal();
+  cursor_ = std::clamp(position, 0, int(text_.size()));
+}
 
 bool TextView::shouldChange(int& start, int& length, const QString& replacement) {
   const QString before = text_;
