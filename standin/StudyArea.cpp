@@ -91,12 +91,7 @@ void StudyArea::addRoutes(Routes& routes) {
 // The new count is taken from the sessions the state holds, once: its column
 // is what says it was done.
 void StudyArea::upgrade() {
-  {
-    QSqlQuery columns = w.exec("PRAGMA table_info(study_totals)");
-    while (columns.next()) {
-      if (columns.value(1).toString() == "three_stars") return;
-    }
-  }
+  if (w.hasColumn("study_totals", "three_stars")) return;
   w.exec("ALTER TABLE study_totals ADD COLUMN three_stars INTEGER NOT NULL DEFAULT 0");
   w.exec("UPDATE study_totals SET three_stars = (SELECT COUNT(*) FROM study_sessions WHERE uid = study_totals.uid "
          "AND finish_seq IS NOT NULL AND correct >= ?)",

@@ -121,13 +121,12 @@ World::World(Content content, QByteArray signingKey, std::function<qint64()> now
   addStaminaMoment();
 }
 
+bool World::hasColumn(const QString& table, const QString& column) {
+  return value("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", {table, column}).isValid();
+}
+
 void World::addStaminaMoment() {
-  {
-    QSqlQuery columns = exec("PRAGMA table_info(students)");
-    while (columns.next()) {
-      if (columns.value(1).toString() == "hp_since_ms") return;
-    }
-  }
+  if (hasColumn("students", "hp_since_ms")) return;
   // All or nothing: a state left half-way would never be mended, since the
   // column is what says it was done.
   if (!db_.transaction()) throw SqlError("cannot add the stamina moment: " + db_.lastError().text().toStdString());

@@ -53,6 +53,8 @@ class World {
   QSqlQuery exec(const QString& sql, const QVariantList& args = {});
   // The first column of the first row, or `fallback` when there is no row.
   QVariant value(const QString& sql, const QVariantList& args = {}, const QVariant& fallback = {});
+  // Whether `table` has `column`: an upgrade that adds one finds it done.
+  bool hasColumn(const QString& table, const QString& column);
   QSqlDatabase& db() { return db_; }
 
   // --- signatures

@@ -40,7 +40,7 @@ class SampleWorld : public DemoSignedIn {
     return out;
   }
   HttpResult start(const QString& unit, const QString& who) {
-    return h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, who);
+    return h.startSet(unit, who);
   }
   // A session of `unit` answered all right and finished: the finish reply.
   QJsonObject allRight(const QString& unit, const QString& who) {

@@ -96,7 +96,7 @@ class Stamina : public ::testing::Test {
 
   // Starts a session of `unit`: the start's reply.
   QJsonObject start(const QString& unit, const QString& token) {
-    const HttpResult r = h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, token);
+    const HttpResult r = h.startSet(unit, token);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     return r.object();
   }

@@ -193,6 +193,11 @@ class Harness {
     return r.object().value("token").toString();
   }
 
+  // Starts a set of `unit` as the study tab does: the unit in the query, no body.
+  HttpResult startSet(const QString& unit, const QString& token) {
+    return send("POST", api("/users/dmes?unitid=" + unit + "&signature=" + dmesSignature(unit)), {}, token);
+  }
+
   static QString dmesSignature(const QString& unitId) {
     const QString ts = nowTs();
     return signatureFor("a=dmesappid=bbpnqjoeeyzuid=" + unitId + "ts=" + ts, ts);

@@ -37,7 +37,7 @@ class StandinState : public ::testing::Test {
 
   // Starts a session of `unit` and answers all of it right; gives its id.
   qint64 answeredSession(const QString& token, const QString& unit) {
-    HttpResult start = h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, token);
+    HttpResult start = h.startSet(unit, token);
     EXPECT_EQ(start.status, 200) << start.body.toStdString();
     const qint64 id = start.object().value("id").toInteger();
     QJsonObject seg = start.object().value("segments").toArray().at(0).toObject();

@@ -44,7 +44,7 @@ TEST_F(StudyRoadHttp, AUnitFromStartToReviewAndHistory) {
   const QString unit = QString::number(books.at(0).toObject().value("units").toArray().at(0).toObject().value("id").toInt());
 
   // The study tab's start: the unit in the query, no body.
-  HttpResult start = h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, token);
+  HttpResult start = h.startSet(unit, token);
   ASSERT_EQ(start.status, 200) << start.body.toStdString();
   const QJsonObject session = start.object();
   const qint64 dmeid = session.value("id").toInteger();

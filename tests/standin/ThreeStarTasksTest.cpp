@@ -28,7 +28,7 @@ class ThreeStarTasks : public ::testing::Test {
   standin::World& world() { return h.server->api()->world(); }
 
   QJsonObject start(const QString& unit, const QString& token) {
-    const HttpResult r = h.send("POST", h.api("/users/dmes?unitid=" + unit + "&signature=" + Harness::dmesSignature(unit)), {}, token);
+    const HttpResult r = h.startSet(unit, token);
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     return r.object();
   }
