@@ -6,6 +6,7 @@
 #include "platform/core/Characters.h"
 
 #include <QStringList>
+#include <random>
 
 using platform::Characters;
 
@@ -104,6 +105,84 @@ TEST(Characters, WhatJoinsTheLastCharacterAndWhatFitsALimit) {
   };
   for (const auto& c : fits)
     EXPECT_EQ(Characters::fit(c.before, c.insertion, c.after, c.limit), c.fits) << c.before + "|" + c.insertion;
+}
+
+// What the two answer by definition, counting the whole text again for
+// every code point added and every cut tried.
+int joiningByCounting(const QString& text, const QString& addition) {
+  if (text.isEmpty()) return 0;
+  const int characters = Characters::count(text);
+  qsizetype joined = 0;
+  while (joined < addition.size()) {
+    const qsizetype next = joined + (addition.at(joined).isHighSurrogate() && joined + 1 < addition.size() &&
+                                             addition.at(joined + 1).isLowSurrogate()
+                                         ? 2
+                                         : 1);
+    if (Characters::count(text + addition.left(next)) > characters) break;
+    joined = next;
+  }
+  return int(joined);
+}
+
+QString fitByCounting(const QString& before, const QString& insertion, const QString& after, int limit) {
+  if (Characters::count(before + insertion + after) <= limit) return insertion;
+  const QString whole = before + insertion + after;
+  // Every end of a character of the whole text inside the insertion, longest first.
+  QList<qsizetype> ends;
+  for (qsizetype at = whole.size(); at > 0; at = Characters::startBefore(whole, int(at))) ends.prepend(at);
+  for (qsizetype i = ends.size() - 1; i >= 0; --i) {
+    const qsizetype cut = ends.at(i) - before.size();
+    if (cut <= 0 || cut > insertion.size()) continue;
+    if (Characters::count(before + insertion.left(cut) + after) <= limit) return insertion.left(cut);
+  }
+  return QString();
+}
+
+// Texts made of the pieces that join or break in every way Unicode knows:
+// joiners, selectors, keycaps, skin tones, flags and tag sequences, Hangul
+// syllables in parts, prepended and spacing marks, CR LF, a lone surrogate,
+// and runs long enough to be cut into pieces. The answers found in one pass
+// are those of counting, whatever the text.
+TEST(Characters, WhatJoinsAndWhatFitsAreWhatCountingFinds) {
+  const QStringList parts = {
+      "a", "1", "#", "\r", "\n", QString::fromUtf8("好"), kRare, QString::fromUtf8("\u0301"),
+      QString::fromUtf8("\u200D"), QString::fromUtf8("\uFE0F"), QString::fromUtf8("\uFE0E"),
+      QString::fromUtf8("\u20E3"), QString::fromUtf8("🇨"), QString::fromUtf8("🇳"), QString::fromUtf8("🇺"),
+      QString::fromUtf8("😀"), QString::fromUtf8("👨"), QString::fromUtf8("👩"), QString::fromUtf8("🔥"),
+      QString::fromUtf8("❤"), QString::fromUtf8("👍"), QString::fromUtf8("🏽"), QString::fromUtf8("🏴"),
+      QString::fromUtf8("\U000E0067"), QString::fromUtf8("\U000E007F"), QString::fromUtf8("\u1100"),
+      QString::fromUtf8("\u1161"), QString::fromUtf8("\u11A8"), QString::fromUtf8("\uAC00"),
+      QString::fromUtf8("\u0600"), QString::fromUtf8("\u0903"), QString(QChar(0xD83D)),
+      QString::fromUtf8("\u0301").repeated(20), QString::fromUtf8("\U000E0067").repeated(9)};
+  std::mt19937 random(20261214);
+  auto text = [&](int most) {
+    QString t;
+    for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
+      t += parts.at(std::uniform_int_distribution<qsizetype>(0, parts.size() - 1)(random));
+    return t;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const QString before = text(6), insertion = text(12), after = text(4);
+    const int limit = std::uniform_int_distribution<int>(0, 14)(random);
+    ASSERT_EQ(Characters::fit(before, insertion, after, limit), fitByCounting(before, insertion, after, limit))
+        << i << ": " << before + "|" + insertion + "|" + after << " limit " << limit;
+    ASSERT_EQ(Characters::joining(before, insertion), joiningByCounting(before, insertion))
+        << i << ": " << before + "|" + insertion;
+  }
+}
+
+// A page pasted at a limit, or after a refused character, is answered as a
+// short text is: cut by whole characters, what joins counted with the
+// character it joins.
+TEST(Characters, ALongInsertionIsFittedAndJoinedWhole) {
+  const QString page = QString::fromUtf8("好").repeated(100000);
+  EXPECT_EQ(Characters::fit(QString("学").repeated(10), page, "", 30), QString::fromUtf8("好").repeated(20));
+  EXPECT_EQ(Characters::fit("", kFamily.repeated(50000), "x", 30), kFamily.repeated(29));
+  // One letter under 100,000 marks is one cluster, counted in pieces.
+  const QString marks = QString(QChar(0x0301)).repeated(100000);
+  EXPECT_EQ(Characters::fit("", "a" + marks, "", 3).size(), 3 * Characters::kLongest);
+  EXPECT_EQ(Characters::joining("a", marks), Characters::kLongest - 1);  // the first piece
+  EXPECT_EQ(Characters::joining(QString::fromUtf8("😀"), QString::fromUtf8("\uFE0F\u200D🔥") + page), 4);
 }
 
 TEST(Characters, AnOverLongClusterCountsByItsLengthAndIsCutBetweenCodePoints) {
