@@ -79,13 +79,15 @@ TEST_F(EditorTest, NicknameCountsAndCutsWhatTheStudentSeesAsCharacters) {
 }
 
 // X sends each code point of what its keyboard map lacks as a key of its
-// own (xdotool types emoji so), and keys may come faster than the editor
-// handles them; an input method may pass on what was typed meanwhile in one
-// event. However a character arrives, one that would pass the limit leaves
-// nothing behind: what is refused of it (a selector, a joiner, a keycap, a
-// skin tone, the rest of a family or a flag) does not join the last character
-// kept. Below the limit it builds up whole; at the signature's limit a typed
-// character takes the place of the last one.
+// own (xdotool types emoji so); keys typed while the editor is busy wait in
+// Qt's queue, which still hands them over one at a time; an input method may
+// pass on what was typed meanwhile in one event. However a character
+// arrives, one that would pass the limit leaves nothing behind: what is
+// refused of it (a selector, a joiner, a keycap, a skin tone, the rest of a
+// family or a flag) does not join the last character kept. Below the limit
+// it builds up whole; at the signature's limit a typed character takes the
+// place of the last one and builds up whole there, even where its first code
+// point is that last character (making room refuses nothing).
 TEST_F(EditorTest, ACharacterRefusedAtTheLimitLeavesNothingHoweverItArrives) {
   const QString heart = QString::fromUtf8("❤️‍🔥"), family = QString::fromUtf8("👨‍👩‍👧"),
                 keycap = QString::fromUtf8("1️⃣"), flag = QString::fromUtf8("🇨🇳"), thumb = QString::fromUtf8("👍🏽");
@@ -112,7 +114,19 @@ TEST_F(EditorTest, ACharacterRefusedAtTheLimitLeavesNothingHoweverItArrives) {
       {"a family at the limit", true, xue.repeated(30), family, xue.repeated(29) + family},
       {"a keycap and a heart from twenty-eight", true, xue.repeated(28), keycap + heart,
        xue.repeated(28) + keycap + heart},
+      {"a toned thumb where a thumb was", true, xue.repeated(29) + QString::fromUtf8("👍"), thumb,
+       xue.repeated(29) + thumb},
+      {"a keycap where its digit was", true, xue.repeated(29) + "1", keycap, xue.repeated(29) + keycap},
+      {"a family where its father was", true, xue.repeated(29) + QString::fromUtf8("👨"), family,
+       xue.repeated(29) + family},
+      {"a heart on fire where a heart was", true, xue.repeated(29) + QString::fromUtf8("❤"), heart,
+       xue.repeated(29) + heart},
   };
+  // Keys: each sent to the editor and handled before the next is made.
+  // Queued: all of them posted before any is handled, then delivered from
+  // Qt's queue, which hands the editor one at a time, each handled in full:
+  // the queue must leave what one key at a time leaves. Pairs: two code
+  // points a key, as an input method passes on what was typed meanwhile.
   enum class Delivery { Keys, Queued, Pairs };
   auto press = [](QWidget* widget, const QString& text) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);

@@ -110,24 +110,30 @@ bool NativeTextInput::replaceRange(int start, int length, const QString& replace
     return false;
   }
   const QString before = text_;
-  // The delegate may move the range; the edit asked for is what is noted.
   int at = start, replaced = length;
   const bool done = shouldChange(at, replaced, r);
+  // An edit let through goes into the text as the delegate left it, at the
+  // range it may have moved (the signature's last character makes room so);
+  // one refused is measured against the text it was asked of.
+  const QString into = done ? text_ : before;
   if (done) {
     text_.replace(at, replaced, r);
     cursor_ = at + int(r.size());
   }
   syncWidgetText();
   if (done) textDidChange();
-  noteRefusal(before, start, length, r);
+  if (done)
+    noteRefusal(into, at, replaced, r);
+  else
+    noteRefusal(before, start, length, r);
   return done;
 }
 
 void NativeTextInput::noteRefusal(const QString& before, int start, int length, const QString& inserted) {
   refusal_ = Refusal();
   // Kept: the text around the edit as it was, and a start of `inserted`
-  // between (all of it: nothing refused). Anything else is a rewrite (the
-  // signature's last character making room), which refuses nothing.
+  // between (all of it: nothing refused). Anything else is a rewrite (a
+  // text of the delegate's own), which refuses nothing.
   const QStringView head = QStringView(before).left(start), tail = QStringView(before).mid(start + length);
   const qsizetype kept = text_.size() - head.size() - tail.size();
   if (kept < 0 || kept >= inserted.size() || !text_.startsWith(head) || !text_.endsWith(tail) ||
