@@ -4,14 +4,19 @@
 // Also paints a panel of twelve outlined titles (the house's white text with
 // a two-point brown outline, as on the me tab's rows) beside the same titles
 // unoutlined, at scale 1 and 2: what the outline's ring of solid pixels costs
-// a repaint.
+// a repaint. Last, a page pasted into the signature at its limit, and the
+// two measures of characters behind it alone (what of a page fits a limit,
+// what of a page typed after a refused character joins the one kept): the
+// time per character pasted (per_char) must stay flat as the page grows.
 //   cmake -B build-bench -DKEMORA_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target bench_text
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_text
+#include "platform/core/Characters.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
+#include "profile/FixSignatrueViewController.h"
 #include "shell/KMlabel.h"
 
 #include <QApplication>
@@ -97,6 +102,60 @@ BENCHMARK(BM_TwelveTitles)
     ->ArgNames({"outlined", "scale", "changed"})
     ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// `n` characters as a student may paste them: Chinese, letters and joined
+// emoji (a heart on fire, a flag, a family).
+QString page(qsizetype n) {
+  const QStringList characters = {QStringLiteral("好"), QStringLiteral("a"), QString::fromUtf8("❤️‍🔥"),
+                                  QString::fromUtf8("🇨🇳"), QString::fromUtf8("👨‍👩‍👧")};
+  QString text;
+  for (qsizetype i = 0; i < n; ++i) text += characters.at(i % characters.size());
+  return text;
+}
+
+void perCharacter(benchmark::State& state) {
+  state.counters["per_char"] = benchmark::Counter(
+      double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The signature holds ten characters; the page goes in as far as 30.
+void BM_PasteIntoTheSignatureAtItsLimit(benchmark::State& state) {
+  const QString pasted = page(state.range(0));
+  const QString ten = QStringLiteral("学").repeated(10);
+  auto editor = std::make_shared<FixSignatrueViewController>();
+  editor->view();
+  auto text = editor->signatureView();
+  text->becomeFirstResponder();
+  for (auto _ : state) {
+    text->setText(ten);
+    text->insertText(pasted);
+    if (platform::Characters::count(text->text()) != FixSignatrueViewController::kMaxLength) {
+      state.SkipWithError("the signature was not filled to its limit");
+      break;
+    }
+  }
+  perCharacter(state);
+}
+BENCHMARK(BM_PasteIntoTheSignatureAtItsLimit)
+    ->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FitAPageToALimit(benchmark::State& state) {
+  const QString pasted = page(state.range(0));
+  const QString ten = QStringLiteral("学").repeated(10);
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Characters::fit(ten, pasted, QString(), 30));
+  perCharacter(state);
+}
+BENCHMARK(BM_FitAPageToALimit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A page that starts with what would join the emoji before it.
+void BM_WhatOfAPageJoinsTheLastCharacter(benchmark::State& state) {
+  const QString pasted = QString::fromUtf8("\uFE0F\u200D🔥") + page(state.range(0));
+  const QString kept = QStringLiteral("学").repeated(9) + QString::fromUtf8("❤");
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Characters::joining(kept, pasted));
+  perCharacter(state);
+}
+BENCHMARK(BM_WhatOfAPageJoinsTheLastCharacter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
