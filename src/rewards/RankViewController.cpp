@@ -16,6 +16,7 @@
 #include "session/UserInfo.h"
 #include "shell/Alert.h"
 #include "shell/GuidePulse.h"
+#include "shell/GuideShade.h"
 #include "shell/KMLabel894000_2.h"
 #include "shell/KMlabel.h"
 
@@ -27,7 +28,6 @@ namespace {
 const QColor kLevelBrown(137, 64, 0);
 const QColor kBonusColour(255, 213, 97);
 constexpr qreal kSpotSide = 135.05;
-constexpr qreal kDarkAlpha = 0.71;
 
 QString rankText(const Value& entry) { return entry["curRank"].textOr(QString()); }
 
@@ -591,13 +591,10 @@ void RankViewController::initOtherBlackView() {
                            QRectF(spot.right(), spot.top(), W - spot.right(), H - spot.top()),
                            QRectF(spot.left(), spot.bottom(), spot.width(), H - spot.bottom())};
   for (const QRectF& frame : darks) {
-    auto dark = ui::View::create(frame);
-    dark->setBackgroundColor(ui::black());
-    dark->setAlpha(kDarkAlpha);
+    auto dark = GuideShade::add(*guideLayer_, frame);
     dark->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf] {
       if (auto self = weakSelf.lock()) self->clearWhiteView();
     }));
-    guideLayer_->addSubview(dark);
   }
   auto tip = ui::ImageView::create(QRectF(spot.right() - d(55), spot.top() - d(150), d(450), d(187)));
   tip->setImageNamed(QStringLiteral("guide_tip_19"));

@@ -18,6 +18,7 @@
 #include "shell/Alert.h"
 #include "shell/ComButtom.h"
 #include "shell/GuidePulse.h"
+#include "shell/GuideShade.h"
 #include "shell/KMlabel.h"
 
 #include <cmath>
@@ -247,18 +248,7 @@ void KMTabBarController::beginGuide(const QRectF& spot) {
       platform::RunLoopMode::Default, lifetime());
 }
 
-void KMTabBarController::addDarkView(const QRectF& frame) {
-  // The dark views meet on whole points: two of them sharing an edge inside a
-  // pixel would each cover part of it and leave a lighter seam there (the
-  // spotlight's side is 67.525 points on a 375-point screen). The cut-out
-  // moves by less than half a point.
-  const QRectF snapped(QPointF(std::round(frame.left()), std::round(frame.top())),
-                       QPointF(std::round(frame.right()), std::round(frame.bottom())));
-  auto dark = ui::View::create(snapped);
-  dark->setBackgroundColor(ui::black());
-  dark->setAlpha(kDarkAlpha);
-  blackBgView_->addSubview(dark);
-}
+void KMTabBarController::addDarkView(const QRectF& frame) { GuideShade::add(*blackBgView_, frame); }
 
 void KMTabBarController::attachGuideTaps(void (KMTabBarController::*spotAction)()) {
   std::weak_ptr<KMTabBarController> weakSelf = weakSelfAs<KMTabBarController>();

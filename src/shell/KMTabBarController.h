@@ -15,6 +15,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "shell/KMTabBarControllerDelegate.h"
+#include "shell/GuideShade.h"
 #include "shell/KMTabBarHost.h"
 #include "shell/KmButton.h"
 
@@ -30,7 +31,7 @@ class KMTabBarController : public ui::TabBarController, public KMTabBarHost {
   enum Tab { Study = 0, Rewards = 1, Exchange = 2, Discovery = 3, Me = 4 };
   // Seconds of the pulse timer of a guide, and the alpha of its dark views.
   static constexpr double kPulseInterval = 1.0;
-  static constexpr qreal kDarkAlpha = 0.71;
+  static constexpr qreal kDarkAlpha = GuideShade::kAlpha;
   // The spotlight's side on the 750-point design.
   static constexpr qreal kSpotSide = 135.05;
 

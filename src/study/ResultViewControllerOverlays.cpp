@@ -10,6 +10,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "shell/Alert.h"
 #include "shell/GuidePulse.h"
+#include "shell/GuideShade.h"
 #include "shell/KMTabBarController.h"
 #include "study/ResultViewControllerShared.h"
 
@@ -430,17 +431,8 @@ void ResultViewController::initOtherBlackView() {
 
 void ResultViewController::addGuideBands() {
   const QRectF screen = whiteView_->bounds();
-  // The bands meet on whole points, so that no seam shows where two of them join.
-  const QRectF hint = imageView_->frame();
-  const QRectF spot = QRectF(QPointF(std::round(hint.left()), std::round(hint.top())),
-                             QPointF(std::round(hint.right()), std::round(hint.bottom())));
-  auto band = [this](const QRectF& frame) {
-    auto dark = ui::View::create(frame);
-    dark->setBackgroundColor(ui::black());
-    dark->setAlpha(KMTabBarController::kDarkAlpha);
-    whiteView_->addSubview(dark);
-    return dark;
-  };
+  const QRectF spot = imageView_->frame();
+  auto band = [this](const QRectF& frame) { return GuideShade::add(*whiteView_, frame); };
   band(QRectF(0, 0, screen.width(), spot.top()));
   auto right = band(QRectF(spot.right(), spot.top(), screen.width() - spot.right(), screen.height() - spot.top()));
   std::weak_ptr<ResultViewController> weakSelf = weakSelfAs<ResultViewController>();

@@ -2,11 +2,13 @@
 // opens on a tap, the prize with its rays and caption, the level-up panel,
 // and the guide to a newly unlocked feature with its pulse.
 #include "ResultsTestSupport.h"
+#include "ShadePixels.h"
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "shell/GuideShade.h"
 #include "shell/KMTabBarController.h"
 
 #include <cmath>
@@ -243,6 +245,9 @@ TEST_F(Guide, AfterTheLevelUpTheGuideSpotlightsTheBackWay) {
   EXPECT_EQ(bands[0], QRectF(0, 0, w, spot.top()));
   EXPECT_EQ(bands[1], QRectF(spot.right(), spot.top(), w - spot.right(), h - spot.top()));
   EXPECT_EQ(bands[2], QRectF(spot.left(), spot.bottom(), spot.width(), h - spot.bottom()));
+  // So they meet without a lighter line, as drawn at either scale.
+  for (const qreal scale : {1.0, 2.0})
+    EXPECT_EQ(shade_pixels::in(*r->whiteView(), scale, GuideShade::kAlpha).count, 0) << "scale " << scale;
 
   // The pulse: 0.85 then 0.97 each second.
   screen.advance(1.5);

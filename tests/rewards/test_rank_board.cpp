@@ -3,10 +3,12 @@
 // guide laid over the student's row after the scroll, the rules popup and
 // the student card.
 #include "RewardsTestSupport.h"
+#include "ShadePixels.h"
 
 #include "platform/ui/WebEngineTest.h"
 #include "rewards/FindViewController.h"
 #include "rewards/RankViewController.h"
+#include "shell/GuideShade.h"
 #include "shell/KMLabel894000_2.h"
 #include "social/DetialInfoViewController.h"
 
@@ -223,6 +225,22 @@ TEST_F(RankBoard, TheGuideStandsOverTheStudentsRowAfterTheScrollAndItsSpotOpensT
   EXPECT_TRUE(screen.isShowing("   加油"));
   screen.snapshot("rank-board-card");
   EXPECT_TRUE(ui::Image::missingNames().isEmpty()) << ui::Image::missingNames().join(", ");
+}
+
+// The guide's dark views meet on whole points: no lighter line runs down
+// from the spotlight's sides or along its top and bottom, drawn at the
+// window's scale or a snapshot's.
+TEST_F(RankBoard, TheGuidesDarkAreaHasNoSeam) {
+  open(board(entries(1, 10, 1), entries(20, 5, 50), 52), true);
+  screen.advance(2.0);
+  ASSERT_TRUE(board_->guideLayer());
+  const QRectF spot = board_->spotView()->frame();
+  ASSERT_NE(spot.left(), std::round(spot.left())) << "a spotlight on whole points shows nothing";
+  for (const qreal scale : {1.0, 2.0}) {
+    const shade_pixels::Seams seams = shade_pixels::in(*board_->guideLayer(), scale, GuideShade::kAlpha);
+    EXPECT_EQ(seams.count, 0) << "scale " << scale << ", first at " << seams.first.x() << "," << seams.first.y()
+                              << " alpha " << seams.firstAlpha;
+  }
 }
 
 TEST_F(RankBoard, TheDarkAreaClosesTheGuideAndNothingElse) {

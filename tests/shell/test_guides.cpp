@@ -8,6 +8,7 @@
 #include "rewards/RankViewController.h"
 #include "rewards/RewardViewController.h"
 #include "platform/ui/Snapshot.h"
+#include "ShadePixels.h"
 
 #include <cmath>
 
@@ -131,28 +132,11 @@ TEST_F(GuideTest, TheDarkAreaHasNoSeam) {
     (tabs.get()->*add)();
     auto overlay = tabs->blackBgView();
     ASSERT_TRUE(overlay);
-    const QImage image = ui::snapshot(overlay);
-    // What is not dark: the spotlight and its ring, the tip picture (a pixel
-    // around each, where their own edges are drawn).
-    std::vector<QRect> skip;
-    for (const auto& v : overlay->subviews())
-      if (std::dynamic_pointer_cast<ui::ImageView>(v)) skip.push_back(v->frame().toAlignedRect().adjusted(-1, -1, 1, 1));
-    const int expected = qRound(KMTabBarController::kDarkAlpha * 255);
-    int seams = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        bool skipped = false;
-        for (const QRect& r : skip) skipped = skipped || r.contains(x, y);
-        if (skipped) continue;
-        if (std::abs(qAlpha(image.pixel(x, y)) - expected) > 3) {
-          if (!seams) first = QPoint(x, y);
-          ++seams;
-        }
-      }
+    for (const qreal scale : {1.0, 2.0}) {
+      const shade_pixels::Seams seams = shade_pixels::in(*overlay, scale, KMTabBarController::kDarkAlpha);
+      EXPECT_EQ(seams.count, 0) << "scale " << scale << ", first at " << seams.first.x() << "," << seams.first.y()
+                                << " alpha " << seams.firstAlpha;
     }
-    EXPECT_EQ(seams, 0) << "first at " << first.x() << "," << first.y() << " alpha "
-                        << (seams ? qAlpha(image.pixel(first)) : 0);
     tabs->clearBlackBgView();
   }
 }
