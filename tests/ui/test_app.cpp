@@ -9,11 +9,15 @@
 #include "platform/ui/RootViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +132,35 @@ TEST_F(AppTest, QtsOwnWordsReadChinese) {
   EXPECT_FALSE(has(QStringLiteral("&Undo"))) << texts.join('|').toStdString();
 
   EXPECT_FALSE(ui::Application::shared()->loadQtChinese(screen.dataDir() + "/no-such-folder"));
+}
+
+// Qt's own values (a file's date, a file type's name in the file dialog)
+// read Chinese as its words do, on a machine whose language is English too:
+// Qt reads the machine's language once, before anything is made, so the
+// test runs itself again in a process of its own with English settings.
+TEST(AppValues, QtsOwnValuesReadChineseWhateverTheMachinesLanguage) {
+  if (qEnvironmentVariableIsEmpty("KEMORA_TEST_MACHINE_IN_ENGLISH")) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KEMORA_TEST_MACHINE_IN_ENGLISH", "1");
+    env.insert("LC_ALL", "en_US.UTF-8");
+    env.insert("LANG", "en_US.UTF-8");
+    env.insert("LANGUAGE", "en_US:en");
+    // The parent's run checks for leaks; a second check adds nothing.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=AppValues.QtsOwnValuesReadChineseWhateverTheMachinesLanguage"});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
+  }
+  const QDateTime moment(QDate(2026, 12, 14), QTime(22, 38, 5));
+  EXPECT_EQ(QLocale::system().toString(moment, QLocale::ShortFormat), QStringLiteral("2026/12/14 22:38"));
+  EXPECT_EQ(QLocale().toString(moment.date(), QLocale::LongFormat), QStringLiteral("2026年12月14日星期一"));
+  EXPECT_EQ(QMimeDatabase().mimeTypeForName("image/png").comment(), QStringLiteral("PNG 图像"));
 }
 
 }  // namespace

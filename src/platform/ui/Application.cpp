@@ -11,8 +11,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QWindow>
+#include <clocale>
 
 namespace ui {
 
@@ -26,6 +28,7 @@ Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDele
 Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate, Options options)
     : delegate_(std::move(delegate)), options_(options) {
   if (!QCoreApplication::instance()) {
+    useChineseValues();
     // No OpenGL context is shared with web pages: they are drawn in software
     // (see WebEngineModule.h), and making one at start-up costs a third of it.
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
@@ -60,6 +63,30 @@ bool Application::loadQtChinese(const QString& folder) {
   qtChinese_ = std::move(translator);
   QCoreApplication::installTranslator(qtChinese_.get());
   return true;
+}
+
+void Application::useChineseValues() {
+  // The C library takes the machine's own settings first. Qt sets them
+  // again from the environment when its application is made; where the
+  // machine has no Chinese locale that fails as a whole and changes
+  // nothing, and where it has one, the character set stays the machine's.
+  std::setlocale(LC_ALL, "");
+  // LC_ALL would speak over every category: what it set stays set, one
+  // category at a time.
+  const QByteArray all = qgetenv("LC_ALL");
+  if (!all.isEmpty()) {
+    for (const char* name : {"LANG", "LC_CTYPE", "LC_COLLATE", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                             "LC_IDENTIFICATION"})
+      qputenv(name, all);
+    qunsetenv("LC_ALL");
+  }
+  // What Qt formats by the machine's settings (a file's date and size in
+  // the file dialog), and what it formats and names by its default locale
+  // (a file type's name).
+  for (const char* name : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT"})
+    qputenv(name, "zh_CN.UTF-8");
+  qputenv("LANGUAGE", "zh_CN");
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
 }
 
 Window* Application::keyWindow() const { return Window::keyWindow(); }

@@ -84,6 +84,12 @@ class Application : public QObject {
   // translations folder when it is made. Where the catalogue is missing it
   // logs one line and returns false, and Qt goes on in English.
   bool loadQtChinese(const QString& folder);
+  // Qt's own values (the dates, sizes and numbers of its dialogs, the names
+  // of file types) in simplified Chinese, as its words are, whatever the
+  // machine's language. Qt reads that language from the environment once,
+  // so this runs before the Qt application is made: the application does
+  // so when it makes one. What the program formats itself keeps its formats.
+  static void useChineseValues();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
