@@ -28,10 +28,9 @@ Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDele
 Application::Application(int& argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate, Options options)
     : delegate_(std::move(delegate)), options_(options) {
   if (!QCoreApplication::instance()) {
-    useChineseValues();
     // No OpenGL context is shared with web pages: they are drawn in software
     // (see WebEngineModule.h), and making one at start-up costs a third of it.
-    ownedApp_ = std::make_unique<QApplication>(argc, argv);
+    ownedApp_ = makeQtApplication(argc, argv);
   }
   gShared = this;
   // The student reads Chinese whatever the machine's own language.
@@ -89,6 +88,11 @@ void Application::useChineseValues() {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
 }
 
+std::unique_ptr<QApplication> Application::makeQtApplication(int& argc, char** argv) {
+  useChineseValues();
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 Window* Application::keyWindow() const { return Window::keyWindow(); }
 
 QString Application::storePath() const { return platform::Settings::current().dataDir + "/defaults.json"; }
@@ -131,7 +135,7 @@ int Application::main(int argc, char** argv,
   // no OpenGL context made at start-up (see WebEngineModule.h).
   static int argcKeep = 0;  // Qt keeps a reference to it for the loop's life
   argcKeep = argc;
-  auto app = std::make_unique<QApplication>(argcKeep, argv);
+  auto app = makeQtApplication(argcKeep, argv);
   int result = 0;
   {
     Application application(argcKeep, argv, makeDelegate ? makeDelegate() : nullptr);

@@ -87,9 +87,12 @@ class Application : public QObject {
   // Qt's own values (the dates, sizes and numbers of its dialogs, the names
   // of file types) in simplified Chinese, as its words are, whatever the
   // machine's language. Qt reads that language from the environment once,
-  // so this runs before the Qt application is made: the application does
-  // so when it makes one. What the program formats itself keeps its formats.
+  // so this runs before the Qt application is made. What the program
+  // formats itself keeps its formats.
   static void useChineseValues();
+  // The Qt application as the program makes it (the test programs too):
+  // with Qt's values in Chinese.
+  static std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
