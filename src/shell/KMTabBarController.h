@@ -14,8 +14,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
-#include "shell/KMTabBarControllerDelegate.h"
 #include "shell/GuideShade.h"
+#include "shell/KMTabBarControllerDelegate.h"
 #include "shell/KMTabBarHost.h"
 #include "shell/KmButton.h"
 
