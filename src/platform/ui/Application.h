@@ -84,20 +84,21 @@ class Application : public QObject {
   // translations folder when it is made. Where the catalogue is missing it
   // logs one line and returns false, and Qt goes on in English.
   bool loadQtChinese(const QString& folder);
-  // Qt's own values (the dates, sizes and numbers of its dialogs, the names
-  // of file types) in simplified Chinese, as its words are, whatever the
-  // machine's language. Qt reads that language from the environment once,
-  // so this runs before the Qt application is made. What the program
-  // formats itself keeps its formats.
-  static void useChineseValues();
   // The Qt application as the program makes it (the test programs too):
-  // with Qt's values in Chinese.
+  // with Qt's values in Chinese (useChineseValues).
   static std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Qt's own values (the dates, sizes and numbers of its dialogs, the names
+  // of file types) in simplified Chinese, as its words are, whatever the
+  // machine's language. Qt reads that language from the environment once,
+  // so this runs before the Qt application is made. What the program
+  // formats itself keeps its formats.
+  static void useChineseValues();
+
   std::unique_ptr<QApplication> ownedApp_;
   std::unique_ptr<QTranslator> qtChinese_;
   std::shared_ptr<ApplicationDelegate> delegate_;
