@@ -1,7 +1,5 @@
 #include "shell/KMTabBarController.h"
 
-#include <cmath>
-
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -20,8 +18,6 @@
 #include "shell/GuidePulse.h"
 #include "shell/GuideShade.h"
 #include "shell/KMlabel.h"
-
-#include <cmath>
 
 using ui::d;
 

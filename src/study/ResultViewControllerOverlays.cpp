@@ -16,7 +16,6 @@
 
 #include <QTransform>
 #include <algorithm>
-#include <cmath>
 
 using platform::Value;
 using ui::d;
